@@ -1,0 +1,27 @@
+# Shared compile settings of every target of the project.
+function(mox_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Woverloaded-virtual)
+  target_compile_definitions(${target} PRIVATE
+    QT_NO_KEYWORDS QT_NO_FOREACH QT_USE_QSTRINGBUILDER QT_NO_URL_CAST_FROM_STRING
+    QT_NO_CAST_TO_ASCII)
+  if(MOX_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+      -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# mox_add_test(<name> SOURCES <files...> [LIBS <targets...>])
+# One Qt Test executable per unit or feature, registered with CTest. Tests run
+# headless on the offscreen platform with their own settings and XDG folders.
+function(mox_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  mox_target_defaults(${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MOX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}/tests;MOX_BUILD_DIR=${PROJECT_BINARY_DIR}"
+    TIMEOUT 600)
+endfunction()

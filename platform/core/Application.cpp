@@ -1,0 +1,71 @@
+#include "platform/core/Application.h"
+
+#include "platform/core/Exception.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+TApplication *TApplication::Instance()
+{
+    // Lives in this shared library, so host and plug-ins share the one instance.
+    static TApplication *instance = new TApplication;
+    return instance;
+}
+
+void TApplication::HandleException(QObject *sender)
+{
+    try {
+        throw;
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        DeliverException(sender, e);
+    } catch (const std::exception &e) {
+        DeliverException(sender, Exception(QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        DeliverException(sender, Exception(QStringLiteral("Unknown exception")));
+    }
+}
+
+void TApplication::DeliverException(QObject *sender, const Exception &e)
+{
+    if (dynamic_cast<const EAbort *>(&e))
+        return;
+    try {
+        if (m_onException.Call<TExceptionEvent>(sender, e))
+            return;
+        ShowException(e);
+    } catch (const std::exception &inner) {
+        // The handler itself failed: report both, never recurse.
+        qWarning("Exception in the exception handler: %s (while handling: %s)", inner.what(),
+                 e.what());
+    } catch (...) {
+        qWarning("Unknown exception in the exception handler (while handling: %s)", e.what());
+    }
+}
+
+void TApplication::ShowException(const Exception &e)
+{
+    QString text = e.Message().trimmed();
+    if (!text.isEmpty() && !text.endsWith(u'.'))
+        text += u'.';
+    Dialogs::MessageBox(text, m_title, MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::ProcessMessages()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+TGuardedApplication::TGuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool TGuardedApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        Application()->HandleException(receiver);
+        return false;
+    }
+}

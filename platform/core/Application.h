@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/core/Method.h"
+
+#include <QApplication>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class Exception;
+
+/// The application object, one per process and shared by the host and every
+/// plug-in it loads (they all link this library). It knows the main form and
+/// the handler of unhandled exceptions.
+class TApplication : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(TMethod OnException READ OnException WRITE SetOnException)
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+
+public:
+    /// Signature of the OnException event.
+    using TExceptionEvent = void(QObject *Sender, const Exception &E);
+
+    static TApplication *Instance();
+
+    QWidget *MainForm() const { return m_mainForm.data(); }
+    void SetMainForm(QWidget *form) { m_mainForm = form; }
+
+    TMethod OnException() const { return m_onException; }
+    void SetOnException(const TMethod &handler) { m_onException = handler; }
+
+    QString Title() const { return m_title; }
+    void SetTitle(const QString &title) { m_title = title; }
+
+    /// Call inside a catch block: hands the exception being handled to
+    /// OnException, or shows its message when no handler is bound. EAbort is
+    /// silent. Never throws.
+    void HandleException(QObject *sender);
+    /// Delivers an exception object as HandleException does.
+    void DeliverException(QObject *sender, const Exception &e);
+    /// Shows an exception's message through the dialog service.
+    void ShowException(const Exception &e);
+
+    /// Lets pending events through (long work keeps the window alive).
+    void ProcessMessages();
+
+private:
+    TApplication() = default;
+
+    QPointer<QWidget> m_mainForm;
+    TMethod m_onException;
+    QString m_title;
+};
+
+inline TApplication *Application()
+{
+    return TApplication::Instance();
+}
+
+/// A QApplication that catches every exception escaping an event handler and
+/// hands it to the application object, so that no exception crosses the event loop.
+class TGuardedApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    TGuardedApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};

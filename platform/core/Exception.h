@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+/// Base of the exceptions the system raises. Exceptions never cross the
+/// plug-in boundary or the event loop: they are caught there and handed to
+/// TApplication::HandleException.
+class Exception : public std::exception
+{
+public:
+    explicit Exception(QString message);
+    ~Exception() override;
+
+    QString Message() const { return m_message; }
+    void SetMessage(const QString &message);
+    /// The class name shown with the message, as the system's exceptions carry it.
+    virtual QString ClassName() const { return QStringLiteral("Exception"); }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+#define MOX_DECLARE_EXCEPTION(Name, Base)                                                          \
+    class Name : public Base                                                                       \
+    {                                                                                              \
+    public:                                                                                        \
+        using Base::Base;                                                                          \
+        QString ClassName() const override { return QStringLiteral(#Name); }                      \
+    };
+
+MOX_DECLARE_EXCEPTION(EConvertError, Exception)
+MOX_DECLARE_EXCEPTION(EComponentError, Exception)
+MOX_DECLARE_EXCEPTION(EInvalidOperation, Exception)
+
+/// The silent exception: it ends the current operation and shows nothing.
+class EAbort : public Exception
+{
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+    QString ClassName() const override { return QStringLiteral("EAbort"); }
+};

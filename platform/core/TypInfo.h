@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QMetaProperty>
+#include <QStringView>
+#include <QVariant>
+
+#include <optional>
+
+class QObject;
+
+/// Published properties, read and written by name.
+///
+/// The published properties of a class are the Q_PROPERTYs declared by the
+/// platform's and the system's own classes; Qt's own classes (class names "Q"
+/// followed by an upper-case letter) publish nothing, so "Text" of a control
+/// derived from QLineEdit is always the control's own Text. Names compare
+/// case-insensitively; a property of a derived class hides one of the same name
+/// in a base.
+namespace TypInfo {
+
+enum class TPropKind {
+    None,    ///< no such property
+    String,  ///< text
+    Ordinal, ///< integers, enumerations, sets, booleans
+    Float,   ///< floating point
+    Object,  ///< QObject references and persistent sub-objects
+    Event,   ///< event properties (TMethod)
+    Other,
+};
+
+/// True when the class publishes the properties it declares.
+bool IsPublishingClass(const QMetaObject *metaObject);
+
+/// The published property of that name, or nothing.
+std::optional<QMetaProperty> GetPropInfo(const QObject *object, QStringView name);
+/// The published properties of the object's class, base classes first.
+QList<QMetaProperty> GetPropList(const QObject *object);
+TPropKind PropKind(const QMetaProperty &property);
+
+/// Resolves a dotted path ("Frame.Color") through object-typed properties.
+/// Returns the object holding the last property and fills `leaf`; nullptr when
+/// any step is missing.
+QObject *ResolvePropPath(QObject *root, QStringView path, QMetaProperty *leaf);
+
+/// The value of a published property (dotted paths allowed); invalid when absent.
+/// Enumerations read as their integer value.
+QVariant GetPropValue(const QObject *object, QStringView path);
+/// Writes a published property (dotted paths allowed). Enumerations and sets
+/// accept their value names ("taRightJustify", "[fsBold, fsItalic]") as well
+/// as integers. Returns false when absent, read-only or not convertible.
+bool SetPropValue(QObject *object, QStringView path, const QVariant &value);
+
+/// The object held by an object-typed property value, or nullptr.
+QObject *ObjectFromVariant(const QVariant &value);
+
+/// Names of a set value "[a, b]" for a flag property; an enum value's key.
+QString EnumValueToText(const QMetaProperty &property, int value);
+/// Parses an enumeration or set text for the property; false when a name is unknown.
+bool EnumTextToValue(const QMetaProperty &property, QStringView text, int &value);
+
+} // namespace TypInfo

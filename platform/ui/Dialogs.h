@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// Message box buttons, icons and answers, with the values the system uses.
+constexpr int MB_OK = 0x00;
+constexpr int MB_OKCANCEL = 0x01;
+constexpr int MB_ABORTRETRYIGNORE = 0x02;
+constexpr int MB_YESNOCANCEL = 0x03;
+constexpr int MB_YESNO = 0x04;
+constexpr int MB_RETRYCANCEL = 0x05;
+constexpr int MB_ICONSTOP = 0x10;
+constexpr int MB_ICONERROR = 0x10;
+constexpr int MB_ICONQUESTION = 0x20;
+constexpr int MB_ICONWARNING = 0x30;
+constexpr int MB_ICONEXCLAMATION = 0x30;
+constexpr int MB_ICONINFORMATION = 0x40;
+constexpr int MB_DEFBUTTON2 = 0x100;
+constexpr int MB_DEFBUTTON3 = 0x200;
+
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+/// What a file dialog is asked for.
+struct TFileDialogRequest
+{
+    QString Title;
+    QString InitialDir;
+    QString FileName;
+    /// Filters as the system writes them: "Text files (*.txt)|*.txt|All (*.*)|*.*".
+    QString Filter;
+    int FilterIndex = 1;
+    QString DefaultExt;
+    bool OverwritePrompt = true;
+};
+
+/// One request made of the dialog service, as a scripted service records it.
+struct TDialogRecord
+{
+    enum Kind { Message, OpenFile, SaveFile };
+    Kind kind = Message;
+    QString text;    ///< message text, or the dialog title
+    QString caption; ///< message caption, or the file name proposed
+    int flags = 0;
+    int answer = 0;
+    QString file;
+};
+
+/// Shows message boxes and file dialogs. The running program has one service:
+/// the Qt dialogs in a desktop session, a script in tests and batch runs.
+class TDialogService
+{
+public:
+    virtual ~TDialogService();
+    /// Shows a message; returns the ID* of the button chosen.
+    virtual int MessageBox(const QString &text, const QString &caption, int flags) = 0;
+    /// Returns the chosen file, or empty when cancelled.
+    virtual QString OpenFileName(const TFileDialogRequest &request) = 0;
+    virtual QString SaveFileName(const TFileDialogRequest &request) = 0;
+};
+
+/// The desktop service: Qt's message boxes and file dialogs.
+class TQtDialogService : public TDialogService
+{
+public:
+    int MessageBox(const QString &text, const QString &caption, int flags) override;
+    QString OpenFileName(const TFileDialogRequest &request) override;
+    QString SaveFileName(const TFileDialogRequest &request) override;
+};
+
+/// Answers every request from a script and records it. Answers are taken in
+/// order; when the script is exhausted, a message box answers its default
+/// button and a file dialog is cancelled, and the request is marked unanswered.
+class TScriptedDialogService : public TDialogService
+{
+public:
+    /// Queues the answer to the next message box (IDYES, IDOK, ...).
+    void AnswerMessage(int answer);
+    /// Queues the answer to the next file dialog (empty: cancelled).
+    void AnswerFile(const QString &fileName);
+    /// Loads answers from a script file, one per line: "IDYES", "IDNO", "IDOK",
+    /// "IDCANCEL", ... or a number for message boxes, "file:<path>" for file
+    /// dialogs; blank lines and lines starting with "#" are skipped.
+    bool LoadScript(const QString &fileName, QString *error = nullptr);
+    /// Parses one script line; false when it is not an answer.
+    bool AddScriptLine(const QString &line);
+
+    const QList<TDialogRecord> &Records() const { return m_records; }
+    /// Texts of the message boxes shown, in order.
+    QStringList Messages() const;
+    int UnansweredCount() const { return m_unanswered; }
+    void Clear();
+
+    int MessageBox(const QString &text, const QString &caption, int flags) override;
+    QString OpenFileName(const TFileDialogRequest &request) override;
+    QString SaveFileName(const TFileDialogRequest &request) override;
+
+    /// The button a message box of these flags answers when nobody chooses.
+    static int DefaultAnswer(int flags);
+
+private:
+    struct Answer
+    {
+        bool isFile = false;
+        int button = 0;
+        QString file;
+    };
+    QString TakeFile(TDialogRecord::Kind kind, const TFileDialogRequest &request);
+
+    QList<Answer> m_answers;
+    QList<TDialogRecord> m_records;
+    int m_unanswered = 0;
+};
+
+/// The dialog service of the process and the calls the system makes of it.
+namespace Dialogs {
+
+/// The current service (the Qt dialogs unless one was set).
+TDialogService &Service();
+/// Replaces the service; returns the previous one.
+std::unique_ptr<TDialogService> SetService(std::unique_ptr<TDialogService> service);
+
+int MessageBox(const QString &text, const QString &caption, int flags);
+/// An information box with an OK button.
+void ShowMessage(const QString &text);
+QString GetOpenFileName(const TFileDialogRequest &request);
+QString GetSaveFileName(const TFileDialogRequest &request);
+
+/// Turns a filter of the system ("Text (*.txt)|*.txt|...") into Qt's form.
+QString QtFilter(const QString &filter);
+
+} // namespace Dialogs
