@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test.
+#   scripts/test.sh [--sanitize]
+# The PostgreSQL half of the end-to-end tests runs against a throwaway server
+# started here on loopback and stopped afterwards.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-deps.sh"
+build=$("$top/scripts/build.sh" "$@" | tail -n 1)
+
+pg_env=""
+cleanup() {
+  if [ -n "$pg_env" ]; then "$top/scripts/pg-test-server.sh" stop "$pg_env" || true; fi
+}
+trap cleanup EXIT
+if [ -x "$top/scripts/pg-test-server.sh" ]; then
+  pg_env=$(mktemp -d)/pg.env
+  if "$top/scripts/pg-test-server.sh" start "$pg_env"; then
+    # shellcheck disable=SC1090
+    set -a; . "$pg_env"; set +a
+  else
+    echo "warning: no PostgreSQL test server; its tests will be skipped" >&2
+    pg_env=""
+  fi
+fi
+
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
