@@ -31,14 +31,14 @@ bool IsPublishingClass(const QMetaObject *metaObject)
     return !(name[0] == 'Q' && name[1] >= 'A' && name[1] <= 'Z');
 }
 
-std::optional<QMetaProperty> GetPropInfo(const QObject *object, QStringView name)
+std::optional<QMetaProperty> GetPropInfo(const QObject *object, QAnyStringView name)
 {
     if (!object || name.isEmpty())
         return std::nullopt;
     for (const QMetaObject *mo : PublishingLevels(object->metaObject())) {
         for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
             const QMetaProperty p = mo->property(i);
-            if (name.compare(QLatin1StringView(p.name()), Qt::CaseInsensitive) == 0)
+            if (QAnyStringView::compare(name, QLatin1StringView(p.name()), Qt::CaseInsensitive) == 0)
                 return p;
         }
     }
@@ -103,10 +103,12 @@ QObject *ObjectFromVariant(const QVariant &value)
     return *static_cast<QObject *const *>(value.constData());
 }
 
-QObject *ResolvePropPath(QObject *root, QStringView path, QMetaProperty *leaf)
+QObject *ResolvePropPath(QObject *root, QAnyStringView anyPath, QMetaProperty *leaf)
 {
-    if (!root || path.isEmpty())
+    if (!root || anyPath.isEmpty())
         return nullptr;
+    const QString pathText = anyPath.toString();
+    const QStringView path(pathText);
     QObject *current = root;
     qsizetype start = 0;
     for (;;) {
@@ -127,7 +129,7 @@ QObject *ResolvePropPath(QObject *root, QStringView path, QMetaProperty *leaf)
     }
 }
 
-QVariant GetPropValue(const QObject *object, QStringView path)
+QVariant GetPropValue(const QObject *object, QAnyStringView path)
 {
     QMetaProperty leaf;
     QObject *holder = ResolvePropPath(const_cast<QObject *>(object), path, &leaf);
@@ -157,10 +159,11 @@ QString EnumValueToText(const QMetaProperty &property, int value)
     return key ? QString::fromLatin1(key) : QString::number(value);
 }
 
-bool EnumTextToValue(const QMetaProperty &property, QStringView text, int &value)
+bool EnumTextToValue(const QMetaProperty &property, QAnyStringView anyText, int &value)
 {
     const QMetaEnum e = property.enumerator();
-    QStringView t = text.trimmed();
+    const QString text = anyText.toString();
+    QStringView t = QStringView(text).trimmed();
     if (!e.isValid())
         return false;
     auto keyValue = [&e](QStringView key, int &out) {
@@ -195,7 +198,7 @@ bool EnumTextToValue(const QMetaProperty &property, QStringView text, int &value
     return keyValue(t, value);
 }
 
-bool SetPropValue(QObject *object, QStringView path, const QVariant &value)
+bool SetPropValue(QObject *object, QAnyStringView path, const QVariant &value)
 {
     QMetaProperty leaf;
     QObject *holder = ResolvePropPath(object, path, &leaf);

@@ -2,7 +2,7 @@
 
 #include <QList>
 #include <QMetaProperty>
-#include <QStringView>
+#include <QAnyStringView>
 #include <QVariant>
 
 #include <optional>
@@ -33,7 +33,7 @@ enum class TPropKind {
 bool IsPublishingClass(const QMetaObject *metaObject);
 
 /// The published property of that name, or nothing.
-std::optional<QMetaProperty> GetPropInfo(const QObject *object, QStringView name);
+std::optional<QMetaProperty> GetPropInfo(const QObject *object, QAnyStringView name);
 /// The published properties of the object's class, base classes first.
 QList<QMetaProperty> GetPropList(const QObject *object);
 TPropKind PropKind(const QMetaProperty &property);
@@ -41,15 +41,15 @@ TPropKind PropKind(const QMetaProperty &property);
 /// Resolves a dotted path ("Frame.Color") through object-typed properties.
 /// Returns the object holding the last property and fills `leaf`; nullptr when
 /// any step is missing.
-QObject *ResolvePropPath(QObject *root, QStringView path, QMetaProperty *leaf);
+QObject *ResolvePropPath(QObject *root, QAnyStringView path, QMetaProperty *leaf);
 
 /// The value of a published property (dotted paths allowed); invalid when absent.
 /// Enumerations read as their integer value.
-QVariant GetPropValue(const QObject *object, QStringView path);
+QVariant GetPropValue(const QObject *object, QAnyStringView path);
 /// Writes a published property (dotted paths allowed). Enumerations and sets
 /// accept their value names ("taRightJustify", "[fsBold, fsItalic]") as well
 /// as integers. Returns false when absent, read-only or not convertible.
-bool SetPropValue(QObject *object, QStringView path, const QVariant &value);
+bool SetPropValue(QObject *object, QAnyStringView path, const QVariant &value);
 
 /// The object held by an object-typed property value, or nullptr.
 QObject *ObjectFromVariant(const QVariant &value);
@@ -57,6 +57,6 @@ QObject *ObjectFromVariant(const QVariant &value);
 /// Names of a set value "[a, b]" for a flag property; an enum value's key.
 QString EnumValueToText(const QMetaProperty &property, int value);
 /// Parses an enumeration or set text for the property; false when a name is unknown.
-bool EnumTextToValue(const QMetaProperty &property, QStringView text, int &value);
+bool EnumTextToValue(const QMetaProperty &property, QAnyStringView text, int &value);
 
 } // namespace TypInfo
