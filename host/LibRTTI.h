@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/core/Method.h"
+
+#include <QString>
+#include <QStringView>
+
+class QObject;
+
+/// Null-safe access to a component's published properties by name (names
+/// compare case-insensitively). Every operation does nothing, or gives the
+/// empty value, when the component is missing, the name is empty, or the
+/// class has no published property of that name and kind.
+namespace LibRTTI {
+
+/// The handler held by the published event property; an empty handler when absent.
+TMethod GetEventProp(const QObject *component, QStringView name);
+/// Stores the handler in the event property (an empty handler clears it).
+/// True when stored.
+bool SetEventProp(QObject *component, QStringView name, const TMethod &handler);
+
+/// The value of the string property; empty text when absent.
+QString GetStrPropValue(const QObject *component, QStringView name);
+/// Sets the string property. True when written.
+bool SetStrPropValue(QObject *component, QStringView name, const QString &value);
+
+/// The value of the ordinal property (integer, enumeration, set, boolean), or
+/// of an object-reference property as an integer (0 for none); 0 when absent.
+qint64 GetOrdPropValue(const QObject *component, QStringView name);
+/// Sets the ordinal property (integer, enumeration, set, boolean); object
+/// references are not written from integers. True when written.
+bool SetOrdPropValue(QObject *component, QStringView name, qint64 value);
+
+/// True when the class has a published property of that name, of any kind.
+bool HasPublishedProp(const QObject *component, QStringView name);
+
+} // namespace LibRTTI
