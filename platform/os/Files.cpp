@@ -1,0 +1,139 @@
+#include "platform/os/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// The file's own write bits. QFileDevice::WriteUser is left out: it reports
+// what the calling user may do (always true for root), not the file's flag.
+constexpr QFileDevice::Permissions WriteBits =
+    QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+
+} // namespace
+
+namespace Files {
+
+bool writeAtomic(const QString &fileName, QByteArrayView data, QString *error)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (file.write(data.data(), data.size()) != data.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool forceFolders(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    return QDir().mkpath(path);
+}
+
+bool fileExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+bool folderExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+bool isReadOnly(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    return info.exists() && !(info.permissions() & WriteBits);
+}
+
+bool setReadOnly(const QString &fileName, bool readOnly)
+{
+    QFile file(fileName);
+    if (!file.exists())
+        return false;
+    // The "user" bits are the caller's access; Qt would write them back as owner bits.
+    QFileDevice::Permissions perms = file.permissions()
+        & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    if (readOnly)
+        perms &= ~WriteBits;
+    else
+        perms |= QFileDevice::WriteOwner;
+    return file.setPermissions(perms);
+}
+
+bool clearReadOnly(const QString &fileName)
+{
+    if (!isReadOnly(fileName))
+        return true;
+    return setReadOnly(fileName, false);
+}
+
+bool copyFileOver(const QString &source, const QString &dest)
+{
+    QFile in(source);
+    if (!fileExists(source) || !in.open(QIODevice::ReadOnly))
+        return false;
+    clearReadOnly(dest);
+    // Written beside and renamed, so a failed copy never leaves dest half-written.
+    QSaveFile out(dest);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) {
+            out.cancelWriting();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (!out.commit())
+        return false;
+    clearReadOnly(dest);
+    return true;
+}
+
+bool deleteFileForced(const QString &fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return true;
+    clearReadOnly(fileName);
+    return QFile::remove(fileName);
+}
+
+QString drivePart(QStringView path)
+{
+    if (path.size() >= 2 && path[1] == u':' && path[0].isLetter() && path[0].unicode() < 128)
+        return path.left(2).toString();
+    return {};
+}
+
+QString toPlatformPath(const QString &systemPath, bool *hadDrive)
+{
+    const QString drive = drivePart(systemPath);
+    QString path = systemPath.mid(drive.size());
+    path.replace(u'\\', u'/');
+    if (!drive.isEmpty() && !path.startsWith(u'/'))
+        path.prepend(u'/');
+    if (hadDrive)
+        *hadDrive = !drive.isEmpty();
+    return path;
+}
+
+} // namespace Files

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+// Files and folders as the system expects them on Windows, mapped onto this
+// platform. A file is "read-only" when it has no write permission bit at all.
+//
+// System paths: a path with a drive part ("C:\MOX\RPTFORMAT\") maps to an
+// absolute platform path with the drive dropped ("/MOX/RPTFORMAT/"), and "\"
+// becomes "/". A platform path passes through unchanged.
+namespace Files {
+
+/// Writes data to fileName atomically (beside, then rename). The folder must
+/// exist. On failure the old file is untouched and error (if given) says why.
+bool writeAtomic(const QString &fileName, QByteArrayView data, QString *error = nullptr);
+
+/// Creates the folder with all missing levels. True when it exists afterwards.
+bool forceFolders(const QString &path);
+
+/// True when path names an existing file (not a folder).
+bool fileExists(const QString &path);
+
+/// True when path names an existing folder.
+bool folderExists(const QString &path);
+
+/// True when the file exists and has no write permission bit.
+bool isReadOnly(const QString &fileName);
+
+/// Read-only removes every write bit; clearing it adds the owner's write bit.
+bool setReadOnly(const QString &fileName, bool readOnly);
+
+/// Removes the read-only flag when the file exists and has it; the other
+/// permission bits stay. True when the file is not read-only afterwards.
+bool clearReadOnly(const QString &fileName);
+
+/// Copies source over dest (replaced atomically), ignoring a read-only flag
+/// on dest; the copy is left writable. False (dest untouched) on failure.
+bool copyFileOver(const QString &source, const QString &dest);
+
+/// Deletes the file even when read-only. True when it does not exist afterwards.
+bool deleteFileForced(const QString &fileName);
+
+/// The drive part of a system path ("C:" of "C:\MOX\"), or empty.
+QString drivePart(QStringView path);
+
+/// The platform path of a system path: "\" becomes "/", a drive part is
+/// dropped and the rest taken from the root ("C:\MOX\" gives "/MOX/", "C:"
+/// gives "/"). hadDrive (if given) tells whether there was a drive part.
+QString toPlatformPath(const QString &systemPath, bool *hadDrive = nullptr);
+
+} // namespace Files
