@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+/// Formatting by the platform's format strings, as field display formats and
+/// number masks use them.
+namespace DisplayFormat {
+
+/// Formats a number by a mask: "0" a digit always shown, "#" a digit shown
+/// when significant, "." the decimal point, "," anywhere in the integer part
+/// groups thousands, "E+"/"E-"/"e+"/"e-" scientific notation, text in quotes
+/// copied, other characters copied. Up to three sections separated by ";":
+/// positive, negative (written without a sign), zero. An empty mask gives the
+/// number with 15 significant digits. Digits are rounded half away from zero.
+QString FormatFloat(const QString &format, double value);
+
+/// Formats a date-time: y/yy/yyyy year, m/mm month (minutes after h or hh),
+/// mmm/mmmm short/long month name, d/dd day, ddd/dddd day name, h/hh hour,
+/// n/nn minutes, s/ss seconds, z/zzz milliseconds, am/pm and a/p with a
+/// twelve-hour clock, "c" date and time, text in quotes copied. An empty
+/// format gives "yyyy-mm-dd hh:nn:ss" (the time left out at midnight).
+QString FormatDateTime(const QString &format, const QDateTime &value);
+
+} // namespace DisplayFormat
