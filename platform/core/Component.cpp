@@ -101,6 +101,19 @@ void TComponent::RemoveComponent(TComponent *component)
     component->m_owner = nullptr;
 }
 
+void TComponent::EndLoading()
+{
+    m_loading = false;
+    Loaded();
+}
+
+void TComponent::Loaded() {}
+
+bool TComponent::IsPropertyStored(QStringView) const
+{
+    return true;
+}
+
 QString TComponent::ClassName() const
 {
     return QString::fromLatin1(m_self->metaObject()->className());

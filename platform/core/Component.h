@@ -55,9 +55,29 @@ public:
     /// True while the destructor runs; owned components are being freed.
     bool IsDestroying() const { return m_destroying; }
 
+    /// True while a component text is being read into the component: from
+    /// BeginLoading until EndLoading.
+    bool IsLoading() const { return m_loading; }
+    /// Marks the start of reading a component text into the component.
+    void BeginLoading() { m_loading = true; }
+    /// Ends reading: clears the mark, then calls Loaded.
+    void EndLoading();
+
+    /// Whether the component text writer stores the property at this path (a
+    /// property name, or a dotted path into a sub-object: "Font", then
+    /// "Font.Name"), on top of the STORED attribute. Override for values that
+    /// follow something else (a font taken from the parent). Default: true.
+    virtual bool IsPropertyStored(QStringView path) const;
+
     /// True for a valid component name: a letter or underscore, then letters,
     /// digits or underscores.
     static bool IsValidIdent(QStringView name);
+
+protected:
+    /// Called by EndLoading, once a component text has been applied to this
+    /// component and to every component read with it, references resolved.
+    /// Derived classes call the inherited Loaded first.
+    virtual void Loaded();
 
 private:
     void ValidateRename(TComponent *owner, const QString &name) const;
@@ -68,6 +88,7 @@ private:
     QList<TComponent *> m_components;
     int m_tag = 0;
     bool m_destroying = false;
+    bool m_loading = false;
 };
 
 /// The component behind an object, or nullptr when the object is not one.
