@@ -13,7 +13,7 @@ namespace {
 using TypInfo::TPropKind;
 
 // The published property of that name when it is of one of the kinds.
-std::optional<QMetaProperty> FindProp(const QObject *component, QStringView name,
+std::optional<QMetaProperty> FindProp(const QObject *component, QAnyStringView name,
                                       std::initializer_list<TPropKind> kinds)
 {
     const std::optional<QMetaProperty> property = TypInfo::GetPropInfo(component, name);
@@ -29,7 +29,7 @@ std::optional<QMetaProperty> FindProp(const QObject *component, QStringView name
 
 } // namespace
 
-TMethod GetEventProp(const QObject *component, QStringView name)
+TMethod GetEventProp(const QObject *component, QAnyStringView name)
 {
     const std::optional<QMetaProperty> property = FindProp(component, name, {TPropKind::Event});
     if (!property || !property->isReadable())
@@ -37,14 +37,14 @@ TMethod GetEventProp(const QObject *component, QStringView name)
     return property->read(component).value<TMethod>();
 }
 
-bool SetEventProp(QObject *component, QStringView name, const TMethod &handler)
+bool SetEventProp(QObject *component, QAnyStringView name, const TMethod &handler)
 {
     const std::optional<QMetaProperty> property = FindProp(component, name, {TPropKind::Event});
     return property && property->isWritable()
         && property->write(component, QVariant::fromValue(handler));
 }
 
-QString GetStrPropValue(const QObject *component, QStringView name)
+QString GetStrPropValue(const QObject *component, QAnyStringView name)
 {
     const std::optional<QMetaProperty> property = FindProp(component, name, {TPropKind::String});
     if (!property || !property->isReadable())
@@ -52,13 +52,13 @@ QString GetStrPropValue(const QObject *component, QStringView name)
     return property->read(component).toString();
 }
 
-bool SetStrPropValue(QObject *component, QStringView name, const QString &value)
+bool SetStrPropValue(QObject *component, QAnyStringView name, const QString &value)
 {
     const std::optional<QMetaProperty> property = FindProp(component, name, {TPropKind::String});
     return property && property->isWritable() && property->write(component, value);
 }
 
-qint64 GetOrdPropValue(const QObject *component, QStringView name)
+qint64 GetOrdPropValue(const QObject *component, QAnyStringView name)
 {
     const std::optional<QMetaProperty> property =
         FindProp(component, name, {TPropKind::Ordinal, TPropKind::Object});
@@ -70,7 +70,7 @@ qint64 GetOrdPropValue(const QObject *component, QStringView name)
     return value.toLongLong();
 }
 
-bool SetOrdPropValue(QObject *component, QStringView name, qint64 value)
+bool SetOrdPropValue(QObject *component, QAnyStringView name, qint64 value)
 {
     const std::optional<QMetaProperty> property = FindProp(component, name, {TPropKind::Ordinal});
     return property
@@ -78,7 +78,7 @@ bool SetOrdPropValue(QObject *component, QStringView name, qint64 value)
                                  QVariant::fromValue(value));
 }
 
-bool HasPublishedProp(const QObject *component, QStringView name)
+bool HasPublishedProp(const QObject *component, QAnyStringView name)
 {
     return TypInfo::GetPropInfo(component, name).has_value();
 }

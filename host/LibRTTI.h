@@ -3,7 +3,7 @@
 #include "platform/core/Method.h"
 
 #include <QString>
-#include <QStringView>
+#include <QAnyStringView>
 
 class QObject;
 
@@ -14,24 +14,24 @@ class QObject;
 namespace LibRTTI {
 
 /// The handler held by the published event property; an empty handler when absent.
-TMethod GetEventProp(const QObject *component, QStringView name);
+TMethod GetEventProp(const QObject *component, QAnyStringView name);
 /// Stores the handler in the event property (an empty handler clears it).
 /// True when stored.
-bool SetEventProp(QObject *component, QStringView name, const TMethod &handler);
+bool SetEventProp(QObject *component, QAnyStringView name, const TMethod &handler);
 
 /// The value of the string property; empty text when absent.
-QString GetStrPropValue(const QObject *component, QStringView name);
+QString GetStrPropValue(const QObject *component, QAnyStringView name);
 /// Sets the string property. True when written.
-bool SetStrPropValue(QObject *component, QStringView name, const QString &value);
+bool SetStrPropValue(QObject *component, QAnyStringView name, const QString &value);
 
 /// The value of the ordinal property (integer, enumeration, set, boolean), or
 /// of an object-reference property as an integer (0 for none); 0 when absent.
-qint64 GetOrdPropValue(const QObject *component, QStringView name);
+qint64 GetOrdPropValue(const QObject *component, QAnyStringView name);
 /// Sets the ordinal property (integer, enumeration, set, boolean); object
 /// references are not written from integers. True when written.
-bool SetOrdPropValue(QObject *component, QStringView name, qint64 value);
+bool SetOrdPropValue(QObject *component, QAnyStringView name, qint64 value);
 
 /// True when the class has a published property of that name, of any kind.
-bool HasPublishedProp(const QObject *component, QStringView name);
+bool HasPublishedProp(const QObject *component, QAnyStringView name);
 
 } // namespace LibRTTI

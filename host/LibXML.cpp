@@ -213,12 +213,13 @@ TXmlDocument LoadXmlFile(const QString &fileName)
     return Parse(DecodeXmlFile(file.readAll(), fileName));
 }
 
-pugi::xml_node FindNode(pugi::xml_node start, QStringView path, bool create)
+pugi::xml_node FindNode(pugi::xml_node start, QAnyStringView path, bool create)
 {
     if (start.type() != pugi::node_element && start.type() != pugi::node_document)
         return {};
+    const QString steps = path.toString();
     pugi::xml_node node = start;
-    for (const QStringView step : path.tokenize(u'\\', Qt::SkipEmptyParts)) {
+    for (const QStringView step : QStringView(steps).tokenize(u'\\', Qt::SkipEmptyParts)) {
         const std::string name = ToDom(step);
         pugi::xml_node child = node.child(name.c_str());
         if (!child) {
@@ -237,7 +238,7 @@ pugi::xml_node FindNode(pugi::xml_node start, QStringView path, bool create)
     return node;
 }
 
-QString GetNodeText(pugi::xml_node start, QStringView path)
+QString GetNodeText(pugi::xml_node start, QAnyStringView path)
 {
     const pugi::xml_node element = FindNode(start, path, true);
     if (!element || !element.first_child())
@@ -245,9 +246,17 @@ QString GetNodeText(pugi::xml_node start, QStringView path)
     QString result;
     bool found = false;
     bool enciphered = false;
-    for (const pugi::xml_node child : element.children()) {
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_cdata && !found) {
-            const QString text = TrimBlanks(FromDom(child.value()));
+            QString text = FromDom(child.value());
+            // Text holding "]]>" is written as two adjacent sections split
+            // after "]]": read such a pair as the one text it was.
+            while (text.endsWith(u"]]") && child.next_sibling().type() == pugi::node_cdata
+                   && *child.next_sibling().value() == '>') {
+                child = child.next_sibling();
+                text += FromDom(child.value());
+            }
+            text = TrimBlanks(text);
             if (!text.isEmpty()) {
                 result = text;
                 found = true;
@@ -261,26 +270,27 @@ QString GetNodeText(pugi::xml_node start, QStringView path)
     return result;
 }
 
-QString GetNodeValue(pugi::xml_node element, QStringView name)
+QString GetNodeValue(pugi::xml_node element, QAnyStringView name)
 {
     if (!element)
         return {};
-    const std::string attributeName = ToDom(name);
+    const std::string attributeName = ToDom(name.toString());
     const QString plain = UnescapeAngles(FromDom(element.attribute(attributeName.c_str()).value()));
     if (!plain.isEmpty())
         return plain;
     return GetNodeText(element, name);
 }
 
-void SetNodeValue(pugi::xml_node element, QStringView name, const QString &value, bool encipher)
+void SetNodeValue(pugi::xml_node element, QAnyStringView name, const QString &value, bool encipher)
 {
     if (element.type() != pugi::node_element)
         return;
-    const std::string attributeName = ToDom(name);
+    const QString valueName = name.toString();
+    const std::string attributeName = ToDom(valueName);
     if (!encipher) {
         pugi::xml_attribute attribute = element.attribute(attributeName.c_str());
         if (!attribute) {
-            CheckName(name);
+            CheckName(valueName);
             attribute = element.append_attribute(attributeName.c_str());
         }
         attribute.set_value(ToDom(EscapeAngles(value)).c_str());
@@ -296,7 +306,7 @@ void SetNodeValue(pugi::xml_node element, QStringView name, const QString &value
     child.append_child(pugi::node_cdata).set_value(ToDom(EncipherValue(value, Settings().Key)).c_str());
 }
 
-QString GetFirstChildText(pugi::xml_node node, QStringView path)
+QString GetFirstChildText(pugi::xml_node node, QAnyStringView path)
 {
     const pugi::xml_node start = node.type() == pugi::node_document ? FirstElement(node) : node;
     const pugi::xml_node element = FindNode(start, path, false);

@@ -88,22 +88,22 @@ TXmlDocument LoadXmlFile(const QString &fileName);
 /// first step names the root element. With create set, missing elements are
 /// created along the path (a second root element is never created). An empty
 /// path gives start itself. Empty node when not found.
-pugi::xml_node FindNode(pugi::xml_node start, QStringView path, bool create);
+pugi::xml_node FindNode(pugi::xml_node start, QAnyStringView path, bool create);
 
 /// The CDATA value of the element at the path: the first CDATA child whose
 /// trimmed text is not empty, trimmed; deciphered with the setting's key when
 /// a comment "Encrypt" is among the children. Creates the path when missing.
-QString GetNodeText(pugi::xml_node start, QStringView path);
+QString GetNodeText(pugi::xml_node start, QAnyStringView path);
 /// The value named name of the element: the attribute (angles unescaped), or
 /// the CDATA form when the attribute is missing or empty.
-QString GetNodeValue(pugi::xml_node element, QStringView name);
+QString GetNodeValue(pugi::xml_node element, QAnyStringView name);
 /// Writes the value named name: as the attribute (angles escaped), or, with
 /// encipher set, as an enciphered CDATA child (the attribute is removed).
-void SetNodeValue(pugi::xml_node element, QStringView name, const QString &value, bool encipher);
+void SetNodeValue(pugi::xml_node element, QAnyStringView name, const QString &value, bool encipher);
 /// The value of the first child node of the element at the path (text or
 /// CDATA content; empty for an element). From a document the path is resolved
 /// from its root element. Nothing is created.
-QString GetFirstChildText(pugi::xml_node node, QStringView path);
+QString GetFirstChildText(pugi::xml_node node, QAnyStringView path);
 /// The node serialised as XML text without indentation (a document with its
 /// XML declaration, when it has one); empty for an empty node.
 QString GetXmlText(pugi::xml_node node);

@@ -9,12 +9,18 @@
 
 namespace PluginEntry {
 
+QByteArray TShortString::Text() const
+{
+    return QByteArray(reinterpret_cast<const char *>(Bytes + 1), Length());
+}
+
 TShortString MakeShortString(QByteArrayView bytes)
 {
     TShortString s;
-    s.Length = static_cast<unsigned char>(qMin<qsizetype>(bytes.size(), sizeof s.Data));
-    if (s.Length > 0)
-        std::memcpy(s.Data, bytes.data(), s.Length);
+    const qsizetype length = qMin<qsizetype>(bytes.size(), sizeof s.Bytes - 1);
+    s.Bytes[0] = static_cast<unsigned char>(length);
+    if (length > 0)
+        std::memcpy(s.Bytes + 1, bytes.data(), size_t(length));
     return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/ClassRegistry.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QtGlobal>
 
@@ -33,11 +34,15 @@ using TStartPlugProc = quintptr (*)(quintptr AOwner, const unsigned char *Params
 /// The name of the export.
 inline constexpr char StartPlugName[] = "StartPlug";
 
-/// A length-prefixed short string of up to 255 bytes.
+/// A length-prefixed short string: a length byte, then up to 255 bytes.
 struct TShortString
 {
-    unsigned char Length = 0;
-    char Data[255] = {};
+    unsigned char Bytes[256] = {};
+
+    int Length() const { return Bytes[0]; }
+    QByteArray Text() const;
+    /// What StartPlug takes as Params.
+    const unsigned char *Data() const { return Bytes; }
 };
 
 /// The short string of the bytes (cut to 255).

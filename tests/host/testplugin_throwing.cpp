@@ -1,0 +1,22 @@
+// A plug-in module whose window fails in its constructor.
+#include "host/PluginEntry.h"
+
+#include "platform/core/Component.h"
+#include "platform/core/Exception.h"
+
+#include <QWidget>
+
+class TFailingPluginWindow : public QWidget, public TComponent
+{
+    Q_OBJECT
+public:
+    explicit TFailingPluginWindow(TComponent *owner) : TComponent(this, owner)
+    {
+        SetName(QStringLiteral("Window"));
+        throw EComponentError(QStringLiteral("window failed"));
+    }
+};
+
+MOX_EXPORT_START_PLUG(TFailingPluginWindow)
+
+#include "testplugin_throwing.moc"
