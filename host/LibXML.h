@@ -15,7 +15,7 @@
 class EXmlError : public Exception
 {
 public:
-    EXmlError(const QString &message, qsizetype offset = -1);
+    explicit EXmlError(const QString &message, qsizetype offset = -1);
     QString ClassName() const override { return QStringLiteral("EXmlError"); }
     qsizetype Offset() const { return m_offset; }
 
