@@ -1,0 +1,412 @@
+#include "outside/host_app/HostDatabase.h"
+
+#include "outside/host_app/HostPackets.h"
+#include "outside/host_app/ProcedureCall.h"
+#include "outside/host_app/SqlLexer.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString QuoteName(const QString &name)
+{
+    return u'"' + QString(name).replace(u"\""_s, u"\"\""_s) + u'"';
+}
+
+QString SqlErrorText(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    return text;
+}
+
+// "ident [ASC|DESC], ..." and nothing else.
+bool IsOrderList(const QString &order)
+{
+    const QStringList items = order.split(u',');
+    for (const QString &item : items) {
+        const QStringList words = item.simplified().split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty() || words.size() > 2 || !SqlLexer::IsIdentifier(words[0]))
+            return false;
+        if (words.size() == 2 && words[1].compare(u"ASC"_s, Qt::CaseInsensitive) != 0
+            && words[1].compare(u"DESC"_s, Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString TQueryAnswer::RecordSet() const
+{
+    TRecordSetText text(Columns);
+    for (const QVariantList &row : Rows)
+        text.AddRow(row);
+    return text.Text();
+}
+
+THostDatabase::THostDatabase()
+{
+    static std::atomic<int> counter{0};
+    m_connectionName = u"moxhost-%1"_s.arg(++counter);
+}
+
+THostDatabase::~THostDatabase()
+{
+    Close();
+}
+
+QSqlDatabase THostDatabase::Sql() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool THostDatabase::IsOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) && Sql().isOpen();
+}
+
+void THostDatabase::Close()
+{
+    if (QSqlDatabase::contains(m_connectionName)) {
+        {
+            QSqlDatabase db = Sql();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+    m_dialect.reset();
+    m_tables.reset();
+}
+
+bool THostDatabase::Open(const THostConnection &connection, bool create, QString *error)
+{
+    Close();
+    m_connection = connection;
+    QString why;
+    const QString where = connection.DisplayText();
+    if (connection.Backend == TSqlBackend::SQLite) {
+        const QFileInfo file(connection.File);
+        if (!create && !file.exists())
+            why = u"the database file %1 does not exist"_s.arg(where);
+        else if (!create && !file.isReadable())
+            why = u"the database file %1 cannot be read"_s.arg(where);
+        if (why.isEmpty()) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
+            db.setDatabaseName(connection.File);
+            if (!db.open()) {
+                why = u"cannot open the database %1: %2"_s.arg(where, SqlErrorText(db.lastError()));
+            } else {
+                QSqlQuery probe(db);
+                if (!probe.exec(u"SELECT count(*) FROM sqlite_master"_s))
+                    why = u"%1 is not a readable SQLite database: %2"_s.arg(where, SqlErrorText(probe.lastError()));
+                else
+                    probe.exec(u"PRAGMA foreign_keys = OFF"_s);
+            }
+        }
+    } else {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_connectionName);
+        db.setHostName(connection.Host);
+        db.setPort(connection.Port);
+        db.setDatabaseName(connection.Database);
+        db.setUserName(connection.User);
+        db.setPassword(connection.Password);
+        if (!db.open()) {
+            why = u"cannot connect to %1: %2"_s.arg(where, SqlErrorText(db.lastError()));
+        } else if (!connection.Schema.isEmpty()) {
+            QSqlQuery q(db);
+            if (create)
+                q.exec(u"CREATE SCHEMA IF NOT EXISTS "_s + QuoteName(connection.Schema));
+            q.prepare(u"SELECT 1 FROM information_schema.schemata WHERE schema_name = ?"_s);
+            q.addBindValue(connection.Schema);
+            if (!q.exec() || !q.next())
+                why = u"the schema %1 does not exist in %2"_s.arg(connection.Schema, where);
+            else if (!q.exec(u"SET search_path TO "_s + QuoteName(connection.Schema)))
+                why = u"cannot use the schema %1: %2"_s.arg(connection.Schema, SqlErrorText(q.lastError()));
+        }
+    }
+    if (!why.isEmpty()) {
+        Close();
+        if (error)
+            *error = why;
+        return false;
+    }
+    return true;
+}
+
+TQueryAnswer THostDatabase::Fail(const QString &error) const
+{
+    TQueryAnswer answer;
+    answer.Error = error;
+    return answer;
+}
+
+QStringList THostDatabase::ProcedureNames()
+{
+    return {u"SaveToMOXBUE"_s};
+}
+
+QStringList THostDatabase::Tables()
+{
+    if (m_tables)
+        return *m_tables;
+    QStringList tables;
+    QSqlQuery q(Sql());
+    q.setForwardOnly(true);
+    const QString sql = Backend() == TSqlBackend::SQLite
+        ? u"SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite_%' ORDER BY name"_s
+        : u"SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() ORDER BY table_name"_s;
+    if (q.exec(sql)) {
+        while (q.next())
+            tables.append(q.value(0).toString().toUpper());
+    }
+    m_tables = tables;
+    return tables;
+}
+
+bool THostDatabase::HasTable(const QString &table)
+{
+    return Tables().contains(table.trimmed().toUpper());
+}
+
+QStringList THostDatabase::Columns(const QString &table)
+{
+    QStringList columns;
+    if (!HasTable(table))
+        return columns;
+    const QSqlRecord record = Sql().record(Backend() == TSqlBackend::SQLite ? table : table.toLower());
+    for (int i = 0; i < record.count(); ++i)
+        columns.append(record.fieldName(i).toUpper());
+    return columns;
+}
+
+QString THostDatabase::CatalogueQuery()
+{
+    QString procedures;
+    if (HasTable(u"MOXBUE"_s)) {
+        const QStringList names = ProcedureNames();
+        for (const QString &name : names)
+            procedures += u" UNION ALL SELECT "_s + SqlLexer::QuoteString(name) + u", 'P'"_s;
+    }
+    if (Backend() == TSqlBackend::SQLite)
+        return u"SELECT UPPER(name) AS name, CASE type WHEN 'view' THEN 'V' ELSE 'U' END AS xtype"
+               " FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite_%'"_s
+            + procedures;
+    return u"SELECT CAST(UPPER(table_name) AS varchar) AS name,"
+           " CAST(CASE table_type WHEN 'VIEW' THEN 'V' ELSE 'U' END AS varchar) AS xtype"
+           " FROM information_schema.tables WHERE table_schema = current_schema()"_s
+        + procedures;
+}
+
+const TSqlDialect &THostDatabase::Dialect()
+{
+    if (m_dialect)
+        return *m_dialect;
+    TSqlDialect dialect;
+    dialect.Backend = Backend();
+    dialect.CatalogueQuery = CatalogueQuery();
+    QSqlQuery q(Sql());
+    q.setForwardOnly(true);
+    if (Backend() == TSqlBackend::SQLite) {
+        const QStringList tables = Tables();
+        for (const QString &table : tables) {
+            if (!q.exec(u"PRAGMA table_info("_s + QuoteName(table) + u')'))
+                continue;
+            while (q.next()) {
+                const QString type = q.value(2).toString().toUpper();
+                if (type.contains(u"CHAR"_s) || type.contains(u"TEXT"_s) || type.contains(u"CLOB"_s))
+                    dialect.TextColumns.insert(q.value(1).toString().toUpper());
+            }
+        }
+    } else if (q.exec(u"SELECT column_name FROM information_schema.columns WHERE table_schema = current_schema()"
+                      " AND data_type IN ('character varying', 'character', 'text')"_s)) {
+        while (q.next())
+            dialect.TextColumns.insert(q.value(0).toString().toUpper());
+    }
+    m_dialect = dialect;
+    return *m_dialect;
+}
+
+void THostDatabase::InvalidateCatalogue()
+{
+    m_dialect.reset();
+    m_tables.reset();
+}
+
+TQueryAnswer THostDatabase::Query(const QString &sql, const QVariantList &binds, int maxRows)
+{
+    if (!IsOpen())
+        return Fail(u"the database is not open"_s);
+    QSqlQuery q(Sql());
+    q.setForwardOnly(true);
+    bool ok = false;
+    if (binds.isEmpty()) {
+        ok = q.exec(sql);
+    } else if (q.prepare(sql)) {
+        for (const QVariant &v : binds)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok)
+        return Fail(SqlErrorText(q.lastError()));
+    TQueryAnswer answer;
+    answer.Ok = true;
+    answer.HasRows = q.isSelect();
+    if (!answer.HasRows) {
+        const QString head = sql.trimmed().section(u' ', 0, 0).toUpper();
+        if (head == u"CREATE"_s || head == u"DROP"_s || head == u"ALTER"_s)
+            InvalidateCatalogue();
+        return answer;
+    }
+    const QSqlRecord record = q.record();
+    const bool folded = Backend() == TSqlBackend::PostgreSQL;
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        TRecordSetColumn column;
+        column.Name = field.name();
+        if (folded && column.Name == column.Name.toLower())
+            column.Name = column.Name.toUpper();
+        column.Type = QMetaType::Type(field.metaType().id());
+        column.Length = field.length();
+        column.Precision = field.precision();
+        answer.Columns.append(column);
+    }
+    while (q.next()) {
+        if (maxRows > 0 && answer.Rows.size() >= maxRows)
+            break;
+        QVariantList row;
+        row.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            row.append(q.value(i));
+        answer.Rows.append(std::move(row));
+    }
+    // SQLite types expression columns by their first value; a column that
+    // was NULL there takes its type from the first row holding a value.
+    for (int i = 0; i < answer.Columns.size(); ++i) {
+        TRecordSetColumn &column = answer.Columns[i];
+        if (column.Type != QMetaType::UnknownType)
+            continue;
+        column.Type = QMetaType::QString;
+        for (const QVariantList &row : std::as_const(answer.Rows)) {
+            if (!row[i].isNull()) {
+                column.Type = QMetaType::Type(row[i].metaType().id());
+                break;
+            }
+        }
+    }
+    return answer;
+}
+
+TQueryAnswer THostDatabase::Execute(const QString &sql, int maxRows)
+{
+    const QStringList statements = SqlTranslator::SplitStatements(sql);
+    if (statements.isEmpty())
+        return Fail(u"the request holds no statement"_s);
+    TQueryAnswer last;
+    for (const QString &statement : statements) {
+        TQueryAnswer answer = RunStatement(statement, maxRows);
+        if (!answer.Ok)
+            return answer;
+        if (answer.HasRows || !last.HasRows)
+            last = std::move(answer);
+    }
+    return last;
+}
+
+TQueryAnswer THostDatabase::RunStatement(const QString &sql, int maxRows)
+{
+    if (ProcedureCall::IsCall(sql)) {
+        QString error;
+        const std::optional<TProcedureCall> call = ProcedureCall::Parse(sql, &error);
+        if (!call)
+            return Fail(error);
+        return RunProcedure(*call);
+    }
+    bool ok = false;
+    const QString native = SqlTranslator::Translate(sql, Dialect(), &ok);
+    if (!ok)
+        return Fail(u"the statement is not complete (an open quote, comment or parenthesis)"_s);
+    return Query(native, {}, maxRows);
+}
+
+TQueryAnswer THostDatabase::RunProcedure(const TProcedureCall &call)
+{
+    if (call.Name.compare(u"SaveToMOXBUE"_s, Qt::CaseInsensitive) != 0)
+        return Fail(u"there is no procedure %1"_s.arg(call.Name));
+    if (!HasTable(u"MOXBUE"_s))
+        return Fail(u"the program-use log table MOXBUE does not exist"_s);
+    // The program-use log: one row per call, the passed values bound as data.
+    static const QStringList params = {u"BUE002"_s, u"BUE003"_s, u"BUE004"_s, u"BUE005"_s, u"BUE006"_s,
+                                       u"BUE007"_s, u"BUE008"_s, u"BUE901"_s, u"BUE903"_s};
+    for (const auto &[name, value] : call.Params) {
+        if (!params.contains(name.toUpper()))
+            return Fail(u"SaveToMOXBUE has no parameter @%1"_s.arg(name));
+    }
+    const QString now = QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss"_s);
+    QVariantList binds;
+    for (const QString &p : params) {
+        const QVariant v = call.Param(p);
+        binds.append(v.isNull() ? QVariant(QString()) : v);
+    }
+    binds.append(now);
+    binds.append(now);
+    TQueryAnswer answer = Query(u"INSERT INTO MOXBUE (BUE002, BUE003, BUE004, BUE005, BUE006, BUE007, BUE008,"
+                                " BUE901, BUE903, BUE902, BUE904) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                                binds);
+    answer.HasRows = false;
+    return answer;
+}
+
+TQueryAnswer THostDatabase::Code(const TCodePacket &packet)
+{
+    const QString table = packet.Name.trimmed().toUpper();
+    if (!SqlLexer::IsIdentifier(table) || !HasTable(table))
+        return Fail(u"there is no code table \"%1\""_s.arg(packet.Name.trimmed()));
+    QString sql = u"SELECT * FROM "_s + table;
+    QStringList conditions;
+    QVariantList binds;
+    const QString id = packet.Id.trimmed();
+    QStringList values;
+    for (const QString &v : packet.Values) {
+        if (!v.isEmpty())
+            values.append(v);
+    }
+    if (!values.isEmpty()) {
+        if (table.size() < 6 || id.isEmpty())
+            return Fail(u"the code request on %1 gives values but no identifier"_s.arg(table));
+        const QString key = table.mid(3, 3) + id.toUpper();
+        if (!SqlLexer::IsIdentifier(key) || !Columns(table).contains(key))
+            return Fail(u"the code table %1 has no key column %2"_s.arg(table, key));
+        QStringList marks;
+        for (const QString &v : std::as_const(values)) {
+            marks.append(u"?"_s);
+            binds.append(v);
+        }
+        conditions.append(key + u" IN ("_s + marks.join(u", "_s) + u')');
+    }
+    if (!packet.Filter.trimmed().isEmpty()) {
+        bool ok = false;
+        const QString filter = SqlTranslator::Translate(packet.Filter, Dialect(), &ok);
+        if (!ok)
+            return Fail(u"the filter of the code request is not complete"_s);
+        conditions.append(u'(' + filter + u')');
+    }
+    if (!conditions.isEmpty())
+        sql += u" WHERE "_s + conditions.join(u" AND "_s);
+    if (!packet.OrderBy.trimmed().isEmpty()) {
+        if (!IsOrderList(packet.OrderBy))
+            return Fail(u"the sort order \"%1\" of the code request is not a column list"_s.arg(packet.OrderBy));
+        sql += u" ORDER BY "_s + packet.OrderBy.simplified();
+    }
+    return Query(sql, binds, packet.MaxRows);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+/// What the host has to tell about its work: notes, warnings (a failed
+/// statement, an unanswered scripted form) and errors (a malformed packet, an
+/// unknown request, a program that cannot be loaded, an exception of a
+/// plug-in). The main form shows them; a batch run prints them and fails on
+/// errors.
+class THostLog : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum TSeverity { Note, Warning, Error };
+    Q_ENUM(TSeverity)
+
+    explicit THostLog(QObject *parent = nullptr);
+
+    void Add(TSeverity severity, const QString &text);
+    void AddNote(const QString &text) { Add(Note, text); }
+    void AddWarning(const QString &text) { Add(Warning, text); }
+    void AddError(const QString &text) { Add(Error, text); }
+
+    /// Prints every entry to standard error as it is added.
+    void SetEcho(bool echo) { m_echo = echo; }
+    int ErrorCount() const { return m_errors.size(); }
+    QStringList Errors() const { return m_errors; }
+    QStringList Warnings() const { return m_warnings; }
+    void Clear();
+
+    /// "error: text" and the like.
+    static QString Format(TSeverity severity, const QString &text);
+
+Q_SIGNALS:
+    void Added(THostLog::TSeverity severity, const QString &text);
+
+private:
+    bool m_echo = false;
+    QStringList m_errors;
+    QStringList m_warnings;
+};

@@ -1,0 +1,80 @@
+#include "outside/host_app/HostRequests.h"
+
+#include "host/HostEvents.h"
+#include "outside/host_app/HostDatabase.h"
+#include "outside/host_app/HostDirectory.h"
+#include "outside/host_app/HostLog.h"
+#include "outside/host_app/HostPackets.h"
+#include "platform/os/Big5.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The statement as it may appear in a message: one line, not too long.
+QString Excerpt(const QString &sql)
+{
+    const QString line = sql.simplified();
+    return line.size() > 300 ? line.left(300) + u"..."_s : line;
+}
+
+} // namespace
+
+QString THostRequests::FailedAnswer()
+{
+    return u"FALSE"_s;
+}
+
+QString THostRequests::Answer(int kind, const QString &request)
+{
+    switch (kind) {
+    case HostEvents::rkSql:
+        return AnswerSql(request);
+    case HostEvents::rkCode:
+        return AnswerCode(request);
+    case HostEvents::rkVersionText:
+        return THostDirectory(m_database).VersionText(request.trimmed());
+    case HostEvents::rkMessage:
+        return THostDirectory(m_database).Message(request);
+    default:
+        m_log.AddError(u"unknown data request kind %1 (request \"%2\")"_s.arg(kind).arg(Excerpt(request)));
+        return {};
+    }
+}
+
+QByteArray THostRequests::AnswerBytes(int kind, const QByteArray &request)
+{
+    return Big5::encode(Answer(kind, Big5::decode(request)));
+}
+
+QString THostRequests::AnswerSql(const QString &request)
+{
+    QString error;
+    const std::optional<TSqlPacket> packet = HostPackets::ParseSql(request, &error);
+    if (!packet) {
+        m_log.AddError(error);
+        return FailedAnswer();
+    }
+    const TQueryAnswer answer = m_database.Execute(packet->Sql, packet->MaxRows);
+    if (!answer.Ok) {
+        m_log.AddWarning(u"statement failed: %1 [%2]"_s.arg(answer.Error, Excerpt(packet->Sql)));
+        return FailedAnswer();
+    }
+    return answer.RecordSet();
+}
+
+QString THostRequests::AnswerCode(const QString &request)
+{
+    QString error;
+    const std::optional<TCodePacket> packet = HostPackets::ParseCode(request, &error);
+    if (!packet) {
+        m_log.AddError(error);
+        return FailedAnswer();
+    }
+    const TQueryAnswer answer = m_database.Code(*packet);
+    if (!answer.Ok) {
+        m_log.AddWarning(u"code request failed: %1"_s.arg(answer.Error));
+        return FailedAnswer();
+    }
+    return answer.RecordSet();
+}
