@@ -51,6 +51,7 @@ void tst_IniFile::readGoodFile()
     QCOMPARE(ini.readSectionValues(u"Margins"_s),
              (QStringList{u"Top=10"_s, u"Left=12"_s, u"Caption=收入日報表"_s, u"Formula=a=b+c"_s}));
     QCOMPARE(ini.readBool(u"報表設定"_s, u"列印"_s), true);
+    QCOMPARE(ini.readInteger(u"報表設定"_s, u"copies"_s), 31);
     QVERIFY(ini.sectionExists(u"empty"_s));
     QVERIFY(ini.readSection(u"Empty"_s).isEmpty());
     QCOMPARE(ini.readString(u"Margins"_s, u"Bottom"_s, u"dflt"_s), u"dflt"_s);
