@@ -1,0 +1,81 @@
+// moxdemo: creates the demo installation folder and its company databases.
+#include "demo/DemoInstallation.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void Print(FILE *stream, const QString &text)
+{
+    std::fputs((text + u'\n').toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"moxdemo"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(MOX_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Creates the demo installation folder of moxhost: its folders and settings files, and the\n"
+        "databases of the demo companies DEMO1 (product type DA1) and DEMO2 (DA2)."_s);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption out(u"out"_s, u"The installation folder to create."_s, u"dir"_s);
+    const QCommandLineOption lines(u"lines"_s, u"Sales lines per company (default 2000)."_s, u"N"_s, u"2000"_s);
+    const QCommandLineOption seed(u"seed"_s, u"Seed of the generator (default 1)."_s, u"S"_s, u"1"_s);
+    const QCommandLineOption from(u"from"_s, u"First sales date, yyyymmdd (default 20240101)."_s, u"date"_s,
+                                  u"20240101"_s);
+    const QCommandLineOption days(u"days"_s, u"Days of sales (default 92)."_s, u"N"_s, u"92"_s);
+    const QCommandLineOption db(u"db"_s,
+                                u"A PostgreSQL server to hold the companies, one schema each, e.g.\n"
+                                "postgresql://user@127.0.0.1:5432/mox (password from PGPASSWORD or ~/.pgpass).\n"
+                                "Default: an SQLite file per company in DATA/."_s,
+                                u"connection"_s);
+    const QCommandLineOption company(u"company"_s, u"Create only this company (DEMO1 or DEMO2); repeatable."_s,
+                                     u"id"_s);
+    const QCommandLineOption noModules(u"no-modules"_s,
+                                       u"Do not copy the program modules found beside moxdemo into BIN."_s);
+    parser.addOptions({out, lines, seed, from, days, db, company, noModules});
+    parser.process(app);
+
+    TDemoOptions options;
+    options.Out = parser.value(out);
+    bool ok = !options.Out.isEmpty();
+    bool number = false;
+    options.Lines = parser.value(lines).toLongLong(&number);
+    ok = ok && number;
+    options.Seed = parser.value(seed).toULongLong(&number);
+    ok = ok && number;
+    options.Days = parser.value(days).toInt(&number);
+    ok = ok && number;
+    options.From = QDate::fromString(parser.value(from), u"yyyyMMdd"_s);
+    options.Database = parser.value(db);
+    options.Companies = parser.values(company);
+    if (!parser.isSet(noModules))
+        options.ModulesFrom = QCoreApplication::applicationDirPath();
+    if (!ok) {
+        Print(stderr, u"moxdemo: --out is required and --lines, --seed and --days must be numbers (see --help)"_s);
+        return 2;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    if (!DemoInstallation::Create(options, &error, [](const QString &line) { Print(stdout, line); })) {
+        Print(stderr, u"moxdemo: "_s + error);
+        return 1;
+    }
+    Print(stdout, u"demo installation %1 ready in %2 ms"_s.arg(options.Out).arg(timer.elapsed()));
+    return 0;
+}
