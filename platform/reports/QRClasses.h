@@ -1,0 +1,13 @@
+#pragma once
+
+/// Creation of the report engine's components by class name.
+namespace QRClasses {
+
+/// Registers the report, band and printable control classes with the class
+/// registry (TQuickRep, TQRBand, TQRChildBand, TQRGroup, TQRSubDetail,
+/// TQRStringsBand, TQRLabel, TQRDBText, TQRExpr, TQRSysData, TQRMemo,
+/// TQRShape, TQRImage). Call once where the program registers its classes;
+/// calling again does no harm.
+void RegisterClasses();
+
+} // namespace QRClasses

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "platform/core/Font.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <cstdint>
+
+/// What the preparation pass produces and every output consumes: pages as
+/// display lists.
+///
+/// Geometry is in points (1/72 inch) as floating point numbers, measured from
+/// the top-left corner of the paper (margins included), with the paper turned
+/// as it prints (a landscape page is wider than high). Fonts, pens and
+/// pictures are shared by all pages through the document's tables; an item
+/// refers to them by index.
+
+/// A font of the document, as the report described it and as Qt draws it.
+struct TQRFontEntry
+{
+    QString Name;            ///< the system's font name ("細明體")
+    int Height = 0;          ///< pixels at 96 dpi, negative as the system stores it
+    double SizePoints = 0;   ///< the character height in points
+    TFont::TFontStyles Style;
+    int Charset = TFont::DEFAULT_CHARSET;
+    QFont Font;              ///< installed family, pixel size |Height| (96 dpi)
+};
+
+/// A pen of the document: lines, frames and shape outlines.
+struct TQRPenEntry
+{
+    QRgb Color = 0xff000000;
+    float Width = 0.75f;     ///< points
+    Qt::PenStyle Style = Qt::SolidLine;
+
+    friend bool operator==(const TQRPenEntry &a, const TQRPenEntry &b)
+    {
+        return a.Color == b.Color && a.Width == b.Width && a.Style == b.Style;
+    }
+};
+
+enum class TQRItemKind : quint8 {
+    Text,      ///< Text in the rectangle, aligned horizontally, from the top
+    Line,      ///< from (Left, Top) to (Left + Width, Top + Height), with Pen
+    Rectangle, ///< filled with Background, outlined with Pen
+    Ellipse,   ///< filled with Background, outlined with Pen
+    Picture,   ///< Picture stretched over the rectangle
+};
+
+/// Item flags.
+enum TQRItemFlag : quint8 {
+    ifWordWrap = 0x01,    ///< text wraps at the rectangle's width
+    ifNumber = 0x02,      ///< the control printed a number: Number holds it
+    ifClip = 0x04,        ///< text is clipped to the rectangle
+    ifFrameTop = 0x08,    ///< frame sides drawn with Pen around the rectangle
+    ifFrameBottom = 0x10,
+    ifFrameLeft = 0x20,
+    ifFrameRight = 0x40,
+    ifFrameSides = ifFrameTop | ifFrameBottom | ifFrameLeft | ifFrameRight,
+};
+
+/// Horizontal alignment of a text item.
+enum class TQRItemAlignment : quint8 { Left, Right, Center };
+
+/// One positioned item of a page.
+struct TQRPageItem
+{
+    static constexpr quint16 NoPen = 0xFFFF;
+
+    float Left = 0;
+    float Top = 0;
+    float Width = 0;
+    float Height = 0;
+    TQRItemKind Kind = TQRItemKind::Text;
+    quint8 Flags = 0;
+    TQRItemAlignment Alignment = TQRItemAlignment::Left;
+    quint16 Font = 0;          ///< index into Fonts() (text items)
+    quint16 Pen = NoPen;       ///< index into Pens(): lines, outlines, frames
+    QRgb Color = 0xff000000;   ///< text colour
+    QRgb Background = 0;       ///< fill; alpha 0: none
+    qint32 Picture = -1;       ///< index into Pictures()
+    double Number = 0;         ///< the printed number when ifNumber is set
+    QString Text;
+
+    QRectF Rect() const { return QRectF(Left, Top, Width, Height); }
+    bool HasFlag(TQRItemFlag flag) const { return (Flags & flag) != 0; }
+    bool HasFill() const { return qAlpha(Background) != 0; }
+};
+
+/// The items of one page, in drawing order.
+struct TQRPreparedPage
+{
+    QList<TQRPageItem> Items;
+};
+
+class TQRDocument
+{
+public:
+    TQRDocument();
+    ~TQRDocument();
+    TQRDocument(TQRDocument &&) noexcept;
+    TQRDocument &operator=(TQRDocument &&) noexcept;
+    TQRDocument(const TQRDocument &) = delete;
+    TQRDocument &operator=(const TQRDocument &) = delete;
+
+    /// The paper as it prints, in points.
+    QSizeF PageSize() const { return m_pageSize; }
+    void SetPageSize(const QSizeF &points) { m_pageSize = points; }
+    bool Landscape() const { return m_landscape; }
+    void SetLandscape(bool landscape) { m_landscape = landscape; }
+    /// The report's paper size ordinal (TQRPage::TQRPaperSize).
+    int PaperSize() const { return m_paperSize; }
+    void SetPaperSize(int paperSize) { m_paperSize = paperSize; }
+    QString Title() const { return m_title; }
+    void SetTitle(const QString &title) { m_title = title; }
+
+    int PageCount() const { return int(m_pages.size()); }
+    /// Page by zero-based index.
+    const TQRPreparedPage &Page(int index) const { return m_pages.at(index); }
+    TQRPreparedPage &Page(int index) { return m_pages[index]; }
+    /// Appends an empty page and returns it.
+    TQRPreparedPage &AddPage();
+    void Clear();
+
+    const QList<TQRFontEntry> &Fonts() const { return m_fonts; }
+    const QList<TQRPenEntry> &Pens() const { return m_pens; }
+    const QList<QImage> &Pictures() const { return m_pictures; }
+
+    /// The index of the font in the table, added on first use.
+    quint16 InternFont(const TFont &font);
+    /// The index of the pen in the table, added on first use.
+    quint16 InternPen(const TQRPenEntry &pen);
+    /// The index of a picture; the same key gives the same index.
+    qint32 InternPicture(quint64 key, const QImage &image);
+
+private:
+    struct TFontKey
+    {
+        QString Name;
+        int Height;
+        int Style;
+        int Charset;
+        int Pitch;
+        friend bool operator==(const TFontKey &, const TFontKey &) = default;
+    };
+    friend size_t qHash(const TFontKey &key, size_t seed);
+
+    QSizeF m_pageSize;
+    bool m_landscape = false;
+    int m_paperSize = 0;
+    QString m_title;
+    QList<TQRPreparedPage> m_pages;
+    QList<TQRFontEntry> m_fonts;
+    QHash<TFontKey, quint16> m_fontIndex;
+    QList<TQRPenEntry> m_pens;
+    QList<QImage> m_pictures;
+    QHash<quint64, qint32> m_pictureIndex;
+};

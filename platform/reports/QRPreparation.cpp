@@ -1,0 +1,660 @@
+#include "platform/reports/QRPreparation.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "platform/reports/Picture.h"
+#include "platform/reports/QRBands.h"
+#include "platform/reports/QRCtrls.h"
+#include "platform/reports/QRPage.h"
+#include "platform/reports/QRPrinter.h"
+#include "platform/reports/QRStrings.h"
+#include "platform/reports/QRUnits.h"
+#include "platform/reports/QuickRep.h"
+
+#include <cmath>
+
+namespace {
+
+enum TVariable { varPageNumber, varColumnNumber, varReportTitle, varItem };
+
+// How often the pass looks at the clock for progress and cancelling.
+constexpr int ProgressStride = 64;
+constexpr qint64 ProgressIntervalMs = 100;
+
+// A band's Enabled switch and BeforePrint decide whether it prints.
+bool AskBeforePrint(TQRCustomBand *band)
+{
+    bool print = true;
+    band->BeforePrint().Call<TQRCustomBand::TQRBandBeforePrintEvent>(band, print);
+    return print;
+}
+
+void TellAfterPrint(TQRCustomBand *band, bool printed)
+{
+    band->AfterPrint().Call<TQRCustomBand::TQRBandAfterPrintEvent>(band, printed);
+}
+
+// Restores the report's "preparing" mark on every way out.
+class TPreparingScope
+{
+public:
+    TPreparingScope(TQuickRep *report, TQRPreparation *preparation, TQRPreparation *&slot)
+        : m_slot(slot), m_previous(slot)
+    {
+        Q_UNUSED(report);
+        m_slot = preparation;
+    }
+    ~TPreparingScope() { m_slot = m_previous; }
+    TPreparingScope(const TPreparingScope &) = delete;
+    TPreparingScope &operator=(const TPreparingScope &) = delete;
+
+private:
+    TQRPreparation *&m_slot;
+    TQRPreparation *m_previous;
+};
+
+} // namespace
+
+TQRPreparation::TQRPreparation(TQuickRep *report, TQRPrinter *printer)
+    : m_report(report), m_printer(printer)
+{
+}
+
+TQRPreparation::~TQRPreparation() = default;
+
+// ---- Layout
+
+void TQRPreparation::CheckReference(const TQRCustomBand *band, const TQRCustomBand *from,
+                                    const char *property) const
+{
+    if (band && band->parentWidget() != m_report)
+        throw EQRError(QStringLiteral("%1.%2 names %3, which is not a band of the report %4")
+                           .arg(from->Name(), QString::fromLatin1(property), band->Name(), m_report->Name()));
+}
+
+void TQRPreparation::CollectBands()
+{
+    for (TQRCustomBand *band : m_report->Bands()) {
+        QList<TQRPrintable *> &controls = m_controls[band];
+        for (QObject *child : band->children()) {
+            if (auto *control = qobject_cast<TQRPrintable *>(child); control && !qobject_cast<TQRCustomBand *>(control))
+                controls.append(control);
+        }
+        if (auto *child = qobject_cast<TQRChildBand *>(band)) {
+            CheckReference(child->ParentBand(), band, "ParentBand");
+            if (child->ParentBand())
+                m_children[child->ParentBand()].append(band);
+            continue;
+        }
+        if (auto *group = qobject_cast<TQRGroup *>(band)) {
+            CheckReference(group->FooterBand(), band, "FooterBand");
+            if (group->Enabled()) {
+                auto g = std::make_unique<TGroup>();
+                g->Band = group;
+                m_groups.push_back(std::move(g));
+            }
+            continue;
+        }
+        if (auto *sub = qobject_cast<TQRSubDetail *>(band)) {
+            CheckReference(sub->Master(), band, "Master");
+            CheckReference(sub->HeaderBand(), band, "HeaderBand");
+            CheckReference(sub->FooterBand(), band, "FooterBand");
+            m_subDetails[sub->Master()].append(sub);
+            continue;
+        }
+        TQRCustomBand **slot = nullptr;
+        switch (band->BandType()) {
+        case TQRCustomBand::rbTitle:
+            slot = &m_title;
+            break;
+        case TQRCustomBand::rbPageHeader:
+            slot = &m_pageHeader;
+            break;
+        case TQRCustomBand::rbColumnHeader:
+            slot = &m_columnHeader;
+            break;
+        case TQRCustomBand::rbDetail:
+            slot = &m_detail;
+            break;
+        case TQRCustomBand::rbPageFooter:
+            slot = &m_pageFooter;
+            break;
+        case TQRCustomBand::rbSummary:
+            slot = &m_summary;
+            break;
+        default:
+            // Group footers print through their group; other types of a
+            // plain band have no place of their own.
+            break;
+        }
+        // The first band of a type is the one that prints.
+        if (slot && !*slot)
+            *slot = band;
+    }
+    // Sub-details without master follow the detail band.
+    if (m_subDetails.contains(nullptr)) {
+        QList<TQRSubDetail *> free = m_subDetails.take(nullptr);
+        m_subDetails[m_detail].append(free);
+    }
+}
+
+void TQRPreparation::ForEachPrintable(const std::function<void(TQRPrintable *)> &f) const
+{
+    f(m_report);
+    for (TQRCustomBand *band : m_report->Bands()) {
+        f(band);
+        for (TQRPrintable *control : m_controls.value(band))
+            f(control);
+    }
+}
+
+void TQRPreparation::BeginPrint()
+{
+    ForEachPrintable([this](TQRPrintable *p) {
+        m_begun.append(p);
+        p->BeginPrint(*this);
+    });
+    for (const auto &g : m_groups) {
+        try {
+            g->Expression.Compile(g->Band->Expression(), this);
+        } catch (const EQRError &e) {
+            throw EQRError(g->Band->Name() + QStringLiteral(".Expression: ") + e.Message());
+        }
+    }
+}
+
+void TQRPreparation::EndPrint()
+{
+    for (auto it = m_begun.crbegin(); it != m_begun.crend(); ++it)
+        (*it)->EndPrint();
+    m_begun.clear();
+}
+
+// ---- Names in expressions
+
+int TQRPreparation::ResolveName(const QString &name)
+{
+    const QString key = name.toUpper();
+    const auto known = m_slotByName.constFind(key);
+    if (known != m_slotByName.cend())
+        return *known;
+    TSlot slot;
+    if (key == u"PAGENUMBER")
+        slot.Variable = varPageNumber;
+    else if (key == u"COLUMNNUMBER")
+        slot.Variable = varColumnNumber;
+    else if (key == u"REPORTTITLE")
+        slot.Variable = varReportTitle;
+    else if (key == u"ITEM")
+        slot.Variable = varItem;
+    else {
+        // A field of the report's data set, of a sub-detail's data set, or
+        // "DataSet.Field" naming a data set of the layout.
+        QList<TDataSet *> dataSets;
+        if (m_dataSet)
+            dataSets.append(m_dataSet);
+        for (const QList<TQRSubDetail *> &subs : std::as_const(m_subDetails)) {
+            for (TQRSubDetail *sub : subs) {
+                if (sub->DataSet() && !dataSets.contains(sub->DataSet()))
+                    dataSets.append(sub->DataSet());
+            }
+        }
+        for (TDataSet *ds : std::as_const(dataSets)) {
+            if (ds->Active() && (slot.Field = ds->FindField(name)))
+                break;
+        }
+        const qsizetype dot = name.indexOf(u'.');
+        if (!slot.Field && dot > 0 && m_report->Owner()) {
+            auto *ds = dynamic_cast<TDataSet *>(m_report->Owner()->FindComponent(QStringView(name).left(dot)));
+            if (ds && ds->Active())
+                slot.Field = ds->FindField(QStringView(name).mid(dot + 1));
+        }
+        if (!slot.Field)
+            return -1;
+    }
+    m_slots.push_back(slot);
+    const int index = int(m_slots.size()) - 1;
+    m_slotByName.insert(key, index);
+    return index;
+}
+
+TQRExprValue TQRPreparation::NameValue(int slot) const
+{
+    const TSlot &s = m_slots[size_t(slot)];
+    switch (s.Variable) {
+    case varPageNumber:
+        return TQRExprValue::FromNumber(m_pageNumber);
+    case varColumnNumber:
+        return TQRExprValue::FromNumber(ColumnNumber());
+    case varReportTitle:
+        return TQRExprValue::FromString(m_report->ReportTitle());
+    case varItem:
+        return TQRExprValue::FromString(m_item);
+    default:
+        break;
+    }
+    const TField *field = s.Field;
+    const TFieldType type = field->DataType();
+    if (field->IsNull())
+        return DataTypes::IsTextType(type) ? TQRExprValue::FromString(QString()) : TQRExprValue();
+    if (DataTypes::IsNumericType(type))
+        return TQRExprValue::FromNumber(field->AsFloat());
+    if (type == ftBoolean)
+        return TQRExprValue::FromBoolean(field->AsBoolean());
+    if (DataTypes::IsDateTimeType(type))
+        return TQRExprValue::FromDateTime(field->AsDateTime());
+    return TQRExprValue::FromString(field->AsString());
+}
+
+void TQRPreparation::RegisterAggregate(TQRExpression *expression, TQRCustomBand *master)
+{
+    m_aggregates[master ? master : m_detail].append(expression);
+}
+
+// ---- Shared styles and measuring
+
+void TQRPreparation::AddItem(TQRPageItem &&item)
+{
+    m_page->Items.append(std::move(item));
+}
+
+quint16 TQRPreparation::FontIndex(const TFont &font)
+{
+    return m_document->InternFont(font);
+}
+
+quint16 TQRPreparation::PenIndex(TColor color, int width, TQRFrame::TPenStyle style)
+{
+    if (width <= 0 || style == TQRFrame::psClear || color == clNone)
+        return TQRPageItem::NoPen;
+    TQRPenEntry pen;
+    pen.Color = Rgb(color);
+    pen.Width = float(QRUnits::PixelsToPoints(width));
+    pen.Style = TQRFrame::ToQtPenStyle(style);
+    return m_document->InternPen(pen);
+}
+
+QRgb TQRPreparation::Rgb(TColor color)
+{
+    const auto it = m_colors.constFind(color);
+    if (it != m_colors.cend())
+        return *it;
+    const QRgb rgb = color == clNone ? 0 : Colors::ToQColor(color).rgba();
+    m_colors.insert(color, rgb);
+    return rgb;
+}
+
+double TQRPreparation::TextWidth(quint16 font, const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    if (m_metrics.size() <= font) {
+        m_metrics.resize(size_t(font) + 1);
+        m_widths.resize(size_t(font) + 1);
+    }
+    if (!m_metrics[font])
+        m_metrics[font] = std::make_unique<QFontMetricsF>(m_document->Fonts().at(font).Font);
+    QHash<QString, float> &widths = m_widths[font];
+    const auto it = widths.constFind(text);
+    if (it != widths.cend())
+        return *it;
+    // Report texts repeat (quantities, dates, names): keep what was measured,
+    // within bounds.
+    if (widths.size() > 50000)
+        widths.clear();
+    const float width = float(m_metrics[font]->horizontalAdvance(text));
+    widths.insert(text, width);
+    return width;
+}
+
+double TQRPreparation::TextHeight(quint16 font, const QString &text, double width, bool wordWrap)
+{
+    if (m_metrics.size() <= font) {
+        m_metrics.resize(size_t(font) + 1);
+        m_widths.resize(size_t(font) + 1);
+    }
+    if (!m_metrics[font])
+        m_metrics[font] = std::make_unique<QFontMetricsF>(m_document->Fonts().at(font).Font);
+    if (text.isEmpty())
+        return m_metrics[font]->height();
+    const int flags = Qt::AlignLeft | Qt::AlignTop | (wordWrap ? Qt::TextWordWrap : 0);
+    return m_metrics[font]->boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6), flags, text).height();
+}
+
+// ---- Pages
+
+double TQRPreparation::BodyBottom() const
+{
+    double bottom = m_bottom;
+    if (m_pageFooter && m_pageFooter->Enabled())
+        bottom -= QRUnits::PixelsToPoints(m_pageFooter->Height());
+    return bottom;
+}
+
+double TQRPreparation::PrintableWidthPixels() const
+{
+    return QRUnits::PointsToPixels(m_pageWidth - m_left - QRUnits::MMToPoints(m_report->Page()->RightMarginMM()));
+}
+
+void TQRPreparation::StartPage()
+{
+    m_page = &m_document->AddPage();
+    ++m_pageNumber;
+    m_y = m_top;
+    m_pageHasBody = false;
+    m_lastPage = false;
+    if (m_report->PrintPicture() && !m_report->Picture()->IsEmpty()) {
+        TQRPageItem item;
+        item.Kind = TQRItemKind::Picture;
+        item.Width = float(m_pageWidth);
+        item.Height = float(m_pageHeight);
+        item.Picture = m_document->InternPicture(m_report->Picture()->Image().cacheKey(), m_report->Picture()->Image());
+        AddItem(std::move(item));
+    }
+    if (m_report->Frame()->AnySide()) {
+        const double right = m_pageWidth - QRUnits::MMToPoints(m_report->Page()->RightMarginMM());
+        TQRPageItem item = m_report->MakeItem(*this, QPointF(m_left, m_top),
+                                              QRectF(0, 0, QRUnits::PointsToPixels(right - m_left),
+                                                     QRUnits::PointsToPixels(m_bottom - m_top)));
+        item.Kind = TQRItemKind::Rectangle;
+        item.Background = 0;
+        item.Pen = TQRPageItem::NoPen;
+        // The frame, not an outline: MakeItem set the sides and their pen.
+        item.Pen = PenIndex(m_report->Frame()->Color(), m_report->Frame()->Width(), m_report->Frame()->Style());
+        AddItem(std::move(item));
+    }
+    if (m_pageHeader && (m_pageNumber > 1 || m_report->Options().testFlag(TQuickRep::FirstPageHeader)))
+        PrintBand(m_pageHeader, TPlace::Header);
+    if (m_pageNumber == 1 && m_title)
+        PrintBand(m_title, TPlace::Body);
+    if (m_columnHeader)
+        PrintBand(m_columnHeader, TPlace::Header);
+}
+
+void TQRPreparation::EndPage(bool last)
+{
+    m_lastPage = last;
+    if (m_pageFooter && (!last || m_report->Options().testFlag(TQuickRep::LastPageFooter)))
+        PrintBand(m_pageFooter, TPlace::Footer);
+    m_page->Items.squeeze();
+    m_printer->PageFinished();
+}
+
+bool TQRPreparation::PrintBand(TQRCustomBand *band, TPlace place)
+{
+    if (!band || !band->Enabled())
+        return false;
+    // Aggregates count every record of their master band, printed or not.
+    const auto aggregates = m_aggregates.constFind(band);
+    if (aggregates != m_aggregates.cend()) {
+        for (TQRExpression *expression : *aggregates)
+            expression->UpdateAggregates();
+    }
+    if (!AskBeforePrint(band)) {
+        TellAfterPrint(band, false);
+        return false;
+    }
+    const QList<TQRPrintable *> &controls = m_controls[band];
+    bool stretches = false;
+    for (TQRPrintable *control : controls) {
+        if (control->Enabled() && control->Stretches()) {
+            stretches = true;
+            break;
+        }
+    }
+    auto prepareValues = [this, &controls] {
+        for (TQRPrintable *control : controls) {
+            if (control->Enabled())
+                control->PrepareValue(*this);
+        }
+    };
+    int height = band->Height();
+    if (stretches) {
+        // Stretching needs the texts before the band is placed.
+        prepareValues();
+        for (TQRPrintable *control : controls) {
+            if (control->Enabled() && control->Stretches())
+                height = std::max(height, control->Top() + control->StretchedHeight(*this));
+        }
+    }
+    const double heightPt = QRUnits::PixelsToPoints(height);
+    double top = m_y;
+    if (place == TPlace::Body) {
+        if ((band->ForceNewPage() || m_newPageRequested) && m_pageHasBody) {
+            EndPage(false);
+            StartPage();
+        }
+        m_newPageRequested = false;
+        if (m_y + heightPt > BodyBottom() + 1e-6 && m_pageHasBody) {
+            EndPage(false);
+            StartPage();
+        }
+        top = band->AlignToBottom() ? std::max(m_y, BodyBottom() - heightPt) : m_y;
+    } else if (place == TPlace::Footer) {
+        top = m_bottom - heightPt;
+    }
+    if (!stretches)
+        prepareValues();
+    PlaceBand(band, top, height);
+    if (place == TPlace::Footer) {
+        // The footer stands at the bottom; nothing follows it on the page.
+    } else {
+        m_y = top + heightPt;
+        if (place == TPlace::Body)
+            m_pageHasBody = true;
+    }
+    for (TQRPrintable *control : controls) {
+        if (control->Enabled())
+            control->AfterBandPrint(*this);
+    }
+    TellAfterPrint(band, true);
+    const auto children = m_children.constFind(band);
+    if (children != m_children.cend()) {
+        for (TQRCustomBand *child : *children)
+            PrintBand(child, place == TPlace::Footer ? TPlace::Body : place);
+    }
+    return true;
+}
+
+void TQRPreparation::PlaceBand(TQRCustomBand *band, double top, int height)
+{
+    const QPointF origin(m_left, top);
+    const int bandWidth = int(std::lround(PrintableWidthPixels()));
+    if ((!band->Transparent() && band->Color() != clWhite && band->Color() != clNone) || band->Frame()->AnySide()) {
+        TQRPageItem item = band->MakeItem(*this, origin, QRectF(0, 0, bandWidth, height));
+        item.Kind = TQRItemKind::Rectangle;
+        AddItem(std::move(item));
+    }
+    for (TQRPrintable *control : m_controls[band]) {
+        if (control->Enabled())
+            control->EmitItems(*this, origin, bandWidth);
+    }
+}
+
+void TQRPreparation::PrintSubDetails(TQRCustomBand *master)
+{
+    const auto subs = m_subDetails.constFind(master);
+    if (subs == m_subDetails.cend())
+        return;
+    for (TQRSubDetail *sub : *subs) {
+        if (!sub->Enabled())
+            continue;
+        if (auto *strings = qobject_cast<TQRStringsBand *>(sub))
+            PrintStrings(strings);
+        else
+            PrintSubDetail(sub);
+    }
+}
+
+void TQRPreparation::PrintSubDetail(TQRSubDetail *band)
+{
+    TDataSet *ds = band->DataSet();
+    if (!ds)
+        return;
+    if (!ds->Active())
+        ds->Open();
+    ds->First();
+    if (ds->IsEmpty() && !band->PrintIfEmpty())
+        return;
+    PrintBand(band->HeaderBand(), TPlace::Body);
+    for (; !ds->Eof() && !m_cancelled; ds->Next()) {
+        PrintBand(band, TPlace::Body);
+        PrintSubDetails(band);
+    }
+    PrintBand(band->FooterBand(), TPlace::Body);
+}
+
+void TQRPreparation::PrintStrings(TQRStringsBand *band)
+{
+    const QStringList lines = band->Items()->Strings();
+    if (lines.isEmpty() && !band->PrintIfEmpty())
+        return;
+    PrintBand(band->HeaderBand(), TPlace::Body);
+    for (const QString &line : lines) {
+        m_item = line;
+        band->SetItem(line);
+        PrintBand(band, TPlace::Body);
+    }
+    m_item.clear();
+    band->SetItem(QString());
+    PrintBand(band->FooterBand(), TPlace::Body);
+}
+
+void TQRPreparation::PrintGroupHeaders(qsizetype from)
+{
+    for (qsizetype i = from; i < qsizetype(m_groups.size()); ++i)
+        PrintBand(m_groups[size_t(i)]->Band, TPlace::Body);
+}
+
+void TQRPreparation::PrintGroupFooters(qsizetype downTo)
+{
+    for (qsizetype i = qsizetype(m_groups.size()) - 1; i >= downTo; --i)
+        PrintBand(m_groups[size_t(i)]->Band->FooterBand(), TPlace::Body);
+}
+
+void TQRPreparation::ReportProgress(int done)
+{
+    if (!m_progressTimer.isValid() || m_progressTimer.elapsed() >= ProgressIntervalMs) {
+        m_progressTimer.start();
+        if (m_recordCount > 0)
+            m_printer->SetProgress(int(qint64(done) * 100 / m_recordCount));
+    }
+    if (m_printer->Cancelled())
+        m_cancelled = true;
+}
+
+// ---- The pass
+
+bool TQRPreparation::Run()
+{
+    TPreparingScope preparing(m_report, this, m_report->m_preparation);
+    m_startTime = QDateTime::currentDateTime();
+    m_dataSet = m_report->DataSet();
+    if (m_dataSet && !m_dataSet->Active())
+        m_dataSet->Open();
+
+    CollectBands();
+    struct TEndPrint
+    {
+        TQRPreparation *p;
+        ~TEndPrint() { p->EndPrint(); }
+    } endPrint{this};
+
+    TQRDocument document;
+    const TQRPage *page = m_report->Page();
+    const QSizeF paper = page->PrintedSizeMM();
+    m_pageWidth = QRUnits::MMToPoints(paper.width());
+    m_pageHeight = QRUnits::MMToPoints(paper.height());
+    m_left = QRUnits::MMToPoints(page->LeftMarginMM());
+    m_top = QRUnits::MMToPoints(page->TopMarginMM());
+    m_bottom = m_pageHeight - QRUnits::MMToPoints(page->BottomMarginMM());
+    document.SetPageSize(QSizeF(m_pageWidth, m_pageHeight));
+    document.SetLandscape(page->Orientation() == TQRPage::poLandscape);
+    document.SetPaperSize(int(page->PaperSize()));
+    document.SetTitle(m_report->ReportTitle());
+    m_document = &m_printer->BeginPreparation(std::move(document));
+
+    BeginPrint();
+
+    bool printReport = true;
+    m_report->BeforePrint().Call<TQuickRep::TQRReportBeforePrintEvent>(m_report, printReport);
+    if (!printReport) {
+        m_printer->EndPreparation();
+        return true;
+    }
+
+    const bool hasData = m_dataSet != nullptr;
+    if (hasData) {
+        m_dataSet->First();
+        m_recordCount = m_dataSet->RecordCount();
+    }
+    const bool empty = hasData ? m_dataSet->IsEmpty() : false;
+    if (empty && !m_report->PrintIfEmpty()) {
+        m_printer->EndPreparation();
+        m_report->AfterPrint().Call<TNotifyEvent>(m_report);
+        return true;
+    }
+
+    StartPage();
+    if (!empty) {
+        auto nextRecord = [this, hasData]() -> bool {
+            if (hasData) {
+                m_dataSet->Next();
+                return !m_dataSet->Eof();
+            }
+            bool more = false;
+            m_report->OnNeedData().Call<TQuickRep::TQROnNeedDataEvent>(m_report, more);
+            return more;
+        };
+        bool more = true;
+        if (!hasData) {
+            // Without a data set the report prints one detail, or as many as
+            // OnNeedData asks for.
+            if (!m_report->OnNeedData().IsEmpty())
+                m_report->OnNeedData().Call<TQuickRep::TQROnNeedDataEvent>(m_report, more);
+        }
+        if (more) {
+            for (const auto &g : m_groups)
+                g->Value = g->Expression.Evaluate();
+            PrintGroupHeaders(0);
+        }
+        while (more && !m_cancelled) {
+            ++m_detailNumber;
+            PrintBand(m_detail, TPlace::Body);
+            PrintSubDetails(m_detail);
+            if (m_detailNumber % ProgressStride == 0)
+                ReportProgress(m_detailNumber);
+            if (m_cancelled)
+                break;
+            more = hasData ? (m_dataSet->Next(), !m_dataSet->Eof()) : nextRecord();
+            if (!more)
+                break;
+            // The outermost group whose value changed with this record.
+            qsizetype changed = -1;
+            for (size_t i = 0; i < m_groups.size(); ++i) {
+                TQRExprValue value = m_groups[i]->Expression.Evaluate();
+                if (changed < 0 && !value.SameAs(m_groups[i]->Value))
+                    changed = qsizetype(i);
+                if (changed >= 0)
+                    m_groups[i]->Value = std::move(value);
+            }
+            if (changed >= 0) {
+                // Footers print with the group's last record current.
+                if (hasData)
+                    m_dataSet->Prior();
+                PrintGroupFooters(changed);
+                if (hasData)
+                    m_dataSet->Next();
+                PrintGroupHeaders(changed);
+            }
+        }
+        if (!m_cancelled)
+            PrintGroupFooters(0);
+    }
+    if (!m_cancelled && m_summary)
+        PrintBand(m_summary, TPlace::Body);
+    EndPage(!m_cancelled);
+    m_printer->EndPreparation();
+    m_report->AfterPrint().Call<TNotifyEvent>(m_report);
+    return !m_cancelled;
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "platform/core/Colors.h"
+#include "platform/reports/QRDocument.h"
+#include "platform/reports/QRExpression.h"
+#include "platform/reports/QRStyles.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TDataSet;
+class TField;
+class TFont;
+class TQRCustomBand;
+class TQRGroup;
+class TQRPrintable;
+class TQRPrinter;
+class TQRStringsBand;
+class TQRSubDetail;
+class TQuickRep;
+
+/// One preparation pass of a report: walks the data set and the bands in the
+/// engine's order and fills the printer object's document with pages. Made
+/// by TQuickRep::Prepare; printable controls reach it while they print.
+class TQRPreparation final : public TQRExprEnvironment
+{
+public:
+    TQRPreparation(TQuickRep *report, TQRPrinter *printer);
+    ~TQRPreparation() override;
+    TQRPreparation(const TQRPreparation &) = delete;
+    TQRPreparation &operator=(const TQRPreparation &) = delete;
+
+    /// Runs the pass. Throws EQRError before any page for a layout that
+    /// cannot print. Returns false when the printer object was cancelled.
+    bool Run();
+
+    // ---- For the printable controls
+
+    TQuickRep *Report() const { return m_report; }
+    TQRDocument &Document() { return *m_document; }
+    void AddItem(TQRPageItem &&item);
+    int PageNumber() const { return m_pageNumber; }
+    int ColumnNumber() const { return 1; }
+    /// Detail records printed so far, and the records of the report's data set.
+    int DetailNumber() const { return m_detailNumber; }
+    int RecordCount() const { return m_recordCount; }
+    bool LastPage() const { return m_lastPage; }
+    /// When the pass started: the time system data prints.
+    QDateTime StartTime() const { return m_startTime; }
+    void RequestNewPage() { m_newPageRequested = true; }
+
+    quint16 FontIndex(const TFont &font);
+    /// A pen of `width` pixels; NoPen for a clear or empty pen.
+    quint16 PenIndex(TColor color, int width, TQRFrame::TPenStyle style);
+    QRgb Rgb(TColor color);
+    /// Width of a one-line text in the font, in pixels.
+    double TextWidth(quint16 font, const QString &text);
+    /// Height of a text in the font, in pixels, broken at `width` with wordWrap.
+    double TextHeight(quint16 font, const QString &text, double width, bool wordWrap);
+    /// Aggregates of the expression accumulate when `master` (none: the
+    /// detail band) prints.
+    void RegisterAggregate(TQRExpression *expression, TQRCustomBand *master);
+    /// The data set controls use when they name none.
+    TDataSet *DataSet() const { return m_dataSet; }
+
+    int ResolveName(const QString &name) override;
+    TQRExprValue NameValue(int slot) const override;
+
+private:
+    enum class TPlace { Header, Footer, Body };
+    struct TGroup
+    {
+        TQRGroup *Band = nullptr;
+        TQRExpression Expression;
+        TQRExprValue Value;
+    };
+    struct TSlot
+    {
+        TField *Field = nullptr;
+        int Variable = -1;
+    };
+
+    void CollectBands();
+    void CheckReference(const TQRCustomBand *band, const TQRCustomBand *from, const char *property) const;
+    void BeginPrint();
+    void EndPrint();
+    void ForEachPrintable(const std::function<void(TQRPrintable *)> &f) const;
+
+    void StartPage();
+    void EndPage(bool last);
+    bool PrintBand(TQRCustomBand *band, TPlace place);
+    void PlaceBand(TQRCustomBand *band, double top, int height);
+    void PrintSubDetails(TQRCustomBand *master);
+    void PrintSubDetail(TQRSubDetail *band);
+    void PrintStrings(TQRStringsBand *band);
+    void PrintGroupHeaders(qsizetype from);
+    void PrintGroupFooters(qsizetype downTo);
+    void ReportProgress(int done);
+    double BodyBottom() const;
+    double PrintableWidthPixels() const;
+
+    TQuickRep *m_report;
+    TQRPrinter *m_printer;
+    TQRDocument *m_document = nullptr;
+    TQRPreparedPage *m_page = nullptr;
+    TDataSet *m_dataSet = nullptr;
+    QDateTime m_startTime;
+
+    // Bands by role.
+    TQRCustomBand *m_title = nullptr;
+    TQRCustomBand *m_pageHeader = nullptr;
+    TQRCustomBand *m_columnHeader = nullptr;
+    TQRCustomBand *m_detail = nullptr;
+    TQRCustomBand *m_pageFooter = nullptr;
+    TQRCustomBand *m_summary = nullptr;
+    std::vector<std::unique_ptr<TGroup>> m_groups;
+    QHash<const TQRCustomBand *, QList<TQRCustomBand *>> m_children;
+    QHash<const TQRCustomBand *, QList<TQRSubDetail *>> m_subDetails;
+    QHash<const TQRCustomBand *, QList<TQRPrintable *>> m_controls;
+    QHash<const TQRCustomBand *, QList<TQRExpression *>> m_aggregates;
+    QList<TQRPrintable *> m_begun;
+
+    // Page state, in points.
+    double m_pageWidth = 0;
+    double m_pageHeight = 0;
+    double m_left = 0;
+    double m_top = 0;
+    double m_bottom = 0;
+    double m_y = 0;
+    bool m_pageHasBody = false;
+    bool m_newPageRequested = false;
+    bool m_lastPage = false;
+    int m_pageNumber = 0;
+    int m_detailNumber = 0;
+    int m_recordCount = 0;
+    bool m_cancelled = false;
+    QElapsedTimer m_progressTimer;
+
+    // Expression names.
+    std::vector<TSlot> m_slots;
+    QHash<QString, int> m_slotByName;
+    QString m_item; // the strings band line being printed
+
+    // Caches.
+    QHash<TColor, QRgb> m_colors;
+    std::vector<std::unique_ptr<QFontMetricsF>> m_metrics;
+    std::vector<QHash<QString, float>> m_widths;
+};

@@ -1,0 +1,189 @@
+#include "platform/reports/QRPrinter.h"
+
+#include "platform/reports/QRRenderer.h"
+#include "platform/reports/QRUnits.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+QPageLayout LayoutOf(const TQRDocument &document)
+{
+    const QSizeF page = document.PageSize();
+    // QPageSize wants the portrait size; the orientation turns it.
+    const QSizeF portrait = page.width() > page.height() ? page.transposed() : page;
+    const QPageSize size(portrait, QPageSize::Point, QString(), QPageSize::ExactMatch);
+    const auto orientation = page.width() > page.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
+    return QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+} // namespace
+
+TQRPrinter::TQRPrinter(QObject *parent) : QObject(parent) {}
+
+TQRPrinter::~TQRPrinter() = default;
+
+void TQRPrinter::Cancel()
+{
+    m_cancelled = true;
+}
+
+int TQRPrinter::PaperWidth() const
+{
+    return int(std::lround(QRUnits::PointsToMM(m_document.PageSize().width()) * 10));
+}
+
+int TQRPrinter::PaperLength() const
+{
+    return int(std::lround(QRUnits::PointsToMM(m_document.PageSize().height()) * 10));
+}
+
+void TQRPrinter::RenderPage(QPainter &painter, int pageNumber, const QPointF &origin, double scale) const
+{
+    QRRenderer::RenderPage(painter, m_document, pageNumber - 1, origin, scale);
+}
+
+QImage TQRPrinter::PageImage(int pageNumber, double dpi) const
+{
+    if (pageNumber < 1 || pageNumber > PageCount() || dpi <= 0)
+        return {};
+    const double scale = dpi / QRUnits::PointsPerInch;
+    const QSizeF page = m_document.PageSize();
+    QImage image(int(std::lround(page.width() * scale)), int(std::lround(page.height() * scale)),
+                 QImage::Format_RGB32);
+    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    RenderPage(painter, pageNumber, QPointF(0, 0), scale);
+    return image;
+}
+
+bool TQRPrinter::PaintPages(QPainter &painter, QPagedPaintDevice &device, int firstPage, int lastPage) const
+{
+    const int dpi = device.logicalDpiX();
+    const double scale = double(dpi) / QRUnits::PointsPerInch;
+    bool first = true;
+    for (int page = firstPage; page <= lastPage; ++page) {
+        if (!first && !device.newPage())
+            return false;
+        first = false;
+        RenderPage(painter, page, QPointF(0, 0), scale);
+    }
+    return true;
+}
+
+bool TQRPrinter::Print(QPrinter &printer) const
+{
+    if (PageCount() == 0)
+        return false;
+    int firstPage = printer.fromPage() > 0 ? printer.fromPage() : 1;
+    int lastPage = printer.toPage() > 0 ? printer.toPage() : PageCount();
+    lastPage = std::min(lastPage, PageCount());
+    if (firstPage > lastPage)
+        return false;
+    printer.setFullPage(true);
+    printer.setPageLayout(LayoutOf(m_document));
+    if (printer.docName().isEmpty())
+        printer.setDocName(m_document.Title());
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    // With fullPage the painter's origin is the paper's corner.
+    const bool ok = PaintPages(painter, printer, firstPage, lastPage);
+    painter.end();
+    return ok;
+}
+
+bool TQRPrinter::ExportToPdf(const QString &fileName, QString *errorMessage) const
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (errorMessage)
+            *errorMessage = file.errorString();
+        return false;
+    }
+    bool ok = true;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setTitle(m_document.Title());
+        writer.setCreator(QStringLiteral("MOX report engine"));
+        writer.setPageLayout(LayoutOf(m_document));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            ok = false;
+        } else {
+            if (PageCount() > 0)
+                ok = PaintPages(painter, writer, 1, PageCount());
+            painter.end();
+        }
+    }
+    if (!ok) {
+        file.cancelWriting();
+        if (errorMessage)
+            *errorMessage = QStringLiteral("The PDF file could not be written");
+        return false;
+    }
+    if (!file.commit()) {
+        if (errorMessage)
+            *errorMessage = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+TQRDocument &TQRPrinter::BeginPreparation(TQRDocument &&document)
+{
+    m_document = std::move(document);
+    m_cancelled = false;
+    m_progress = 0;
+    SetStatus(mpBusy);
+    return m_document;
+}
+
+void TQRPrinter::SetProgress(int percent)
+{
+    percent = std::clamp(percent, 0, 100);
+    if (percent == m_progress)
+        return;
+    m_progress = percent;
+    Q_EMIT ProgressChanged(percent);
+}
+
+void TQRPrinter::PageFinished()
+{
+    Q_EMIT PageAvailable(PageCount());
+}
+
+void TQRPrinter::EndPreparation()
+{
+    if (!m_cancelled)
+        SetProgress(100);
+    SetStatus(mpFinished);
+}
+
+void TQRPrinter::Clear()
+{
+    m_document = TQRDocument();
+    m_progress = 0;
+    SetStatus(mpReady);
+}
+
+void TQRPrinter::SetStatus(TQRPrinterStatus status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    Q_EMIT StatusChanged(status);
+}
