@@ -1384,7 +1384,8 @@ private:
     {
         auto *widget = qobject_cast<QWidget *>(component->Self());
         auto *parent = qobject_cast<QWidget *>(enclosing->Self());
-        if (!widget || !parent || widget->parentWidget() == parent)
+        // Already inside it (perhaps on an inner container of its own): leave it there.
+        if (!widget || !parent || parent->isAncestorOf(widget))
             return;
         // setParent hides the widget; show it again unless it was hidden on purpose.
         const bool hiddenOnPurpose = widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);

@@ -147,10 +147,11 @@ struct TComponentTextWriteOptions
 /// into as it stands: properties are set, nothing is recreated) or creates one
 /// through ClassRegistry::CreateComponent with the root as owner. Blocks nested
 /// in an "inline" block belong to that component instead (a frame and its
-/// own components). A widget whose block is nested in a widget's block gets
-/// that widget as its Qt parent and is shown with it unless it was hidden on
-/// purpose; the text may hide it afterwards through its properties. The "[n]"
-/// index is kept in the tree and not used.
+/// own components). A widget whose block is nested in a widget's block and
+/// that is not already inside that widget gets it as its Qt parent and is
+/// shown with it unless it was hidden on purpose; the text may hide it
+/// afterwards through its properties. The root takes the header's name when it
+/// has none. The "[n]" index is kept in the tree and not used.
 ///
 /// Properties are set by name through TypInfo, in text order: integers (and
 /// identifiers registered for integer properties, "clBtnFace",
@@ -213,7 +214,8 @@ bool ReadFile(TComponent *root, const QString &fileName, TComponentTextLog *log 
               const TComponentTextReadOptions &options = {});
 /// A fresh layout: "construct the class, read its resource". For
 /// constructors: reads the resource into the root and throws EComponentError
-/// naming the resource and the first error when that fails.
+/// naming the resource and the first error when that fails. Resources are
+/// source text, so their quotes hold UTF-8 unless told otherwise.
 void InitFromResource(TComponent *root, const QString &resourcePath,
                       TComponentTextEncoding encoding = TComponentTextEncoding::Utf8);
 
