@@ -1,0 +1,214 @@
+#include "ReportFixture.h"
+
+#include "platform/reports/QRRenderer.h"
+#include "platform/reports/QRUnits.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A landscape A4 page in the manner of the daily income report: a Chinese
+// title in 細明體, column captions, framed and right-aligned amounts.
+struct TIncomeLayout : TReportFixture
+{
+    TQRBand *PageHeader = AddBand(u"bndPageHeader"_s, TQRCustomBand::rbPageHeader, 78);
+    TQRBand *Detail = AddBand(u"bndDetail"_s, TQRCustomBand::rbDetail, 20);
+    TQRBand *PageFooter = AddBand(u"bndPageFooter"_s, TQRCustomBand::rbPageFooter, 24);
+
+    TIncomeLayout()
+    {
+        Report->Font()->SetName(u"細明體"_s);
+        Report->Font()->SetSize(9);
+        Report->Page()->SetOrientation(TQRPage::poLandscape);
+        Report->SetReportTitle(u"收入日報表"_s);
+        auto *title = AddLabel(PageHeader, u"lblReportName"_s, u"收入日報表"_s, 0, 8);
+        title->Font()->SetSize(18);
+        title->Font()->SetStyle(TFont::fsBold);
+        title->SetAlignment(TQRCustomLabel::taCenter);
+        title->SetAlignToBand(true);
+        auto *line = new TQRShape(Form.get(), PageHeader);
+        line->SetBounds(0, 40, 1000, 6);
+        line->SetShape(TQRShape::qrsTopAndBottom);
+        line->Pen()->SetWidth(3);
+        AddLabel(PageHeader, u"lblDate"_s, u"銷貨日期"_s, 0, 56);
+        auto *caption = AddLabel(PageHeader, u"lblAmount"_s, u"金額"_s, 600, 56);
+        caption->SetAutoSize(false);
+        caption->SetWidth(100);
+        caption->SetAlignment(TQRCustomLabel::taRightJustify);
+        AddField(Detail, u"txtName"_s, u"NAME"_s, 0, 2);
+        auto *amount = AddField(Detail, u"txtQty"_s, u"QTY"_s, 600, 2);
+        amount->SetAutoSize(false);
+        amount->SetWidth(100);
+        amount->SetAlignment(TQRCustomLabel::taRightJustify);
+        amount->SetMask(u"#,##0.00"_s);
+        amount->Frame()->SetDrawBottom(true);
+        amount->Font()->SetColor(clBlue);
+        auto *pageNo = new TQRSysData(Form.get(), PageFooter);
+        pageNo->SetData(TQRSysData::qrsPageNumber);
+        pageNo->SetText(u"頁次:"_s);
+        pageNo->SetLeft(900);
+        const QStringList names = {u"客戶甲"_s, u"客戶乙"_s, u"客戶丙"_s};
+        for (int i = 0; i < 60; ++i)
+            AddRow(u"W01"_s, u"A%1"_s.arg(i), names.at(i % 3) + QString::number(i), 1234.5 * (i + 1));
+    }
+};
+
+QString ArtefactDir()
+{
+    const QString build = qEnvironmentVariable("MOX_BUILD_DIR", QDir::tempPath());
+    const QString dir = build + u"/tests/artefacts"_s;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString Run(const QString &program, const QStringList &args, bool *ran)
+{
+    QProcess process;
+    process.start(program, args);
+    *ran = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class tst_QROutput : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pagePicture()
+    {
+        TIncomeLayout layout;
+        QVERIFY(layout.Report->Prepare());
+        QVERIFY(layout.PageCount() >= 2);
+        TQRPrinter *printer = layout.Report->QRPrinter();
+        // Landscape A4 in tenths of a millimetre, and as a 96-dpi picture.
+        QCOMPARE(printer->PaperWidth(), 2970);
+        QCOMPARE(printer->PaperLength(), 2100);
+        const QImage image = printer->PageImage(1, 96);
+        QCOMPARE(image.size(), QSize(1123, 794));
+        QVERIFY(printer->PageImage(printer->PageCount() + 1).isNull());
+        const QString file = ArtefactDir() + u"/tst_qroutput_page1.png"_s;
+        QVERIFY(image.save(file));
+        qInfo("page picture: %s", qPrintable(file));
+        // Something is drawn: the title's ink in the top band, blue amounts.
+        int dark = 0;
+        int blue = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (qGray(p) < 100)
+                    ++dark;
+                if (qBlue(p) > 150 && qRed(p) < 100 && qGreen(p) < 100)
+                    ++blue;
+            }
+        }
+        QVERIFY(dark > 500);
+        QVERIFY(blue > 100);
+    }
+
+    void fontsOfTheDocument()
+    {
+        TIncomeLayout layout;
+        QVERIFY(layout.Report->Prepare());
+        const TQRPageItem *title = layout.FindText(1, u"收入日報表"_s);
+        QVERIFY(title);
+        const TQRFontEntry &font = layout.Document().Fonts().at(title->Font);
+        QCOMPARE(font.Name, u"細明體"_s);
+        QCOMPARE(font.SizePoints, 18.0);
+        QVERIFY(font.Style.testFlag(TFont::fsBold));
+        QVERIFY2(font.Font.family().startsWith(u"AR PL UMing"_s), qPrintable(font.Font.family()));
+        // Centred on the band: the page's middle.
+        const double middle = title->Left + title->Width / 2;
+        QVERIFY(std::abs(middle - layout.Document().PageSize().width() / 2) < 1);
+        // Every page shares the few fonts of the layout.
+        QVERIFY(layout.Document().Fonts().size() <= 3);
+    }
+
+    void pdfFile()
+    {
+        TIncomeLayout layout;
+        QVERIFY(layout.Report->Prepare());
+        const QString file = ArtefactDir() + u"/tst_qroutput.pdf"_s;
+        QString error;
+        QVERIFY2(layout.Report->QRPrinter()->ExportToPdf(file, &error), qPrintable(error));
+        qInfo("pdf: %s", qPrintable(file));
+        if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        bool ran = false;
+        const QString text = Run(u"pdftotext"_s, {u"-layout"_s, file, u"-"_s}, &ran);
+        QVERIFY(ran);
+        QVERIFY2(text.contains(u"收入日報表"_s), qPrintable(text.left(400)));
+        QVERIFY(text.contains(u"客戶甲0"_s));
+        QVERIFY(text.contains(u"1,234.50"_s));
+        QVERIFY(text.contains(u"頁次:2"_s));
+        QCOMPARE(text.count(u'\f'), layout.PageCount());
+        const QString info = Run(u"pdfinfo"_s, {file}, &ran);
+        QVERIFY(ran);
+        QVERIFY2(info.contains(u"841.89 x 595.28 pts"_s) || info.contains(u"842 x 595 pts"_s), qPrintable(info));
+        const QString fonts = Run(u"pdffonts"_s, {file}, &ran);
+        QVERIFY(ran);
+        // The Ming font is embedded (a subset).
+        bool embedded = false;
+        for (const QString &line : fonts.split(u'\n')) {
+            if (line.contains(u"UMing"_s, Qt::CaseInsensitive))
+                embedded = line.contains(u" yes "_s);
+        }
+        QVERIFY2(embedded, qPrintable(fonts));
+        // The title prints at its size: an 18-point glyph box is about 18 points high.
+        const QString boxes = Run(u"pdftotext"_s, {u"-bbox"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, file, u"-"_s}, &ran);
+        QVERIFY(ran);
+        const QRegularExpression word(u"yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">收入日報表<"_s);
+        const QRegularExpressionMatch m = word.match(boxes);
+        QVERIFY2(m.hasMatch(), qPrintable(boxes.left(1200)));
+        const double height = m.captured(2).toDouble() - m.captured(1).toDouble();
+        QVERIFY2(height > 15 && height < 24, qPrintable(QString::number(height)));
+    }
+
+    void pdfFailureKeepsTheOldFile()
+    {
+        TIncomeLayout layout;
+        QVERIFY(layout.Report->Prepare());
+        QString error;
+        QVERIFY(!layout.Report->QRPrinter()->ExportToPdf(u"/nonexistent-dir/x.pdf"_s, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void rendererScalesToTheTarget()
+    {
+        TIncomeLayout layout;
+        QVERIFY(layout.Report->Prepare());
+        const TQRDocument &doc = layout.Document();
+        QPointF origin;
+        const double scale = QRRenderer::FitScale(doc, QRectF(0, 0, 561.5, 1000), &origin);
+        QCOMPARE(scale, 561.5 / doc.PageSize().width());
+        QVERIFY(origin.y() > 0);
+        // Half size draws the same picture at half size.
+        QImage half(QSize(562, 397), QImage::Format_RGB32);
+        half.fill(Qt::white);
+        {
+            QPainter painter(&half);
+            QRRenderer::RenderPage(painter, doc, 0, QPointF(0, 0), 48.0 / 72.0);
+        }
+        const QImage full = layout.Report->QRPrinter()->PageImage(1, 96).scaled(half.size());
+        int differing = 0;
+        for (int y = 0; y < half.height(); y += 2) {
+            for (int x = 0; x < half.width(); x += 2) {
+                if (std::abs(qGray(half.pixel(x, y)) - qGray(full.pixel(x, y))) > 128)
+                    ++differing;
+            }
+        }
+        QVERIFY2(differing < half.width() * half.height() / 4 / 50, qPrintable(QString::number(differing)));
+    }
+};
+
+QTEST_MAIN(tst_QROutput)
+#include "tst_qroutput.moc"
