@@ -3,6 +3,7 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/reports/QRBands.h"
 #include "platform/reports/QRCtrls.h"
+#include "platform/reports/QRPreview.h"
 #include "platform/reports/QuickRep.h"
 
 namespace QRClasses {
@@ -22,6 +23,7 @@ void RegisterClasses()
     RegisterClass<TQRMemo>();
     RegisterClass<TQRShape>();
     RegisterClass<TQRImage>();
+    RegisterClass<TQRPreview>();
 }
 
 } // namespace QRClasses

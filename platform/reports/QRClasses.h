@@ -6,7 +6,7 @@ namespace QRClasses {
 /// Registers the report, band and printable control classes with the class
 /// registry (TQuickRep, TQRBand, TQRChildBand, TQRGroup, TQRSubDetail,
 /// TQRStringsBand, TQRLabel, TQRDBText, TQRExpr, TQRSysData, TQRMemo,
-/// TQRShape, TQRImage). Call once where the program registers its classes;
+/// TQRShape, TQRImage) and the page viewer TQRPreview. Call once where the program registers its classes;
 /// calling again does no harm.
 void RegisterClasses();
 

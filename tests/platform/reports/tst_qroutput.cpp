@@ -1,5 +1,6 @@
 #include "ReportFixture.h"
 
+#include "platform/reports/QRPreview.h"
 #include "platform/reports/QRRenderer.h"
 #include "platform/reports/QRUnits.h"
 
@@ -180,6 +181,39 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!layout.Report->QRPrinter()->ExportToPdf(u"/nonexistent-dir/x.pdf"_s, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    void previewShowsPages()
+    {
+        TIncomeLayout layout;
+        TQRPreview viewer(layout.Form.get());
+        viewer.resize(800, 600);
+        QCOMPARE(viewer.PageNumber(), 0);
+        QList<int> available;
+        viewer.SetOnPageAvailable(TMethod::FromCallable<TQRPreview::TQRPageAvailableEvent>(
+            this, &available, [&available](QObject *, int page) { available.append(page); }));
+        // Bound before the pages are made, as a preview event does it.
+        layout.Report->SetOnPreview(TMethod::FromCallable<TNotifyEvent>(
+            this, &layout, [&viewer, &layout](QObject *) { viewer.SetQRPrinter(layout.Report->QRPrinter()); }));
+        QVERIFY(layout.Report->Preview());
+        const int pages = layout.PageCount();
+        QCOMPARE(available.size(), pages);
+        QCOMPARE(available.last(), pages);
+        QCOMPARE(viewer.PageNumber(), 1);
+        viewer.SetPageNumber(99);
+        QCOMPARE(viewer.PageNumber(), pages);
+        viewer.SetPageNumber(-3);
+        QCOMPARE(viewer.PageNumber(), 1);
+        viewer.ZoomToWidth();
+        QCOMPARE(viewer.ZoomState(), TQRPreview::zsZoomToWidth);
+        const int widthZoom = viewer.Zoom();
+        viewer.ZoomToFit();
+        QVERIFY(viewer.Zoom() <= widthZoom);
+        viewer.SetZoom(150);
+        QCOMPARE(viewer.ZoomState(), TQRPreview::zsDefault);
+        QCOMPARE(viewer.widget()->width(), int(std::ceil(layout.Document().PageSize().width() * 2)) + 24);
+        viewer.SetQRPrinter(nullptr);
+        QCOMPARE(viewer.PageNumber(), 0);
     }
 
     void rendererScalesToTheTarget()
