@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,7 +151,6 @@ private Q_SLOTS:
             admin.setDatabaseName(u"postgres"_s);
             QVERIFY2(admin.open(), qPrintable(admin.lastError().text()));
             QSqlQuery q(admin);
-            q.exec(u"DROP DATABASE IF EXISTS "_s + m_pgDatabase);
             QVERIFY2(q.exec(u"CREATE DATABASE "_s + m_pgDatabase + u" ENCODING 'UTF8' TEMPLATE template0"_s),
                      qPrintable(q.lastError().text()));
         }
@@ -247,8 +247,8 @@ private Q_SLOTS:
         QVERIFY(!run.Context.contains(u"password"_s, Qt::CaseInsensitive));
 
         // The log procedure wrote its row with the quote kept as data.
-        const QString setting = backend == u"sqlite"_s ? install + u"/DATA/"_s + company + u".db"_s
-                                                        : m_pgConnection + u" schema="_s + company.toLower();
+        const QString setting = backend == u"sqlite"_s ? QString(install + u"/DATA/"_s + company + u".db"_s)
+                                                        : QString(m_pgConnection + u" schema="_s + company.toLower());
         const std::optional<THostConnection> c = THostConnection::Parse(setting, install);
         THostDatabase db;
         QVERIFY(c && db.Open(*c, false));

@@ -14,9 +14,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Text in CDATA: "]]>" is split over two sections, as the connector does.
+QString CData(QString text)
+{
+    return u"<![CDATA["_s + text.replace(u"]]>"_s, u"]]]]><![CDATA[>"_s) + u"]]>"_s;
+}
+
 QString SqlPacket(const QString &sql)
 {
-    return u"<MOX><ServerPack MaxRows=\"0\"><SQL><![CDATA["_s + sql + u"]]></SQL></ServerPack></MOX>"_s;
+    return u"<MOX><ServerPack MaxRows=\"0\"><SQL>"_s + CData(sql) + u"</SQL></ServerPack></MOX>"_s;
 }
 
 QString Escape(QString text)
@@ -47,7 +53,7 @@ QString ReportQuery(const QString &productType)
                  "KEB004,KEB005,KEB006,KEB007,KEB010,KEB011,KEB013,DFA002,DEA002,DBA002,KEA008 "_s;
     QString f1 = u" from  WVTKEA  left join  WVTKEB  on  KEA001=KEB001  left join  MOXDFA  on  DFA001=KEA004 "
                  " left join  MOXDBA  on  DBA001=KEA006  left join  MOXDEA  on  DEA001=KEB003 "_s;
-    QString w1 = u" where (1=1)  and (( KEA003 between '20240101' and '20240110' ) or ( KEA003 between '20240110' and '20240101' ))"_s;
+    QString w1 = u" where (1=1)  and (( KEA003 between '20240101' and '20241231' ) or ( KEA003 between '20241231' and '20240101' ))"_s;
     QString order = u" order by KEA003,KEA001,KEB002 "_s;
     if (productType == u"DA2"_s) {
         s1 += u" ,DDA003 +'('+KEB006+')'  as  KEB006C "_s;
@@ -62,7 +68,7 @@ QString ReportQuery(const QString &productType)
             "KFB003,KFB004,KFB005,KFB006,KFB007*(-1) as KFB007 ,KFB010,KFB011*(-1) as  KFB011 ,KFB013,DFA002,DEA002,"
             "DBA002,KFA008  from  WVTKFA   left join  WVTKFB  on  KFA001=KFB001   left join  MOXDFA  on  DFA001=KFA004 "
             "  left join  MOXDEA  on  DEA001=KFB003   left join  MOXDBA  on  DBA001=KFA006  where (1=1)  and (( KFA003 "
-            "between '20240101' and '20240110' ) or ( KFA003 between '20240110' and '20240101' ))"_s;
+            "between '20240101' and '20241231' ) or ( KFA003 between '20241231' and '20240101' ))"_s;
         from += q1 + u" union  "_s + q2;
         order = u" order by KEA003,SOURCE,KEA001,KEB002 "_s;
     } else {
