@@ -35,6 +35,8 @@ public:
     /// Writes the record set to the stream (from its start) in the XML
     /// persistence form. False without a record set or on an error.
     virtual bool SaveToStream(QIODevice &Stream);
+    /// Why the last load or save failed; empty after a success.
+    QString LastError() const { return FLastError; }
 
     /// Locate and Lookup through LocateKey: an exact, case-sensitive scan of
     /// the values as text; only with loPartialKey, when the scan finds nothing,
@@ -74,4 +76,5 @@ private:
     QVariant FUpdateValue;
     std::unique_ptr<TRecordSet> FLookupCursor;
     TRecordBuffer FFilterBuffer;
+    QString FLastError;
 };

@@ -52,7 +52,7 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     TRecordView *CursorView() const override;
-    void ApplyFilter() override;
+    bool CanModify() const override;
 
 private:
     std::shared_ptr<TRecordSet> m_recordset;

@@ -176,7 +176,8 @@ public:
     bool ControlsDisabled() const { return m_disableCount > 0; }
 
     // --- editing
-    bool CanModify() const;
+    /// True when records may be changed (open, and the record source allows it).
+    virtual bool CanModify() const;
     /// Puts the current record in edit state.
     void Edit();
     /// Starts a new record before the current one.
@@ -200,8 +201,8 @@ public:
 
     /// Value of a field in the record at 0-based position `index`, without
     /// moving (grids): the value or the text the field shows.
-    QVariant FieldValueAt(const TField *field, int index) const;
-    QString DisplayTextAt(const TField *field, int index) const;
+    QVariant FieldValueAt(const TField *field, int index);
+    QString DisplayTextAt(const TField *field, int index);
 
     // --- event properties
     TMethod AfterScroll() const { return m_afterScroll; }
@@ -285,8 +286,9 @@ protected:
     // Temporary states: fields read the record the state designates.
     TDataSetState SetTempState(TDataSetState state);
     void RestoreState(TDataSetState state);
-    /// The record read in dsFilter state.
-    void SetFilterRecord(const TRecordStore *store, int row);
+    /// The record read in dsFilter state: a store row, calculated values from
+    /// the buffer.
+    void SetFilterRecord(const TRecordStore *store, int row, TRecordBuffer *buffer = nullptr);
     /// The buffer of temporary values (Lookup): sized to the fields.
     TRecordBuffer &TempBuffer();
     /// Copies the data field values of a store row into a buffer.
@@ -295,12 +297,18 @@ protected:
     /// in dsCalcFields state).
     void CalculateFields(const TRecordRef &record);
     /// The record the fields read in the current state.
-    TRecordRef ActiveRecord() const;
+    TRecordRef ActiveRecord();
+    /// FieldValues of the named fields as they read in a record (in
+    /// dsCalcFields state, so calculated values come from its buffer).
+    QVariant RecordFieldValues(const TRecordRef &record, QStringView fieldNames);
     bool HasCalcFields() const { return m_calcFieldCount > 0; }
 
     /// Re-reads the current position from the cursor (after it was moved by
     /// something other than the data set).
     void CursorPosChanged();
+    /// Closes without events and notifications; derived destructors call it
+    /// while their record source still exists.
+    void CloseSilently();
     /// The filter expression of Filter/FilterOptions, or nullptr when not
     /// filtered.
     std::shared_ptr<const TFilterExpression> ActiveFilter() const;
@@ -316,7 +324,7 @@ private:
     void RecalcCurrent();
     void InitEditBuffer(bool fromCurrent);
     void StartInsert(bool append);
-    QVariant GetFieldValue(const TField *field) const;
+    QVariant GetFieldValue(const TField *field);
     void SetFieldValue(TField *field, const QVariant &value);
     void AddField(TField *field);
     void RemoveField(TField *field);
@@ -325,7 +333,10 @@ private:
     void RemoveDataSource(TDataSource *source);
     void NotifySources(TDataEvent event, TField *field, int info);
     void CheckFieldsClosed() const;
-    int SyncedPosition() const;
+    bool RecordMatches(const QList<TField *> &fields, const QVariantList &values, int position,
+                       TLocateOptions options);
+    int FindRecord(const QString &keyFields, const QVariant &keyValues, TLocateOptions options);
+    void DetachAll();
 
     TDataSetState m_state = dsInactive;
     QList<TField *> m_fields;
@@ -350,8 +361,9 @@ private:
     TRecordRef m_calcRecord;     // record being calculated (dsCalcFields)
     TRecordRef m_filterRecord;   // record read in dsFilter
     // Record shown to field reads while a grid reads another row.
-    mutable int m_peekRow = -1;
-    mutable TRecordBuffer m_peekBuffer;
+    int m_peekRow = -1;
+    TRecordBuffer m_peekBuffer;
+    bool m_silent = false;
 
     QString m_filter;
     bool m_filtered = false;

@@ -119,6 +119,10 @@ std::optional<qint64> ParseDateTimeCode(QStringView text);
 /// value does not convert or is out of the type's range.
 QVariant ConvertValue(const QVariant &value, TFieldType type);
 
+/// The value as a standard variant for callers: decimals become double,
+/// everything else is kept.
+QVariant StandardValue(const QVariant &value);
+
 /// Text of a value in the platform's form: dates "yyyy-MM-dd", times
 /// "hh:mm:ss", date-times "yyyy-MM-dd hh:mm:ss" (the time left out at
 /// midnight), floats with 15 significant digits, decimals exactly, booleans

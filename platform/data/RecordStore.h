@@ -20,6 +20,8 @@ public:
     static constexpr quint32 NullText = 0xffffffffu;
 
     TColumnData(TFieldType type, int scale);
+    /// How values of a field type are stored.
+    static TStorage StorageOf(TFieldType type);
 
     TFieldType DataType() const { return m_type; }
     TStorage Storage() const { return m_storage; }

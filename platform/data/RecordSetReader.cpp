@@ -1,0 +1,1077 @@
+#include "platform/data/RecordSetReader.h"
+
+#include "platform/data/RecordSetSchema.h"
+#include "platform/data/RecordStore.h"
+
+#include <QHash>
+#include <QIODevice>
+
+#include <pugixml.hpp>
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Rows are parsed as a document in windows of about this size.
+constexpr qsizetype WindowBytes = 1 << 20;
+// A head (root and schema) larger than this is not a record set.
+constexpr qsizetype MaxHeadBytes = 64 << 20;
+// A text column stops sharing equal values once it has this many distinct
+// ones and they are more than half of its rows: its values are unique.
+constexpr qsizetype MaxSharedTexts = 1 << 16;
+
+constexpr unsigned ParseOptions = pugi::parse_escapes | pugi::parse_wconv_attribute | pugi::parse_eol;
+
+QString Quoted(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(std::min<size_t>(s.size(), 60)));
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view Trimmed(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string_view LocalName(std::string_view qname)
+{
+    const size_t colon = qname.find(':');
+    return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+}
+
+std::string_view Prefix(std::string_view qname)
+{
+    const size_t colon = qname.find(':');
+    return colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
+}
+
+// The namespace a prefix stands for at a node: its own declarations first,
+// then its ancestors'.
+std::string_view NamespaceOf(pugi::xml_node node, std::string_view prefix)
+{
+    std::string decl = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
+    for (; node; node = node.parent()) {
+        if (node.type() != pugi::node_element)
+            continue;
+        if (pugi::xml_attribute a = node.attribute(decl.c_str()))
+            return a.value();
+    }
+    if (prefix == "xml")
+        return "http://www.w3.org/XML/1998/namespace";
+    return std::string_view();
+}
+
+bool Is(pugi::xml_node node, std::string_view ns, std::string_view local)
+{
+    const std::string_view name = node.name();
+    return LocalName(name) == local && NamespaceOf(node, Prefix(name)) == ns;
+}
+
+// An attribute by namespace and local name; unprefixed attributes have no
+// namespace.
+pugi::xml_attribute AttributeNs(pugi::xml_node node, std::string_view ns, std::string_view local)
+{
+    for (pugi::xml_attribute a : node.attributes()) {
+        const std::string_view name = a.name();
+        if (LocalName(name) != local)
+            continue;
+        const std::string_view prefix = Prefix(name);
+        if (ns.empty() ? prefix.empty() : (!prefix.empty() && NamespaceOf(node, prefix) == ns))
+            return a;
+    }
+    return pugi::xml_attribute();
+}
+
+bool IsTrue(std::string_view v)
+{
+    v = Trimmed(v);
+    return v == "true" || v == "True" || v == "TRUE" || v == "1" || v == "-1";
+}
+
+int ToInt(std::string_view v, int fallback = 0)
+{
+    v = Trimmed(v);
+    int n = fallback;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+    return r.ec == std::errc() ? n : fallback;
+}
+
+bool ParseHexBytes(std::string_view v, QByteArray &out)
+{
+    v = Trimmed(v);
+    if (v.size() % 2 != 0)
+        return false;
+    out.resize(qsizetype(v.size() / 2));
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i < v.size(); i += 2) {
+        const int hi = nibble(v[i]);
+        const int lo = nibble(v[i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out[qsizetype(i / 2)] = char(hi * 16 + lo);
+    }
+    return true;
+}
+
+bool Digits(std::string_view s, size_t pos, size_t count, int &value)
+{
+    if (pos + count > s.size())
+        return false;
+    value = 0;
+    for (size_t i = pos; i < pos + count; ++i) {
+        const char c = s[i];
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
+// "hh:mm[:ss[.fff]]" at s[pos], to the end.
+bool ParseTime(std::string_view s, size_t pos, qint64 &msecs)
+{
+    int h = 0, m = 0, sec = 0, ms = 0;
+    if (!Digits(s, pos, 2, h) || pos + 2 >= s.size() || s[pos + 2] != ':' || !Digits(s, pos + 3, 2, m))
+        return false;
+    pos += 5;
+    if (pos < s.size() && s[pos] == ':') {
+        if (!Digits(s, pos + 1, 2, sec))
+            return false;
+        pos += 3;
+        if (pos < s.size() && s[pos] == '.') {
+            ++pos;
+            int digits = 0;
+            while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
+                if (digits < 3)
+                    ms = ms * 10 + (s[pos] - '0');
+                ++digits;
+                ++pos;
+            }
+            if (digits == 0)
+                return false;
+            for (int k = digits; k < 3; ++k)
+                ms *= 10;
+        }
+    }
+    if (pos != s.size() || h > 23 || m > 59 || sec > 59)
+        return false;
+    msecs = ((h * 60 + m) * 60 + sec) * 1000 + ms;
+    return true;
+}
+
+// "yyyy-mm-dd[Thh:mm:ss[.fff]]", a time alone for time columns.
+bool ParseDateTimeValue(std::string_view s, TFieldType type, qint64 &code)
+{
+    s = Trimmed(s);
+    constexpr qint64 MsecsPerDay = 86400000;
+    qint64 msecs = 0;
+    if (s.size() >= 5 && s[2] == ':') {
+        if (!ParseTime(s, 0, msecs))
+            return false;
+        code = msecs;
+        return true;
+    }
+    int y = 0, m = 0, d = 0;
+    if (s.size() < 10 || !Digits(s, 0, 4, y) || s[4] != '-' || !Digits(s, 5, 2, m) || s[7] != '-'
+        || !Digits(s, 8, 2, d))
+        return false;
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return false;
+    if (s.size() > 10) {
+        if ((s[10] != 'T' && s[10] != ' ') || !ParseTime(s, 11, msecs))
+            return false;
+    }
+    if (type == ftDate)
+        msecs = 0;
+    code = type == ftTime ? msecs : date.toJulianDay() * MsecsPerDay + msecs;
+    return true;
+}
+
+bool ParseBoolean(std::string_view v, bool &out)
+{
+    v = Trimmed(v);
+    if (v == "True" || v == "true" || v == "TRUE" || v == "1" || v == "-1") {
+        out = true;
+        return true;
+    }
+    if (v == "False" || v == "false" || v == "FALSE" || v == "0") {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+bool ParseFloat(std::string_view v, double &out)
+{
+    v = Trimmed(v);
+    if (!v.empty() && v.front() == '+')
+        v.remove_prefix(1);
+    if (v.empty())
+        return false;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), out);
+    return r.ec == std::errc() && r.ptr == v.data() + v.size();
+}
+
+bool ParseInteger(std::string_view v, qint64 &out)
+{
+    v = Trimmed(v);
+    if (!v.empty() && v.front() == '+')
+        v.remove_prefix(1);
+    if (v.empty())
+        return false;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), out);
+    return r.ec == std::errc() && r.ptr == v.data() + v.size();
+}
+
+bool IntegerInRange(TFieldType type, qint64 v)
+{
+    switch (type) {
+    case ftSmallint:
+        return v >= -32768 && v <= 32767;
+    case ftWord:
+        return v >= 0 && v <= 65535;
+    case ftInteger:
+    case ftAutoInc:
+        return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
+    default:
+        return true;
+    }
+}
+
+// The kind of markup at a '<' and where it ends.
+struct TMarkup
+{
+    enum TKind { Incomplete, StartTag, EndTag, Other, CData, Unsupported } Kind = Incomplete;
+    const char *End = nullptr; // one past '>'
+    std::string_view Name;
+    bool SelfClosing = false;
+};
+
+const char *Search(const char *p, const char *end, std::string_view what)
+{
+    if (end - p < qsizetype(what.size()))
+        return nullptr;
+    const void *hit = memmem(p, size_t(end - p), what.data(), what.size());
+    return static_cast<const char *>(hit);
+}
+
+bool StartsWith(const char *p, const char *end, std::string_view prefix, bool &incomplete)
+{
+    const size_t available = size_t(end - p);
+    const size_t n = std::min(available, prefix.size());
+    if (std::memcmp(p, prefix.data(), n) != 0)
+        return false;
+    incomplete = available < prefix.size();
+    return true;
+}
+
+struct TStopTable
+{
+    bool Stop[256] = {};
+    constexpr TStopTable()
+    {
+        Stop[unsigned('"')] = true;
+        Stop[unsigned('\'')] = true;
+        Stop[unsigned('>')] = true;
+    }
+};
+constexpr TStopTable TagStops;
+
+TMarkup ScanMarkup(const char *p, const char *end)
+{
+    TMarkup m;
+    if (end - p < 2)
+        return m;
+    const char c = p[1];
+    if (c == '?') {
+        const char *e = Search(p + 2, end, "?>");
+        if (!e)
+            return m;
+        m.Kind = TMarkup::Other;
+        m.End = e + 2;
+        return m;
+    }
+    if (c == '!') {
+        bool incomplete = false;
+        if (StartsWith(p, end, "<!--", incomplete)) {
+            if (incomplete)
+                return m;
+            const char *e = Search(p + 4, end, "-->");
+            if (!e)
+                return m;
+            m.Kind = TMarkup::Other;
+            m.End = e + 3;
+            return m;
+        }
+        if (StartsWith(p, end, "<![CDATA[", incomplete)) {
+            if (incomplete)
+                return m;
+            const char *e = Search(p + 9, end, "]]>");
+            if (!e)
+                return m;
+            m.Kind = TMarkup::CData;
+            m.End = e + 3;
+            return m;
+        }
+        m.Kind = TMarkup::Unsupported;
+        return m;
+    }
+    if (c == '/') {
+        const char *e = static_cast<const char *>(std::memchr(p + 2, '>', size_t(end - p - 2)));
+        if (!e)
+            return m;
+        const char *n = p + 2;
+        const char *ne = n;
+        while (ne < e && !IsBlank(*ne))
+            ++ne;
+        m.Kind = TMarkup::EndTag;
+        m.Name = std::string_view(n, size_t(ne - n));
+        m.End = e + 1;
+        return m;
+    }
+    const char *n = p + 1;
+    const char *q = n;
+    while (q < end && !IsBlank(*q) && *q != '/' && *q != '>')
+        ++q;
+    if (q == end)
+        return m;
+    const std::string_view name(n, size_t(q - n));
+    for (;;) {
+        while (q < end && !TagStops.Stop[static_cast<unsigned char>(*q)])
+            ++q;
+        if (q == end)
+            return m;
+        if (*q == '>')
+            break;
+        const char *close = static_cast<const char *>(std::memchr(q + 1, *q, size_t(end - q - 1)));
+        if (!close)
+            return m;
+        q = close + 1;
+    }
+    m.Kind = TMarkup::StartTag;
+    m.Name = name;
+    m.SelfClosing = q > n && q[-1] == '/';
+    m.End = q + 1;
+    return m;
+}
+
+// How one column is read from row attributes.
+struct TColumnReader
+{
+    QByteArray Alias; // the attribute name in rows
+    TFieldType Type = ftUnknown;
+    TColumnData::TStorage Storage = TColumnData::TStorage::Text;
+    QString Name;
+    // Text columns: distinct values by their UTF-8 form, and the last one seen.
+    QHash<QByteArray, quint32> Shared;
+    bool Sharing = true;
+    QByteArray LastText;
+    quint32 LastId = TColumnData::NullText;
+    // Date-time columns: the last text and its code.
+    QByteArray LastDate;
+    qint64 LastCode = 0;
+};
+
+} // namespace
+
+struct TRecordSetReader::TPrivate
+{
+    enum class TPhase { Head, Rows, Tail, Done, Failed };
+
+    TPhase Phase = TPhase::Head;
+    QByteArray Buffer;
+    qsizetype Scan = 0;
+    qint64 Dropped = 0; // input bytes before Buffer
+    int Depth = 0;
+    bool Started = false;
+    std::string RootName;
+    std::string DataName;
+    qsizetype WindowStart = -1;
+    qsizetype WindowEnd = -1;
+    qint64 ExpectedSize = 0;
+    QString Error;
+
+    std::shared_ptr<TRecordStore> Store;
+    std::vector<TColumnReader> Columns;
+    QHash<QByteArray, int> ColumnByAlias;
+    std::vector<quint64> Seen;
+    quint64 RowStamp = 0;
+    // Namespaces in scope inside rs:data: prefix -> URI.
+    std::vector<std::pair<std::string, std::string>> Scope;
+    std::string RowElement = "row";
+    std::string RowQName;
+    bool Reserved = false;
+    pugi::xml_document Window;
+
+    bool Fail(const QString &message, qint64 offset = -1)
+    {
+        if (Phase != TPhase::Failed) {
+            Phase = TPhase::Failed;
+            Error = offset >= 0 ? u"%1 (at byte %2)"_s.arg(message).arg(offset) : message;
+        }
+        Buffer.clear();
+        Store.reset();
+        return false;
+    }
+
+    std::string_view ScopeNamespace(std::string_view prefix) const
+    {
+        for (auto it = Scope.rbegin(); it != Scope.rend(); ++it) {
+            if (it->first == prefix)
+                return it->second;
+        }
+        return std::string_view();
+    }
+
+    bool Pump(bool final);
+    bool ReadHead(qsizetype headEnd, bool dataClosed);
+    bool ReadWindow();
+    bool ReadTopLevel(pugi::xml_node node);
+    bool ReadRow(pugi::xml_node node);
+    /// Reads a row attribute's value into its column: appended, or set in
+    /// lateRow when the column's slot was already appended.
+    bool StoreValue(int column, std::string_view value, int lateRow);
+    void Drop(qsizetype count);
+    /// The namespace of a prefix at a node of a window: its own declarations,
+    /// then those in scope inside rs:data.
+    std::string_view Resolve(pugi::xml_node node, std::string_view prefix) const
+    {
+        const std::string_view ns = NamespaceOf(node, prefix);
+        return ns.empty() ? ScopeNamespace(prefix) : ns;
+    }
+};
+
+void TRecordSetReader::TPrivate::Drop(qsizetype count)
+{
+    if (count <= 0)
+        return;
+    Buffer.remove(0, count);
+    Dropped += count;
+    Scan -= count;
+    if (WindowStart >= 0)
+        WindowStart = std::max<qsizetype>(WindowStart - count, 0);
+    if (WindowEnd >= 0)
+        WindowEnd -= count;
+}
+
+bool TRecordSetReader::TPrivate::Pump(bool final)
+{
+    while (Phase != TPhase::Failed && Scan < Buffer.size()) {
+        const char *base = Buffer.constData();
+        const char *p = base + Scan;
+        const char *end = base + Buffer.size();
+        if (*p != '<') {
+            const char *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+            const char *textEnd = lt ? lt : end;
+            // Text is allowed only inside the schema and inside records.
+            const bool textAllowed = (Phase == TPhase::Head && Depth >= 1) || (Phase == TPhase::Rows && Depth > 2);
+            if (!textAllowed) {
+                for (const char *t = p; t < textEnd; ++t) {
+                    if (!IsBlank(*t))
+                        return Fail(Phase == TPhase::Head ? u"Not a record set: text outside the document element"_s
+                                                          : u"Unexpected text in the record set"_s,
+                                    Dropped + (t - base));
+                }
+            }
+            Scan = textEnd - base;
+            continue;
+        }
+        const TMarkup m = ScanMarkup(p, end);
+        if (m.Kind == TMarkup::Incomplete)
+            break;
+        if (m.Kind == TMarkup::Unsupported)
+            return Fail(u"Not a record set: document type declarations are not supported"_s, Dropped + Scan);
+        const qsizetype start = Scan;
+        const qsizetype markupEnd = m.End - base;
+        Scan = markupEnd;
+        switch (m.Kind) {
+        case TMarkup::Other:
+            break;
+        case TMarkup::CData:
+            if (!((Phase == TPhase::Head && Depth >= 1) || (Phase == TPhase::Rows && Depth > 2)))
+                return Fail(u"Unexpected character data in the record set"_s, Dropped + start);
+            break;
+        case TMarkup::StartTag:
+            if (Phase == TPhase::Head) {
+                if (Depth == 0) {
+                    if (Started)
+                        return Fail(u"Not a record set: more than one document element"_s, Dropped + start);
+                    Started = true;
+                    RootName = std::string(m.Name);
+                    if (m.SelfClosing)
+                        return Fail(u"Not a record set: the schema is missing"_s, Dropped + start);
+                    Depth = 1;
+                } else if (Depth == 1 && LocalName(m.Name) == "data") {
+                    DataName = std::string(m.Name);
+                    if (!ReadHead(markupEnd, m.SelfClosing))
+                        return false;
+                    Drop(markupEnd);
+                    Phase = m.SelfClosing ? TPhase::Tail : TPhase::Rows;
+                    Depth = m.SelfClosing ? 1 : 2;
+                } else if (!m.SelfClosing) {
+                    ++Depth;
+                }
+                if (Phase == TPhase::Head && Buffer.size() > MaxHeadBytes)
+                    return Fail(u"Not a record set: no rs:data element"_s);
+            } else if (Phase == TPhase::Rows) {
+                if (Depth == 2 && WindowStart < 0)
+                    WindowStart = start;
+                if (m.SelfClosing) {
+                    if (Depth == 2)
+                        WindowEnd = markupEnd;
+                } else {
+                    ++Depth;
+                }
+            } else {
+                return Fail(u"Unexpected element after the record set data"_s, Dropped + start);
+            }
+            break;
+        case TMarkup::EndTag:
+            if (Phase == TPhase::Head) {
+                if (--Depth <= 0)
+                    return Fail(u"Not a record set: no rs:data element"_s, Dropped + start);
+            } else if (Phase == TPhase::Rows) {
+                if (Depth == 2) {
+                    if (m.Name != DataName)
+                        return Fail(u"Mismatched end tag </%1>"_s.arg(Quoted(m.Name)), Dropped + start);
+                    if (!ReadWindow())
+                        return false;
+                    Depth = 1;
+                    Phase = TPhase::Tail;
+                } else if (--Depth == 2) {
+                    WindowEnd = markupEnd;
+                }
+            } else if (Phase == TPhase::Tail) {
+                if (Depth != 1 || m.Name != RootName)
+                    return Fail(u"Mismatched end tag </%1>"_s.arg(Quoted(m.Name)), Dropped + start);
+                Depth = 0;
+                Phase = TPhase::Done;
+            } else {
+                return Fail(u"Unexpected content after the document element"_s, Dropped + start);
+            }
+            break;
+        default:
+            break;
+        }
+        if (Phase == TPhase::Rows && Depth == 2 && WindowEnd >= 0 && WindowEnd - std::max<qsizetype>(WindowStart, 0) >= WindowBytes) {
+            if (!ReadWindow())
+                return false;
+        }
+    }
+    if (Phase == TPhase::Failed)
+        return false;
+    // Keep only what is still needed: the head while reading it, the rows not
+    // yet read as a window, or the markup not yet complete.
+    if (Phase == TPhase::Rows) {
+        const qsizetype keep = WindowStart >= 0 ? WindowStart : Scan;
+        if (keep > (Buffer.size() >> 1) || keep > WindowBytes)
+            Drop(keep);
+    } else if (Phase == TPhase::Tail || Phase == TPhase::Done) {
+        Drop(Scan);
+    }
+    if (final) {
+        if (Phase == TPhase::Done)
+            return true;
+        if (!Started)
+            return Fail(u"Not a record set: the text holds no document"_s);
+        return Fail(u"The record set text ends before it is complete"_s, Dropped + Buffer.size());
+    }
+    return true;
+}
+
+bool TRecordSetReader::TPrivate::ReadHead(qsizetype headEnd, bool dataClosed)
+{
+    // The head as a document of its own: the data element and the root closed.
+    QByteArray head(Buffer.constData(), headEnd);
+    if (!dataClosed)
+        head += "</" + QByteArray::fromStdString(DataName) + '>';
+    head += "</" + QByteArray::fromStdString(RootName) + '>';
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(head.constData(), size_t(head.size()),
+                                                          ParseOptions, pugi::encoding_utf8);
+    if (!parsed)
+        return Fail(u"Not a record set: %1"_s.arg(QString::fromLatin1(parsed.description())),
+                    Dropped + qint64(parsed.offset));
+    const pugi::xml_node root = doc.document_element();
+    pugi::xml_node schema;
+    pugi::xml_node data;
+    for (pugi::xml_node child : root.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        if (!schema && Is(child, RecordSetSchema::SchemaNamespace, "Schema"))
+            schema = child;
+        if (std::string_view(child.name()) == DataName && !child.next_sibling())
+            data = child;
+    }
+    if (!schema)
+        return Fail(u"Not a record set: the schema is missing"_s);
+    if (!data || !Is(data, RecordSetSchema::RowsetNamespace, "data"))
+        return Fail(u"Not a record set: no rs:data element"_s);
+
+    pugi::xml_node elementType;
+    for (pugi::xml_node child : schema.children()) {
+        if (child.type() == pugi::node_element && Is(child, RecordSetSchema::SchemaNamespace, "ElementType")) {
+            elementType = child;
+            break;
+        }
+    }
+    if (!elementType)
+        return Fail(u"Not a record set: the schema describes no rows"_s);
+    if (pugi::xml_attribute name = AttributeNs(elementType, "", "name"))
+        RowElement = name.value();
+
+    TFieldDefs defs;
+    for (pugi::xml_node column : elementType.children()) {
+        if (column.type() != pugi::node_element || !Is(column, RecordSetSchema::SchemaNamespace, "AttributeType"))
+            continue;
+        const std::string_view alias = AttributeNs(column, "", "name").value();
+        if (alias.empty())
+            return Fail(u"A column of the schema has no name"_s);
+        pugi::xml_node typeNode;
+        for (pugi::xml_node child : column.children()) {
+            if (child.type() == pugi::node_element && Is(child, RecordSetSchema::SchemaNamespace, "datatype")) {
+                typeNode = child;
+                break;
+            }
+        }
+        // Type facets are on s:datatype, or on the column itself.
+        auto facet = [&](std::string_view ns, std::string_view local) -> std::string_view {
+            if (typeNode) {
+                if (pugi::xml_attribute a = AttributeNs(typeNode, ns, local))
+                    return a.value();
+            }
+            return AttributeNs(column, ns, local).value();
+        };
+        RecordSetSchema::TColumnTypeInfo info;
+        info.Type = facet(RecordSetSchema::DataTypeNamespace, "type");
+        info.DbType = facet(RecordSetSchema::RowsetNamespace, "dbtype");
+        info.Precision = ToInt(facet(RecordSetSchema::RowsetNamespace, "precision"));
+        info.Scale = ToInt(facet(RecordSetSchema::RowsetNamespace, "scale"));
+        info.FixedLength = IsTrue(facet(RecordSetSchema::RowsetNamespace, "fixedlength"));
+        info.Long = IsTrue(facet(RecordSetSchema::RowsetNamespace, "long"));
+        info.AutoIncrement = IsTrue(facet(RecordSetSchema::RowsetNamespace, "autoincrement"));
+        const std::optional<TFieldType> type = RecordSetSchema::FieldTypeOf(info);
+        const std::string_view realName = AttributeNs(column, RecordSetSchema::RowsetNamespace, "name").value();
+        const QString name = QString::fromUtf8(realName.empty() ? alias : realName);
+        if (!type)
+            return Fail(u"Unknown data type '%1' of column '%2'"_s.arg(Quoted(info.Type), name));
+
+        TFieldDef def;
+        def.Name = name;
+        def.DataType = *type;
+        const int maxLength = ToInt(facet(RecordSetSchema::DataTypeNamespace, "maxLength"));
+        if (DataTypes::IsStringType(*type))
+            def.Size = maxLength;
+        else if (*type == ftGuid)
+            def.Size = 38;
+        def.Precision = info.Precision;
+        def.Scale = DataTypes::IsDecimalType(*type) ? (*type == ftCurrency ? 4 : std::clamp(info.Scale, 0, 38)) : 0;
+        const bool nullable = IsTrue(AttributeNs(column, RecordSetSchema::RowsetNamespace, "nullable").value());
+        def.Required = !nullable;
+        def.BaseTable = QString::fromUtf8(AttributeNs(column, RecordSetSchema::RowsetNamespace, "basetable").value());
+        def.BaseColumn = QString::fromUtf8(AttributeNs(column, RecordSetSchema::RowsetNamespace, "basecolumn").value());
+        def.KeyColumn = IsTrue(AttributeNs(column, RecordSetSchema::RowsetNamespace, "keycolumn").value());
+
+        TColumnReader reader;
+        reader.Alias = QByteArray(alias.data(), qsizetype(alias.size()));
+        reader.Type = *type;
+        reader.Storage = TColumnData::StorageOf(*type);
+        reader.Name = name;
+        if (ColumnByAlias.contains(reader.Alias))
+            return Fail(u"Column '%1' appears twice in the schema"_s.arg(name));
+        ColumnByAlias.insert(reader.Alias, int(Columns.size()));
+        Columns.push_back(std::move(reader));
+        defs.Add(def);
+    }
+    Store = std::make_shared<TRecordStore>(defs);
+    Seen.assign(Columns.size(), 0);
+
+    // The namespaces in scope inside rs:data.
+    std::vector<pugi::xml_node> chain;
+    for (pugi::xml_node n = data; n && n.type() == pugi::node_element; n = n.parent())
+        chain.push_back(n);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        for (pugi::xml_attribute a : it->attributes()) {
+            const std::string_view name = a.name();
+            if (name == "xmlns")
+                Scope.emplace_back(std::string(), std::string(a.value()));
+            else if (name.substr(0, 6) == "xmlns:")
+                Scope.emplace_back(std::string(name.substr(6)), std::string(a.value()));
+        }
+    }
+    for (auto it = Scope.rbegin(); it != Scope.rend(); ++it) {
+        if (it->second == RecordSetSchema::RowNamespace && ScopeNamespace(it->first) == RecordSetSchema::RowNamespace) {
+            RowQName = it->first.empty() ? RowElement : it->first + ':' + RowElement;
+            break;
+        }
+    }
+    return true;
+}
+
+bool TRecordSetReader::TPrivate::ReadWindow()
+{
+    if (WindowStart < 0 || WindowEnd <= WindowStart) {
+        WindowStart = WindowEnd = -1;
+        return true;
+    }
+    char *start = Buffer.data() + WindowStart;
+    const size_t size = size_t(WindowEnd - WindowStart);
+    const pugi::xml_parse_result parsed = Window.load_buffer_inplace(start, size, ParseOptions | pugi::parse_fragment,
+                                                                    pugi::encoding_utf8);
+    if (!parsed)
+        return Fail(u"Malformed record set: %1"_s.arg(QString::fromLatin1(parsed.description())),
+                    Dropped + WindowStart + qint64(parsed.offset));
+    const int rowsBefore = Store->RowCount();
+    for (pugi::xml_node node : Window.children()) {
+        if (node.type() != pugi::node_element)
+            continue;
+        if (!ReadTopLevel(node))
+            return false;
+    }
+    if (!Reserved && ExpectedSize > 0 && Store->RowCount() > rowsBefore) {
+        // Reserve once, from the density of the first window.
+        Reserved = true;
+        const double perRow = double(WindowEnd - WindowStart) / (Store->RowCount() - rowsBefore);
+        const qint64 estimate = qint64(double(ExpectedSize) / perRow * 1.02) + 16;
+        if (estimate < std::numeric_limits<int>::max())
+            Store->Reserve(int(estimate));
+    }
+    Window.reset();
+    WindowStart = WindowEnd = -1;
+    return true;
+}
+
+bool TRecordSetReader::TPrivate::ReadTopLevel(pugi::xml_node node)
+{
+    const std::string_view name = node.name();
+    if (!RowQName.empty() && name == RowQName)
+        return ReadRow(node);
+    const std::string_view ns = Resolve(node, Prefix(name));
+    const std::string_view local = LocalName(name);
+    if (ns == RecordSetSchema::RowNamespace && local == RowElement)
+        return ReadRow(node);
+    if (ns == RecordSetSchema::RowsetNamespace) {
+        if (local == "delete")
+            return true;
+        if (local == "insert" || local == "update") {
+            // Inserted and changed records with their current values; the
+            // original values of changed records are not kept.
+            for (pugi::xml_node child : node.children()) {
+                if (child.type() != pugi::node_element)
+                    continue;
+                const std::string_view childName = child.name();
+                const std::string_view childNs = Resolve(child, Prefix(childName));
+                if (childNs == RecordSetSchema::RowNamespace && LocalName(childName) == RowElement) {
+                    if (!ReadRow(child))
+                        return false;
+                } else if (!(childNs == RecordSetSchema::RowsetNamespace && LocalName(childName) == "original")) {
+                    return Fail(u"Unexpected element <%1> in the record set data"_s.arg(Quoted(childName)));
+                }
+            }
+            return true;
+        }
+    }
+    return Fail(u"Unexpected element <%1> in the record set data"_s.arg(Quoted(name)));
+}
+
+bool TRecordSetReader::TPrivate::ReadRow(pugi::xml_node node)
+{
+    ++RowStamp;
+    const int columnCount = int(Columns.size());
+    int next = 0; // the next column to append
+    bool declaresNamespaces = false;
+    for (pugi::xml_attribute a : node.attributes()) {
+        const char *name = a.name();
+        int column = -1;
+        // Attributes normally come in column order.
+        if (next < columnCount && std::strcmp(Columns[size_t(next)].Alias.constData(), name) == 0) {
+            column = next;
+        } else {
+            const size_t len = std::strlen(name);
+            column = ColumnByAlias.value(QByteArray::fromRawData(name, qsizetype(len)), -1);
+            if (column < 0) {
+                const std::string_view qname(name, len);
+                if (qname == "xmlns" || qname.substr(0, 6) == "xmlns:") {
+                    declaresNamespaces = true;
+                    continue;
+                }
+                const std::string_view prefix = Prefix(qname);
+                if (!prefix.empty() && Resolve(node, prefix) == RecordSetSchema::RowsetNamespace)
+                    continue; // row metadata of the rowset namespace
+                return Fail(u"Row %1: attribute '%2' is not a column of the schema"_s.arg(Store->RowCount() + 1)
+                                .arg(Quoted(qname)));
+            }
+        }
+        if (Seen[size_t(column)] == RowStamp)
+            return Fail(u"Row %1: column '%2' given twice"_s.arg(Store->RowCount() + 1).arg(Columns[size_t(column)].Name));
+        Seen[size_t(column)] = RowStamp;
+        const std::string_view value = a.value();
+        if (column >= next) {
+            for (; next < column; ++next)
+                Store->Column(next).AppendNull();
+            if (!StoreValue(column, value, -1))
+                return false;
+            next = column + 1;
+        } else if (!StoreValue(column, value, Store->Column(column).Size() - 1)) {
+            return false;
+        }
+    }
+    for (; next < columnCount; ++next)
+        Store->Column(next).AppendNull();
+    Store->CommitAppendedRow();
+    if (declaresNamespaces) {
+        // The row's own declarations may have changed what its name means.
+        const std::string_view qname = node.name();
+        if (Resolve(node, Prefix(qname)) != RecordSetSchema::RowNamespace || LocalName(qname) != RowElement)
+            return Fail(u"Unexpected element <%1> in the record set data"_s.arg(Quoted(qname)));
+    }
+    return true;
+}
+
+bool TRecordSetReader::TPrivate::StoreValue(int column, std::string_view value, int lateRow)
+{
+    TColumnReader &reader = Columns[size_t(column)];
+    TColumnData &data = Store->Column(column);
+    auto bad = [&](const char *kind) {
+        return Fail(u"Row %1: value '%2' of column '%3' is not a valid %4"_s.arg(Store->RowCount() + 1)
+                        .arg(Quoted(value), reader.Name, QLatin1StringView(kind)));
+    };
+    // A column given after one that follows it: its slot already holds a null.
+    auto late = [&](const QVariant &v) {
+        try {
+            data.Set(lateRow, v);
+        } catch (const Exception &e) {
+            return Fail(e.Message());
+        }
+        return true;
+    };
+    using S = TColumnData::TStorage;
+    switch (reader.Storage) {
+    case S::Text: {
+        const qsizetype len = qsizetype(value.size());
+        if (lateRow >= 0) {
+            QString text = QString::fromUtf8(value.data(), len);
+            if (reader.Type == ftGuid) {
+                try {
+                    text = DataTypes::ConvertValue(text, ftGuid).toString();
+                } catch (const EConvertError &) {
+                    return bad("GUID");
+                }
+            }
+            return late(text);
+        }
+        if (reader.LastId != TColumnData::NullText && reader.LastText.size() == len
+            && std::memcmp(reader.LastText.constData(), value.data(), size_t(len)) == 0) {
+            data.AppendTextId(reader.LastId);
+            return true;
+        }
+        if (reader.Sharing) {
+            const auto it = reader.Shared.constFind(QByteArray::fromRawData(value.data(), len));
+            if (it != reader.Shared.cend()) {
+                reader.LastText = it.key();
+                reader.LastId = it.value();
+                data.AppendTextId(it.value());
+                return true;
+            }
+        }
+        QString text = QString::fromUtf8(value.data(), len);
+        if (reader.Type == ftGuid) {
+            try {
+                text = DataTypes::ConvertValue(text, ftGuid).toString();
+            } catch (const EConvertError &) {
+                return bad("GUID");
+            }
+        }
+        const quint32 id = data.AddText(text);
+        data.AppendTextId(id);
+        if (reader.Sharing) {
+            if (reader.Shared.size() >= MaxSharedTexts && reader.Shared.size() * 2 > data.Size()) {
+                reader.Sharing = false;
+                reader.Shared = QHash<QByteArray, quint32>();
+                reader.LastText.clear();
+                reader.LastId = TColumnData::NullText;
+            } else {
+                const auto it = reader.Shared.insert(QByteArray(value.data(), len), id);
+                reader.LastText = it.key();
+                reader.LastId = id;
+            }
+        }
+        return true;
+    }
+    case S::Integer: {
+        qint64 v = 0;
+        if (!ParseInteger(value, v) || !IntegerInRange(reader.Type, v))
+            return bad("integer");
+        if (lateRow >= 0)
+            return late(v);
+        data.AppendInteger(v);
+        return true;
+    }
+    case S::Float: {
+        double v = 0;
+        if (!ParseFloat(value, v))
+            return bad("floating point number");
+        if (lateRow >= 0)
+            return late(v);
+        data.AppendFloat(v);
+        return true;
+    }
+    case S::Decimal: {
+        const std::optional<TDecimal> v = TDecimal::FromText(value);
+        if (!v)
+            return bad("decimal number");
+        if (lateRow >= 0)
+            return late(QVariant::fromValue(*v));
+        if (!data.AppendDecimal(*v))
+            return bad("decimal number");
+        return true;
+    }
+    case S::Boolean: {
+        bool v = false;
+        if (!ParseBoolean(value, v))
+            return bad("boolean");
+        if (lateRow >= 0)
+            return late(v);
+        data.AppendBoolean(v);
+        return true;
+    }
+    case S::DateTime: {
+        const qsizetype len = qsizetype(value.size());
+        qint64 code = 0;
+        if (!reader.LastDate.isEmpty() && reader.LastDate.size() == len
+            && std::memcmp(reader.LastDate.constData(), value.data(), size_t(len)) == 0) {
+            code = reader.LastCode;
+        } else {
+            if (!ParseDateTimeValue(value, reader.Type, code))
+                return bad("date and time");
+            reader.LastDate = QByteArray(value.data(), len);
+            reader.LastCode = code;
+        }
+        if (lateRow >= 0) {
+            if (reader.Type == ftDate)
+                return late(DataTypes::CodeToDate(code));
+            if (reader.Type == ftTime)
+                return late(DataTypes::CodeToTime(code));
+            return late(DataTypes::CodeToDateTime(code));
+        }
+        data.AppendDateTime(code);
+        return true;
+    }
+    case S::Bytes: {
+        QByteArray bytes;
+        if (!ParseHexBytes(value, bytes))
+            return bad("hexadecimal binary value");
+        if (lateRow >= 0)
+            return late(bytes);
+        data.AppendBytes(bytes);
+        return true;
+    }
+    }
+    return true;
+}
+
+TRecordSetReader::TRecordSetReader() : d(std::make_unique<TPrivate>()) {}
+
+TRecordSetReader::~TRecordSetReader() = default;
+
+void TRecordSetReader::SetExpectedSize(qint64 bytes)
+{
+    d->ExpectedSize = bytes;
+}
+
+bool TRecordSetReader::Feed(QByteArrayView utf8)
+{
+    if (d->Phase == TPrivate::TPhase::Failed)
+        return false;
+    if (utf8.isEmpty())
+        return true;
+    if (d->Dropped == 0 && d->Buffer.isEmpty() && utf8.size() >= 3 && utf8.startsWith("\xEF\xBB\xBF")) {
+        utf8 = utf8.sliced(3);
+        d->Dropped = 3;
+    }
+    d->Buffer.append(utf8.data(), utf8.size());
+    return d->Pump(false);
+}
+
+std::shared_ptr<TRecordStore> TRecordSetReader::Finish()
+{
+    if (d->Phase == TPrivate::TPhase::Failed)
+        return nullptr;
+    if (!d->Pump(true))
+        return nullptr;
+    d->Buffer = QByteArray();
+    d->Columns.clear();
+    d->ColumnByAlias.clear();
+    return std::exchange(d->Store, nullptr);
+}
+
+QString TRecordSetReader::ErrorString() const
+{
+    return d->Error;
+}
+
+std::shared_ptr<TRecordStore> TRecordSetReader::Read(QIODevice &device, QString *error)
+{
+    TRecordSetReader reader;
+    if (!device.isSequential())
+        reader.SetExpectedSize(device.size() - device.pos());
+    QByteArray chunk;
+    constexpr qint64 ChunkBytes = 256 * 1024;
+    bool ok = true;
+    for (;;) {
+        chunk.resize(ChunkBytes);
+        const qint64 n = device.read(chunk.data(), ChunkBytes);
+        if (n < 0) {
+            if (error)
+                *error = u"Reading the record set failed: %1"_s.arg(device.errorString());
+            return nullptr;
+        }
+        if (n == 0 && (device.atEnd() || !device.waitForReadyRead(-1)))
+            break;
+        if (!reader.Feed(QByteArrayView(chunk.constData(), n))) {
+            ok = false;
+            break;
+        }
+    }
+    std::shared_ptr<TRecordStore> store = ok ? reader.Finish() : nullptr;
+    if (!store && error)
+        *error = reader.ErrorString();
+    return store;
+}
+
+std::shared_ptr<TRecordStore> TRecordSetReader::Read(QByteArrayView utf8, QString *error)
+{
+    TRecordSetReader reader;
+    reader.SetExpectedSize(utf8.size());
+    constexpr qsizetype ChunkBytes = 256 * 1024;
+    for (qsizetype pos = 0; pos < utf8.size(); pos += ChunkBytes) {
+        if (!reader.Feed(utf8.sliced(pos, std::min(ChunkBytes, utf8.size() - pos))))
+            break;
+    }
+    std::shared_ptr<TRecordStore> store = reader.Finish();
+    if (!store && error)
+        *error = reader.ErrorString();
+    return store;
+}
