@@ -1,0 +1,252 @@
+// The company database on both backends: translated statements run, the log
+// procedure, code requests with bound values, record-set answers.
+#include "demo/DemoSeed.h"
+#include "outside/host_app/HostDatabase.h"
+#include "outside/host_app/HostPackets.h"
+#include "outside/host_app/HostLog.h"
+#include "outside/host_app/HostRequests.h"
+#include "platform/os/Big5.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class tst_HostDatabase : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    THostDatabase m_sqlite;
+    THostDatabase m_pg;
+
+    THostDatabase *Db(const QString &backend)
+    {
+        if (backend == u"sqlite"_s)
+            return &m_sqlite;
+        return m_pg.IsOpen() ? &m_pg : nullptr;
+    }
+
+    static bool Seed(THostDatabase &db)
+    {
+        TDemoCompany company;
+        company.Lines = 60;
+        return DemoSeed::CreateSchema(db) && DemoSeed::Fill(db, company);
+    }
+
+    static void AddBackends()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("sqlite") << u"sqlite"_s;
+        QTest::newRow("postgresql") << u"postgresql"_s;
+    }
+
+#define DATABASE(backend)                                                                          \
+    THostDatabase *db = Db(backend);                                                               \
+    if (!db)                                                                                       \
+        QSKIP("no PostgreSQL server: set MOX_PG_HOST (and MOX_PG_PORT, MOX_PG_USER)");
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        THostConnection file;
+        file.File = m_dir.filePath(u"company.db"_s);
+        QString error;
+        QVERIFY2(m_sqlite.Open(file, true, &error), qPrintable(error));
+        QVERIFY(Seed(m_sqlite));
+        if (qEnvironmentVariableIsEmpty("MOX_PG_HOST"))
+            return;
+        THostConnection server;
+        server.Backend = TSqlBackend::PostgreSQL;
+        server.Host = qEnvironmentVariable("MOX_PG_HOST");
+        server.Port = qEnvironmentVariable("MOX_PG_PORT", u"5432"_s).toInt();
+        server.User = qEnvironmentVariable("MOX_PG_USER", u"postgres"_s);
+        server.Database = u"postgres"_s;
+        server.Schema = u"tst_hostdatabase_%1"_s.arg(QCoreApplication::applicationPid());
+        QVERIFY2(m_pg.Open(server, true, &error), qPrintable(error));
+        QVERIFY(Seed(m_pg));
+    }
+
+    void cleanupTestCase()
+    {
+        if (!m_pg.IsOpen())
+            return;
+        m_pg.Query(u"SET client_min_messages = warning"_s);
+        m_pg.Query(u"DROP SCHEMA "_s + m_pg.Connection().Schema + u" CASCADE"_s);
+    }
+
+    void statements_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        for (const QString &backend : {u"sqlite"_s, u"postgresql"_s}) {
+            const QByteArray b = backend.toLatin1();
+            QTest::newRow(QByteArray(b + " concatenation").constData())
+                << backend << u"select DDA003 +'('+DDA001+')' as X from MOXDDA where DDA001 = 'W02'"_s
+                << u"桃園物流倉(W02)"_s;
+            QTest::newRow(QByteArray(b + " alias assignment").constData())
+                << backend << u"select X = DDA002 + '/' + DDA001 from MOXDDA where DDA001 = 'W01'"_s << u"總倉/W01"_s;
+            QTest::newRow(QByteArray(b + " isnull and len").constData())
+                << backend << u"select X = LEN(ISNULL(NULL, 'abc')) from MOXDDA where DDA001 = 'W01'"_s << u"3"_s;
+            QTest::newRow(QByteArray(b + " literal stays").constData())
+                << backend << u"select X = 'a''b + [c]' + N'臺' from MOXDDA where DDA001 = 'W01'"_s << u"a'b + [c]臺"_s;
+            QTest::newRow(QByteArray(b + " sysobjects").constData())
+                << backend << u"SELECT X = count(*) FROM  sysobjects WHERE (name = 'SaveToMOXBUE' or  name = 'MOXBUE' )"_s
+                << u"2"_s;
+            QTest::newRow(QByteArray(b + " negation in a union").constData())
+                << backend
+                << u"select X = sum(A) from (select KEA023 as A from WVTKEA union all select KFA023*(-1) from WVTKFA) as T"_s
+                << QString();
+        }
+    }
+    void statements()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        DATABASE(backend);
+        const TQueryAnswer answer = db->Execute(sql);
+        QVERIFY2(answer.Ok, qPrintable(answer.Error));
+        QVERIFY(answer.HasRows);
+        QCOMPARE(answer.Rows.size(), 1);
+        QCOMPARE(answer.Columns.first().Name, u"X"_s);
+        if (!expected.isEmpty())
+            QCOMPARE(answer.Rows.first().first().toString(), expected);
+        else
+            QVERIFY(!answer.Rows.first().first().isNull());
+    }
+
+    void failures_data()
+    {
+        AddBackends();
+    }
+    void failures()
+    {
+        QFETCH(QString, backend);
+        DATABASE(backend);
+        QVERIFY(!db->Execute(u"select * from NO_SUCH_TABLE"_s).Ok);
+        QVERIFY(!db->Execute(u"select 'open"_s).Ok);
+        QVERIFY(!db->Execute(u"exec dbo.NoSuchProcedure @A='1'"_s).Ok);
+        QVERIFY(!db->Execute(u"exec dbo.SaveToMOXBUE @BUE999='1'"_s).Ok);
+        QVERIFY(!db->Execute(u"exec dbo.SaveToMOXBUE @BUE002=DDA001"_s).Ok);
+        // The answer of a failed statement, and the request handler's log.
+        THostLog log;
+        THostRequests requests(*db, log);
+        QCOMPARE(requests.Answer(0, u"<MOX><ServerPack MaxRows=\"0\"><SQL><![CDATA[select * from NO_SUCH_TABLE]]></SQL></ServerPack></MOX>"_s),
+                 u"FALSE"_s);
+        QCOMPARE(log.Warnings().size(), 1);
+        QCOMPARE(requests.Answer(0, u"<MOX><ServerPack>"_s), u"FALSE"_s);
+        QCOMPARE(log.ErrorCount(), 1);
+    }
+
+    void logProcedure_data()
+    {
+        AddBackends();
+    }
+    void logProcedure()
+    {
+        QFETCH(QString, backend);
+        DATABASE(backend);
+        const TQueryAnswer call = db->Execute(
+            u"exec dbo.SaveToMOXBUE @BUE002='KQDRP11', @BUE003='x''); DELETE FROM MOXBUE; --', @BUE004='', "
+            "@BUE005='PC', @BUE006='2A', @BUE007='', @BUE008='', @BUE901='ADMIN', @BUE903='ADMIN'"_s);
+        QVERIFY2(call.Ok, qPrintable(call.Error));
+        const TQueryAnswer rows = db->Query(u"SELECT BUE003, BUE006, BUE902 FROM MOXBUE"_s);
+        QCOMPARE(rows.Rows.size(), 1);
+        QCOMPARE(rows.Rows[0][0].toString(), u"x'); DELETE FROM MOXBUE; --"_s);
+        QCOMPARE(rows.Rows[0][1].toString(), u"2A"_s);
+        QCOMPARE(rows.Rows[0][2].toString().size(), 14);
+        db->Query(u"DELETE FROM MOXBUE"_s);
+    }
+
+    void codeRequests_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<int>("maxRows");
+        QTest::addColumn<int>("rows"); // -1: the request fails
+        for (const QString &backend : {u"sqlite"_s, u"postgresql"_s}) {
+            const QByteArray b = backend.toLatin1();
+            QTest::newRow(QByteArray(b + " filter").constData()) << backend << u"MOXDIA"_s << QStringList() << u"DIA001='S01'"_s << QString() << -1 << 1;
+            QTest::newRow(QByteArray(b + " trailing blank in name").constData()) << backend << u"MOXCCA "_s << QStringList()
+                                                         << u"CCA002='KQDRP11'"_s << QString() << -1 << 1;
+            QTest::newRow(QByteArray(b + " values").constData()) << backend << u"MOXDDA"_s << QStringList{u"W01"_s, u"W03"_s} << QString()
+                                         << u"DDA001 DESC"_s << -1 << 2;
+            QTest::newRow(QByteArray(b + " quote in a value").constData()) << backend << u"MOXDDA"_s << QStringList{u"x' OR '1'='1"_s} << QString()
+                                                   << QString() << -1 << 0;
+            QTest::newRow(QByteArray(b + " row limit").constData()) << backend << u"MOXDDA"_s << QStringList() << QString() << u"DDA001"_s << 2 << 2;
+            QTest::newRow(QByteArray(b + " unknown table").constData()) << backend << u"NOSUCH"_s << QStringList() << QString() << QString() << -1 << -1;
+            QTest::newRow(QByteArray(b + " table name with SQL").constData()) << backend << u"MOXDDA; DROP TABLE MOXDDA"_s << QStringList()
+                                                      << QString() << QString() << -1 << -1;
+            QTest::newRow(QByteArray(b + " order with SQL").constData()) << backend << u"MOXDDA"_s << QStringList() << QString()
+                                                 << u"DDA001; DROP TABLE MOXDDA"_s << -1 << -1;
+        }
+    }
+    void codeRequests()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, table);
+        QFETCH(QStringList, values);
+        QFETCH(QString, filter);
+        QFETCH(QString, order);
+        QFETCH(int, maxRows);
+        QFETCH(int, rows);
+        DATABASE(backend);
+        TCodePacket packet;
+        packet.Name = table;
+        packet.Id = u"001"_s;
+        packet.Values = values;
+        packet.Filter = filter;
+        packet.OrderBy = order;
+        packet.MaxRows = maxRows;
+        const TQueryAnswer answer = db->Code(packet);
+        if (rows < 0) {
+            QVERIFY(!answer.Ok);
+        } else {
+            QVERIFY2(answer.Ok, qPrintable(answer.Error));
+            QCOMPARE(answer.Rows.size(), rows);
+        }
+        QVERIFY(db->HasTable(u"MOXDDA"_s));
+        if (order == u"DDA001 DESC"_s)
+            QCOMPARE(answer.Rows.first().first().toString(), u"W03"_s);
+    }
+
+    void answersAreRecordSets_data()
+    {
+        AddBackends();
+    }
+    void answersAreRecordSets()
+    {
+        QFETCH(QString, backend);
+        DATABASE(backend);
+        THostLog log;
+        THostRequests requests(*db, log);
+        const QString packet = u"<MOX><ServerPack MaxRows=\"2\"><SQL><![CDATA[select DDA001, DDA003, NULL as NOVALUE, "
+                               "KEB002, KEB007 from MOXDDA, WVTKEB order by DDA001]]></SQL></ServerPack></MOX>"_s;
+        const QString text = requests.Answer(0, packet);
+        QVERIFY2(text.startsWith(u"<xml"_s), qPrintable(text.left(300) + log.Warnings().join(u";"_s)));
+        QCOMPARE(text.count(u"<z:row "_s), 2);
+        QVERIFY(text.contains(u"name='DDA003'"_s));
+        QVERIFY(text.contains(u"DDA003='台北總倉'"_s));
+        QVERIFY(!text.contains(u"NOVALUE='"_s));
+        QVERIFY(text.contains(u"dt:type='int'"_s) || text.contains(u"dt:type='i8'"_s));
+        // The host's 8-bit form: Big5 both ways.
+        const QByteArray bytes = requests.AnswerBytes(0, Big5::encode(packet));
+        QCOMPARE(Big5::decode(bytes), text);
+        QCOMPARE(requests.Answer(9, u"120001002"_s), u"簽核代號 [%s] 不存在，請重新輸入！"_s);
+        QCOMPARE(requests.Answer(9, u"12000100"_s), QString());
+        QCOMPARE(requests.Answer(8, u"NOSUCH"_s), QString());
+        QVERIFY(requests.Answer(8, u"kqdrp11"_s).contains(u"收入日報表"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_HostDatabase)
+#include "tst_hostdatabase.moc"
