@@ -1,0 +1,1295 @@
+#include "base/Radical.h"
+
+#include "base/LibColor.h"
+#include "base/RadicalD.h"
+#include "base/urADODataSet.h"
+#include "base/urCommon.h"
+#include "host/LibRTTI.h"
+#include "host/urDecoder.h"
+#include "platform/core/Application.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Font.h"
+#include "platform/core/MethodTable.h"
+#include "platform/core/TypInfo.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/os/Files.h"
+#include "platform/os/IniFile.h"
+#include "platform/os/ShellOpen.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QTextEdit>
+
+#include <dlfcn.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRegistryKey = u"\\Software\\Orvanta\\MOX"_s;
+const QString kFieldSection = u"FIELD"_s;
+
+// The identity of the getExcep binding (see TMethod::FromCallable).
+const char kGetExcepKey = 0;
+
+QString g_dateSeparator = u"/"_s;
+
+// The value as an SQL string literal, inner quotes doubled.
+QString Quoted(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(u'\'', u"''"_s);
+    return u'\'' + escaped + u'\'';
+}
+
+// The busy cursor for the lifetime of the object.
+class TBusyCursor
+{
+public:
+    TBusyCursor()
+    {
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            m_set = true;
+        }
+    }
+    ~TBusyCursor()
+    {
+        if (m_set)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    TBusyCursor(const TBusyCursor &) = delete;
+    TBusyCursor &operator=(const TBusyCursor &) = delete;
+
+private:
+    bool m_set = false;
+};
+
+// ---- The control kinds the window treats specially, by the system's class
+// names and by the Qt widget classes our controls are built on.
+
+bool IsMemo(const QObject *object)
+{
+    return Radical::InheritsFromName(object, u"TCustomMemo")
+        || qobject_cast<const QPlainTextEdit *>(object) || qobject_cast<const QTextEdit *>(object);
+}
+
+bool IsEdit(const QObject *object)
+{
+    return Radical::InheritsFromName(object, u"TCustomEdit") || qobject_cast<const QLineEdit *>(object)
+        || IsMemo(object);
+}
+
+bool IsComboBox(const QObject *object)
+{
+    return Radical::InheritsFromName(object, u"TCustomComboBox")
+        || qobject_cast<const QComboBox *>(object);
+}
+
+bool IsGrid(const QObject *object)
+{
+    return Radical::InheritsFromName(object, u"TwwDBGrid")
+        || qobject_cast<const QAbstractItemView *>(object);
+}
+
+// The system's data grid, whose columns follow the fields of its data source.
+bool IsDBGrid(const QObject *object)
+{
+    return Radical::InheritsFromName(object, u"TurDBGrid");
+}
+
+// True when a grid holds the widget (an editor inside a grid cell).
+bool InsideGrid(const QWidget *widget, const QWidget *window)
+{
+    for (const QWidget *w = widget ? widget->parentWidget() : nullptr; w && w != window;
+         w = w->parentWidget()) {
+        if (IsGrid(w))
+            return true;
+    }
+    return false;
+}
+
+// The data source of a data control's published "DataSource", or nullptr.
+TDataSource *DataSourceOf(const QObject *control)
+{
+    return qobject_cast<TDataSource *>(
+        TypInfo::ObjectFromVariant(TypInfo::GetPropValue(control, "DataSource")));
+}
+
+TDataSet *DataSetOf(const TDataSource *source)
+{
+    return source ? source->DataSet() : nullptr;
+}
+
+TField *FieldOf(const TDataSource *source, const QString &fieldName)
+{
+    TDataSet *dataSet = DataSetOf(source);
+    return dataSet ? dataSet->FindField(fieldName) : nullptr;
+}
+
+// Shows or hides a control through its published "Visible" when it has one.
+void SetControlVisible(QObject *control, bool visible)
+{
+    if (LibRTTI::SetOrdPropValue(control, "Visible", visible ? 1 : 0))
+        return;
+    if (auto *widget = qobject_cast<QWidget *>(control))
+        widget->setVisible(visible);
+}
+
+// The text a lookup starts from: the current cell of a grid, the text of an edit.
+QString LookupValue(const QWidget *control)
+{
+    if (!control)
+        return {};
+    if (IsGrid(control)) {
+        const auto *view = qobject_cast<const QAbstractItemView *>(control);
+        const QModelIndex current = view ? view->currentIndex() : QModelIndex();
+        return current.isValid() ? current.data(Qt::EditRole).toString() : QString();
+    }
+    if (IsEdit(control)) {
+        if (LibRTTI::HasPublishedProp(control, "Text"))
+            return LibRTTI::GetStrPropValue(control, "Text");
+        if (const auto *edit = qobject_cast<const QLineEdit *>(control))
+            return edit->text();
+        if (const auto *memo = qobject_cast<const QPlainTextEdit *>(control))
+            return memo->toPlainText();
+        if (const auto *memo = qobject_cast<const QTextEdit *>(control))
+            return memo->toPlainText();
+    }
+    return {};
+}
+
+// Every element followed by a tab.
+QString JoinWithTabs(const QStringList &items)
+{
+    QString text;
+    for (const QString &item : items)
+        text += item + u'\t';
+    return text;
+}
+
+// A file under a folder of the context, in the system's path form.
+QString FolderFile(QString folder, const QString &fileName)
+{
+    while (folder.endsWith(u'\\') || folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder + u'\\' + fileName;
+}
+
+bool SystemFileExists(const QString &path)
+{
+    return Files::fileExists(Files::toPlatformPath(path));
+}
+
+// Help files of the sibling products: by product type, and for the one
+// module code of product type 0 that has a help file of its own.
+QString ProductHelpFile(qint64 productType)
+{
+    switch (productType) {
+    case 1:
+        return u"MOXPOS.chm"_s;
+    case 2:
+        return u"MOXHRM.chm"_s;
+    case 3:
+        return u"MOXCRM.chm"_s;
+    default:
+        return {};
+    }
+}
+
+QString ModuleHelpFile(const QString &moduleCode)
+{
+    if (moduleCode.compare(u"crm"_s, Qt::CaseInsensitive) == 0)
+        return u"MOXCRM.chm"_s;
+    return moduleCode + u".chm"_s;
+}
+
+// ---- Formatting of message texts: "%" [index ":"] ["-"] [width] ["." precision] type
+
+[[noreturn]] void ThrowFormatError(const QString &format)
+{
+    throw EConvertError(u"Format '%1' invalid or incompatible with argument"_s.arg(format));
+}
+
+QString GroupThousands(const QString &fixed)
+{
+    const qsizetype point = fixed.indexOf(u'.');
+    QString integer = point >= 0 ? fixed.left(point) : fixed;
+    const QString rest = point >= 0 ? fixed.mid(point) : QString();
+    const bool negative = integer.startsWith(u'-');
+    if (negative)
+        integer.remove(0, 1);
+    for (qsizetype i = integer.size() - 3; i > 0; i -= 3)
+        integer.insert(i, u',');
+    return (negative ? u"-"_s : QString()) + integer + rest;
+}
+
+QString FormatText(const QString &format, const QVariantList &args)
+{
+    QString out;
+    qsizetype argIndex = 0;
+    const qsizetype n = format.size();
+    qsizetype i = 0;
+
+    const auto nextArg = [&]() -> const QVariant & {
+        if (argIndex < 0 || argIndex >= args.size())
+            ThrowFormatError(format);
+        return args.at(argIndex++);
+    };
+    const auto readNumber = [&](int &value) {
+        if (i < n && format[i] == u'*') {
+            ++i;
+            bool ok = false;
+            value = nextArg().toInt(&ok);
+            if (!ok)
+                ThrowFormatError(format);
+            return true;
+        }
+        const qsizetype start = i;
+        while (i < n && format[i].isDigit())
+            ++i;
+        if (i == start)
+            return false;
+        value = format.mid(start, i - start).toInt();
+        return true;
+    };
+    const auto integerArg = [&](const QVariant &arg) {
+        bool ok = false;
+        const qlonglong value = arg.toLongLong(&ok);
+        if (!ok || arg.typeId() == QMetaType::Double || arg.typeId() == QMetaType::Float)
+            ThrowFormatError(format);
+        return value;
+    };
+    const auto floatArg = [&](const QVariant &arg) {
+        bool ok = false;
+        const double value = arg.toDouble(&ok);
+        if (!ok || arg.typeId() == QMetaType::QString)
+            ThrowFormatError(format);
+        return value;
+    };
+
+    while (i < n) {
+        const QChar c = format[i++];
+        if (c != u'%') {
+            out += c;
+            continue;
+        }
+        if (i < n && format[i] == u'%') {
+            out += u'%';
+            ++i;
+            continue;
+        }
+        int index = -1;
+        int width = -1;
+        int precision = -1;
+        bool leftAligned = false;
+        {
+            const qsizetype save = i;
+            int value = 0;
+            const qsizetype digitsFrom = i;
+            while (i < n && format[i].isDigit())
+                ++i;
+            if (i < n && format[i] == u':') {
+                value = i > digitsFrom ? format.mid(digitsFrom, i - digitsFrom).toInt() : 0;
+                index = value;
+                ++i;
+            } else {
+                i = save;
+            }
+        }
+        if (i < n && format[i] == u'-') {
+            leftAligned = true;
+            ++i;
+        }
+        readNumber(width);
+        if (i < n && format[i] == u'.') {
+            ++i;
+            if (!readNumber(precision))
+                precision = 0;
+        }
+        if (i >= n)
+            ThrowFormatError(format);
+        const QChar type = format[i++].toLower();
+        if (index >= 0)
+            argIndex = index;
+        const QVariant &arg = nextArg();
+
+        QString piece;
+        switch (type.unicode()) {
+        case u'd':
+        case u'u': {
+            const qlonglong value = integerArg(arg);
+            QString digits = QString::number(value < 0 ? -value : value);
+            if (precision > digits.size())
+                digits = QString(precision - digits.size(), u'0') + digits;
+            piece = (value < 0 ? u"-"_s : QString()) + digits;
+            break;
+        }
+        case u'x': {
+            piece = QString::number(quint64(integerArg(arg)), 16).toUpper();
+            if (precision > piece.size())
+                piece = QString(precision - piece.size(), u'0') + piece;
+            break;
+        }
+        case u'f':
+            piece = QString::number(floatArg(arg), 'f', precision < 0 ? 2 : precision);
+            break;
+        case u'n':
+        case u'm':
+            piece = GroupThousands(QString::number(floatArg(arg), 'f', precision < 0 ? 2 : precision));
+            break;
+        case u'e': {
+            const int digits = precision < 0 ? 15 : qMax(precision, 1);
+            piece = QString::number(floatArg(arg), 'E', digits - 1);
+            // Three exponent digits, as the platform writes them.
+            const qsizetype e = piece.indexOf(u'E');
+            if (e >= 0 && e + 2 < piece.size()) {
+                QString exponent = piece.mid(e + 2);
+                while (exponent.size() < 3)
+                    exponent.prepend(u'0');
+                piece = piece.left(e + 2) + exponent;
+            }
+            break;
+        }
+        case u'g':
+            piece = QString::number(floatArg(arg), 'G', precision < 0 ? 15 : qMax(precision, 1));
+            break;
+        case u's':
+            piece = arg.toString();
+            if (precision >= 0 && precision < piece.size())
+                piece.truncate(precision);
+            break;
+        case u'p':
+            piece = QString::number(arg.toULongLong(), 16).toUpper().rightJustified(8, u'0');
+            break;
+        default:
+            ThrowFormatError(format);
+        }
+        if (width > piece.size())
+            piece = leftAligned ? piece.leftJustified(width) : piece.rightJustified(width);
+        out += piece;
+    }
+    return out;
+}
+
+// ---- The program-use log
+
+const char *const kLogParams[9] = {"BUE002", "BUE003", "BUE004", "BUE005", "BUE006",
+                                   "BUE007", "BUE008", "BUE901", "BUE903"};
+
+} // namespace
+
+// ---- TFieldData -------------------------------------------------------------------
+
+TFieldData::TFieldData(TComponent *owner, const QString &fieldName, int order, const QString &fixed)
+    : TComponentObject(owner), FFixed(fixed), FFieldName(fieldName), FOrder(order)
+{
+}
+
+// ---- TfrmRadical: creation ----------------------------------------------------------
+
+TfrmRadical::TfrmRadical(TComponent *owner, QWidget *parent) : TForm(owner, parent)
+{
+    SetCaption(u"frmRadical"_s);
+    SetColor(clBtnFace);
+    Font()->SetName(u"細明體"_s);
+    Font()->SetHeight(-12);
+    Font()->SetCharset(136); // Chinese Big5
+    SetKeyPreview(true);
+    resize(607, 457);
+
+    FOnVkShowIt = TMethod::Bind(this, &TfrmRadical::DoShowIt);
+    FDecoder = new TurDecoder(this);
+    Application()->SetOnException(FDecoder->OnAppExcep());
+    FGetExcep = TMethod::FromCallable<TgetExceptionMsg>(
+        this, &kGetExcepKey, [this](QObject *sender, QString &result) { result = GetExceptionText(sender); });
+}
+
+TfrmRadical::~TfrmRadical() = default;
+
+void TfrmRadical::AfterConstruction()
+{
+    EnsureCreated();
+}
+
+void TfrmRadical::EnsureCreated()
+{
+    if (FCreated)
+        return;
+    FCreated = true;
+    FormCreate();
+}
+
+void TfrmRadical::FormCreate()
+{
+    ApplyColors();
+    if (!Radical::IsLibraryModule(metaObject()) && PrepareShow())
+        StandaloneStart();
+}
+
+void TfrmRadical::StandaloneStart()
+{
+    // A window in a program of its own supplies the context the host would give.
+    FDecoder->SetValue(TurDecoder::UsrInfo, u"ID"_s, false, u"VK"_s);
+    FDecoder->SetValue(TurDecoder::ConnectInfo, u"ConnectString"_s, false,
+                       urCommon::RegistryString(kRegistryKey, u"StandaloneConnectString"_s, {}, true));
+    FDecoder->SetValue(TurDecoder::AppInfo, u"Caption"_s, true, Caption());
+    FDecoder->SetValue(TurDecoder::AppInfo, u"AppPower"_s, false, u"TTTTTTTTTT"_s);
+    const QString folder = QCoreApplication::applicationDirPath() + u'/';
+    FDecoder->SetValue(TurDecoder::PathInfo, u"Install"_s, true, folder);
+    FDecoder->SetValue(TurDecoder::PathInfo, u"System"_s, false, folder);
+    ApplyContext(QString());
+    InitWindow();
+}
+
+void TfrmRadical::SetFormStyle(TFormStyle style)
+{
+    if (style == FFormStyle)
+        return;
+    FFormStyle = style;
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, style == fsStayOnTop);
+    if (wasVisible)
+        show();
+}
+
+void TfrmRadical::SetMetaphor(const QString &text)
+{
+    EnsureCreated();
+    ApplyContext(text);
+}
+
+void TfrmRadical::ApplyContext(const QString &text)
+{
+    if (!text.isEmpty())
+        FDecoder->LoadContext(text); // raises when it does not parse; nothing changed then
+    FMetaphor = text;
+    SetCaption(ContextValue(TurDecoder::AppInfo, u"Caption"_s));
+    FRights = Radical::RightsFromAppPower(ContextValue(TurDecoder::AppInfo, u"AppPower"_s));
+    FDecoder->LoadMatchRules();
+    FDecoder->OpenProductIni();
+}
+
+QString TfrmRadical::ContextValue(int section, const QString &key) const
+{
+    return FDecoder->GetValue(section, key);
+}
+
+QString TfrmRadical::InstallFile(const QString &fileName) const
+{
+    return FolderFile(ContextValue(TurDecoder::PathInfo, u"Install"_s), fileName);
+}
+
+QString TfrmRadical::ProgramId() const
+{
+    return Radical::ProgramIdOf(ClassName());
+}
+
+QWidget *TfrmRadical::ActiveControl() const
+{
+    QWidget *focus = focusWidget();
+    for (QWidget *w = focus; w && w != this; w = w->parentWidget()) {
+        if (AsComponent(w))
+            return w;
+    }
+    return focus;
+}
+
+// ---- showing ------------------------------------------------------------------------
+
+void TfrmRadical::DoShowIt(qint32 ShowStyle, QString &Return)
+{
+    Return.clear();
+    TBusyCursor busy;
+    EnsureCreated();
+    FShowStyle = ShowStyle;
+    if (!PrepareShow()) {
+        Close();
+        return;
+    }
+    InitWindow();
+    try {
+        ApplyFieldTexts();
+    } catch (...) {
+        // The window is shown without the field texts.
+    }
+    try {
+        ApplyFieldLayout(nullptr);
+    } catch (...) {
+        // The window is shown without the user's column layout.
+    }
+
+    switch (FShowStyle) {
+    case Radical::ShowFree:
+        deleteLater();
+        break;
+    case Radical::ShowModal: {
+        SetPosition(poScreenCenter);
+        QPointer<TfrmRadical> self(this);
+        const int result = ShowModal();
+        if (!self)
+            return;
+        if (result == mrOk)
+            Return = FReturnValue;
+        deleteLater();
+        break;
+    }
+    case Radical::ShowChild:
+        ShowAsChild();
+        break;
+    case Radical::ShowReturn:
+        Return = FReturnValue;
+        deleteLater();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmRadical::ShowAsChild()
+{
+    if (isVisible())
+        hide();
+    const int w = width();
+    const int h = height();
+    SetFormStyle(fsMDIChild);
+    const QRect screenRect = screen() ? screen()->geometry() : QRect();
+    move((screenRect.width() - w) / 2, (screenRect.height() - (h + 120)) / 2);
+    resize(w, h);
+    show();
+}
+
+void TfrmRadical::showEvent(QShowEvent *event)
+{
+    EnsureCreated();
+    TForm::showEvent(event);
+}
+
+bool TfrmRadical::PrepareShow()
+{
+    bool ok = false;
+    FHelpContext = ContextValue(TurDecoder::AppInfo, u"HelpContext"_s).trimmed().toLongLong(&ok);
+    if (!ok)
+        FHelpContext = 0;
+    // The host keeps its product type in the tag of the shared application object.
+    const qint64 productType = LibRTTI::GetOrdPropValue(Application(), "Tag");
+    if (productType == 0) {
+        const QString moduleCode = Name().mid(3, 3);
+        if (!moduleCode.isEmpty())
+            FHelpFile = ModuleHelpFile(moduleCode);
+    } else if (const QString file = ProductHelpFile(productType); !file.isEmpty()) {
+        FHelpFile = file;
+    }
+    return true;
+}
+
+bool TfrmRadical::ShowHelp()
+{
+    if (FHelpFile.isEmpty())
+        return false;
+    const QString file = InstallFile(FHelpFile);
+    if (!SystemFileExists(file))
+        return false;
+    ShellOpen::open(Files::toPlatformPath(file));
+    return true;
+}
+
+// ---- initialisation -----------------------------------------------------------------
+
+TdmRadical *TfrmRadical::GetDataModule()
+{
+    return nullptr;
+}
+
+bool TfrmRadical::InitWindow()
+{
+    Radical::SetDateSeparator(ContextValue(TurDecoder::CommonInfo, u"CAA003"_s));
+
+    FDataModule = GetDataModule();
+    if (FDataModule)
+        FDataModule->ReadContext();
+
+    const QString user = ContextValue(TurDecoder::UsrInfo, u"ID"_s);
+    LogProgramUse({ProgramId(), {}, {}, urCommon::ComputerName(u"VK"_s), u"2A"_s, {}, {}, user, user});
+
+    const QList<QWidget *> controls = findChildren<QWidget *>();
+    for (QWidget *control : controls) {
+        if (LibRTTI::HasPublishedProp(control, "ImeName"))
+            LibRTTI::SetStrPropValue(control, "ImeName", QString());
+    }
+
+    FStudyFiles = LoadStudyFiles();
+    return true;
+}
+
+void TfrmRadical::SetDataState(quint8 Value)
+{
+    FDataState = Value;
+}
+
+void TfrmRadical::KeyF2(quint16 &, QWidget *) {}
+
+void TfrmRadical::KeyF3(quint16 &, QWidget *) {}
+
+void TfrmRadical::KeyF12(quint16 &, QWidget *) {}
+
+void TfrmRadical::GetDoProcDll(QObject *Component, QString &Value)
+{
+    Value = LibRTTI::GetStrPropValue(Component, "DoProcDll");
+}
+
+void TfrmRadical::BeforeLookup(const QString &, const QString &) {}
+
+QString TfrmRadical::GetExceptionText(QObject *)
+{
+    return {};
+}
+
+QString TfrmRadical::GetProgramName()
+{
+    return ContextValue(TurDecoder::AppInfo, u"Name"_s);
+}
+
+// ---- requests and the program-use log ----------------------------------------------------
+
+std::unique_ptr<TurADODataSet> TfrmRadical::OpenSql(const QString &sql)
+{
+    QString answer;
+    FDecoder->RequestSql(sql, 0, answer);
+    auto dataSet = std::make_unique<TurADODataSet>(nullptr);
+    if (!dataSet->LoadFromText(answer))
+        return nullptr;
+    return dataSet;
+}
+
+void TfrmRadical::SaveToMOXBUE(const TLogValues &values)
+{
+    QString sql = u"exec dbo.SaveToMOXBUE "_s;
+    for (int i = 0; i < 9; ++i) {
+        if (i > 0)
+            sql += u", "_s;
+        sql += u'@' + QLatin1StringView(kLogParams[i]) + u'=' + Quoted(values[i]);
+    }
+    QString answer;
+    FDecoder->RequestSql(sql, 0, answer);
+}
+
+void TfrmRadical::LogProgramUse(const TLogValues &Values)
+{
+    if (!FLogChecked) {
+        const std::unique_ptr<TurADODataSet> objects = OpenSql(
+            u"SELECT * FROM  sysobjects WHERE (name = 'SaveToMOXBUE' or  name = 'MOXBUE' )"_s);
+        if (!objects || objects->RecordCount() < 2)
+            return;
+        FLogChecked = true;
+    }
+    TLogValues values = Values;
+    SaveToMOXBUE(values);
+
+    // Security programs log every field of the record they act on.
+    if (values[0].startsWith(u"MOXSC"_s) && values[4].startsWith(u'4')) {
+        values[4] = values[4].endsWith(u'A') ? u"6A"_s : u"6B"_s;
+        TDataSet *master = FDataModule ? FDataModule->MasterDataSet() : nullptr;
+        if (!master)
+            return;
+        for (int i = 0; i < master->FieldCount(); ++i) {
+            TField *field = master->Fields(i);
+            values[1] = field->FieldName();
+            values[2] = field->AsString();
+            SaveToMOXBUE(values);
+        }
+    }
+}
+
+// ---- closing ------------------------------------------------------------------------
+
+void TfrmRadical::DoClose(TCloseAction &action)
+{
+    FormClose(this, action);
+    TForm::DoClose(action);
+}
+
+void TfrmRadical::FormClose(QObject *, TCloseAction &Action)
+{
+    if (FFreeOnClose)
+        Action = caFree;
+    if (!FDecoder || FDecoder->GetContextXml().trimmed().isEmpty())
+        return;
+    // A failing host request is reported, and the window still closes.
+    try {
+        QString programName;
+        try {
+            programName = ContextValue(TurDecoder::AppInfo, u"Name"_s).toUpper();
+        } catch (const Exception &) {
+            programName.clear();
+        }
+        if (programName.isEmpty())
+            programName = ProgramId();
+        const QString computer = urCommon::ComputerName(u"VK"_s);
+        const QString user = ContextValue(TurDecoder::UsrInfo, u"ID"_s);
+        QString answer;
+        FDecoder->RequestSql(u"DELETE FROM MOXBWA WHERE BWA001="_s + Quoted(computer)
+                                 + u" AND BWA002="_s + Quoted(user) + u" AND BWA003="_s
+                                 + Quoted(programName),
+                             0, answer);
+        LogProgramUse({ProgramId(), {}, {}, computer, u"2C"_s, {}, {}, user, user});
+    } catch (...) {
+        Application()->HandleException(this);
+    }
+}
+
+// ---- keys -------------------------------------------------------------------------
+
+bool TfrmRadical::eventFilter(QObject *watched, QEvent *event)
+{
+    // A key no widget accepted travels on to the receiver's parents; it was
+    // previewed when it reached the receiver.
+    if (event->type() == QEvent::KeyPress) {
+        const QWidget *focus = QApplication::focusWidget();
+        if (focus && watched != focus)
+            return QWidget::eventFilter(watched, event);
+    }
+    return TForm::eventFilter(watched, event);
+}
+
+bool TfrmRadical::PreviewKey(QKeyEvent *event)
+{
+    quint16 key = urKeys::VirtualKey(*event);
+    const TShiftState shift = urKeys::ShiftState(*event);
+    if (key != 0) {
+        FormKeyDown(this, key, shift);
+        if (key == 0)
+            return true;
+        if (key == urKeys::VK_F1 && shift == TShiftState() && ShowHelp())
+            return true;
+    }
+    QChar character;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        character = QChar(u'\r');
+    else if (!event->text().isEmpty())
+        character = event->text().front();
+    if (!character.isNull()) {
+        FormKeyPress(this, character);
+        if (character.isNull())
+            return true;
+    }
+    return false;
+}
+
+void TfrmRadical::FormKeyDown(QObject *, quint16 &Key, TShiftState Shift)
+{
+    switch (Key) {
+    case urKeys::VK_ESCAPE:
+        Close();
+        Key = 0;
+        break;
+    case urKeys::VK_F2:
+        KeyF2(Key, ActiveControl());
+        Key = 0;
+        break;
+    case urKeys::VK_F3:
+        KeyF3(Key, ActiveControl());
+        Key = 0;
+        break;
+    case urKeys::VK_F10:
+        if (!FStudyFiles.isEmpty() && SystemFileExists(InstallFile(u"Lumivue.exe"_s)))
+            StartHelpVideo();
+        Key = 0;
+        break;
+    case urKeys::VK_F12:
+        KeyF12(Key, ActiveControl());
+        Key = 0;
+        break;
+    case 'V':
+        if (urKeys::IsCtrlAlt(Shift)) {
+            SysCommand(SC_VERSION);
+            Key = 0;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmRadical::FormKeyPress(QObject *, QChar &Key)
+{
+    if (Key != u'\r')
+        return;
+    QWidget *focus = focusWidget();
+    QWidget *control = ActiveControl();
+    if (!focus || IsMemo(control) || IsMemo(focus))
+        return;
+    Key = QChar();
+    if (focus == control
+        && (LibRTTI::HasPublishedProp(control, "Scrollbars") || LibRTTI::HasPublishedProp(control, "Options"))) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, u"\t"_s);
+        QCoreApplication::sendEvent(control, &tab);
+    } else if (!InsideGrid(focus, this)) {
+        focusNextChild();
+    }
+}
+
+void TfrmRadical::urDBButtonEditDialog(QObject *Sender)
+{
+    quint16 key = urKeys::VK_F2;
+    if (LibRTTI::HasPublishedProp(Sender, "Hotkey")) {
+        key = quint16(LibRTTI::GetOrdPropValue(Sender, "Hotkey"));
+        auto *control = qobject_cast<QWidget *>(Sender);
+        if (control && control->isEnabled() && control->isVisibleTo(this)
+            && control->focusPolicy() != Qt::NoFocus)
+            control->setFocus();
+    }
+    FormKeyDown(this, key, TShiftState());
+}
+
+void TfrmRadical::StartHelpVideo()
+{
+    // The extension of the list taken as one file name: ".exe" names a program to open itself.
+    const qsizetype dot = FStudyFiles.lastIndexOf(u'.');
+    QString extension;
+    if (dot >= 0) {
+        const QString tail = FStudyFiles.mid(dot + 1);
+        if (!tail.contains(u'\\') && !tail.contains(u':'))
+            extension = tail.toUpper();
+    }
+    if (extension.contains(u"EXE"_s)) {
+        ShellOpen::open(Files::toPlatformPath(FStudyFiles));
+        return;
+    }
+    QProcess::startDetached(Files::toPlatformPath(InstallFile(u"Lumivue.exe"_s)), {FStudyFiles});
+}
+
+void TfrmRadical::SysCommand(int command)
+{
+    if (command != SC_VERSION)
+        return;
+    QString text;
+    FDecoder->RequestVersionText(ContextValue(TurDecoder::AppInfo, u"Name"_s), text);
+    Dialogs::ShowMessage(text + u"HelpContextID="_s + ContextValue(TurDecoder::AppInfo, u"HelpContext"_s));
+}
+
+// ---- colours ------------------------------------------------------------------------
+
+void TfrmRadical::ApplyColors()
+{
+    LibColor::LoadColors();
+    SetColor(LibColor::Color(LibColor::Setting::FormColor));
+    Font()->SetColor(LibColor::Color(LibColor::Setting::FontColor));
+    const QList<TComponent *> components = ComponentList();
+    for (TComponent *component : components) {
+        try {
+            ColorComponent(component->Self());
+        } catch (const std::exception &) {
+            // This component keeps its colours; the others are still coloured.
+        }
+    }
+}
+
+void TfrmRadical::ColorComponent(QObject *component)
+{
+    const TComponent *asComponent = AsComponent(component);
+    if (!asComponent || asComponent->Name().isEmpty())
+        return;
+    if (LibRTTI::GetOrdPropValue(component, "DataSource") != 0)
+        return;
+    if (!IsEdit(component) && !IsComboBox(component))
+        return;
+    TypInfo::SetPropValue(component, "Font.Color", LibColor::Color(LibColor::Setting::CommonFieldFontColor));
+    LibRTTI::SetOrdPropValue(component, "Color", LibColor::Color(LibColor::Setting::CommonFieldColor));
+    const TColor fontColor = LibColor::Color(LibColor::Setting::FontColor);
+    if (asComponent->ClassName().compare(u"TURDATEEDIT"_s, Qt::CaseInsensitive) == 0)
+        TypInfo::SetPropValue(component, "EditLabel.Font.Color", fontColor);
+    else
+        LibRTTI::SetOrdPropValue(component, "LabelColor", fontColor);
+}
+
+// ---- help videos --------------------------------------------------------------------
+
+QString TfrmRadical::LoadStudyFiles()
+{
+    QString list;
+    const QString study = urCommon::RegistryString(kRegistryKey, u"Study"_s, {}, true);
+    const qsizetype cut = qMax(study.lastIndexOf(u'\\'), study.lastIndexOf(u'/'));
+    QString root = study.left(cut + 1);
+    if (!root.isEmpty())
+        root.chop(1);
+    if (root.isEmpty())
+        return list;
+
+    const std::unique_ptr<TurADODataSet> row =
+        OpenSql(u"SELECT BCA002,BCA027,BCA028 FROM MOXBCA where BCA002= "_s
+                + Quoted(ContextValue(TurDecoder::AppInfo, u"Name"_s)));
+    if (!row || row->IsEmpty())
+        return list;
+    const TField *namesField = row->FindField(u"BCA028"_s);
+    const TField *folderField = row->FindField(u"BCA027"_s);
+    const QString names = namesField ? namesField->AsString() : QString();
+    if (names.isEmpty())
+        return list;
+    const QString folder = folderField ? folderField->AsString() : QString();
+    const QString delimiter = u";"_s;
+    const int count = urCommon::TokenCount(names, delimiter);
+    for (int i = 1; i <= count; ++i) {
+        const QString path = root + u'\\' + folder + u"\\wmv\\"_s + urCommon::GetToken(names, delimiter, i);
+        if (SystemFileExists(path))
+            list += u'"' + path + u"\";"_s;
+    }
+    return list;
+}
+
+// ---- lookups and host forms ---------------------------------------------------------------
+
+void TfrmRadical::OpenLookup(const QString &Name, const QString &SeqID, const QStringList &ParamValues,
+                             const QStringList &ReturnFields, bool MultiSelected, QString &Result)
+{
+    Result.clear();
+    const qsizetype dash = Name.indexOf(u'-');
+    const QString tableName = dash >= 0 ? Name.left(dash) : Name;
+    const QString explicitForm = dash >= 0 ? Name.mid(dash + 1) : QString();
+
+    FDecoder->AddParam(u"TableName"_s, tableName, true);
+    FDecoder->AddParam(u"SeqID"_s, SeqID, false);
+    FDecoder->AddParam(u"ParamValues"_s, JoinWithTabs(ParamValues), false);
+    FDecoder->AddParam(u"ReturnFields"_s, JoinWithTabs(ReturnFields), false);
+    FDecoder->AddParam(u"MultiSelected"_s, MultiSelected ? u"True"_s : u"False"_s, false);
+    FDecoder->AddParam(u"MPowerKind"_s, ContextValue(TurDecoder::AppInfo, u"AppPower"_s), false);
+    BeforeLookup(Name, SeqID);
+    FDecoder->AddParam(u"Value"_s, LookupValue(ActiveControl()), false);
+
+    QString formName = explicitForm;
+    if (formName.isEmpty()) {
+        const auto is = [&tableName](QStringView name) {
+            return tableName.compare(name, Qt::CaseInsensitive) == 0;
+        };
+        if (is(u"MOXDEA"))
+            formName = u"UWgoods"_s;
+        else if (is(u"MOXDFA") || is(u"MOXDHA"))
+            formName = ClassName().toUpper().mid(4, 3) == u"CRM"_s ? u"UWCrmcust"_s : u"UWcust"_s;
+        else if (is(u"MOXDGA"))
+            formName = ContextValue(TurDecoder::AppInfo, u"Name"_s).toUpper().startsWith(u"PZL"_s)
+                ? u"UWSUPPLY-PZL"_s
+                : u"UWsupply"_s;
+        else if (is(u"KQDFJA"))
+            formName = u"UWPARTNER"_s;
+        else
+            formName = u"UWcommon"_s;
+    }
+    FDecoder->OpenForm(formName, Result);
+}
+
+void TfrmRadical::LookupByCode(const QString &Name, const QString &ID, const QStringList &Values,
+                               const QStringList &ReturnFields, const QString &Filter, QString &Result)
+{
+    Result.clear();
+    QString answer;
+    FDecoder->RequestCode(Name, ID, answer, -1, QString(), Values, Filter);
+    TurADODataSet dataSet(nullptr);
+    if (!dataSet.LoadFromText(answer) || dataSet.IsEmpty())
+        return;
+    QStringList rows;
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+        QString row;
+        for (qsizetype i = 0; i < ReturnFields.size(); ++i) {
+            if (const TField *field = dataSet.FindField(ReturnFields.at(i)))
+                row += field->AsString();
+            if (i + 1 < ReturnFields.size())
+                row += u'\t';
+        }
+        rows.append(row);
+    }
+    Result = rows.join(u'\r');
+}
+
+void TfrmRadical::FillControls(const QString &Text, QObject *C1, QObject *C2, QObject *C3)
+{
+    if (Text.isEmpty())
+        return;
+    const QString row = Text.left(Text.indexOf(u'\r'));
+    const QString tab = u"\t"_s;
+    SetControlValue(C1, urCommon::GetToken(row, tab, 1));
+    SetControlValue(C2, urCommon::GetToken(row, tab, 2));
+    SetControlValue(C3, urCommon::GetToken(row, tab, 3));
+}
+
+bool TfrmRadical::SetControlValue(QObject *Control, const QString &Text)
+{
+    if (!Control)
+        return false;
+    if (LibRTTI::HasPublishedProp(Control, "DataSource") && LibRTTI::HasPublishedProp(Control, "DataField")) {
+        if (TField *field = FieldOf(DataSourceOf(Control), LibRTTI::GetStrPropValue(Control, "DataField")))
+            field->SetText(Text);
+    } else if (LibRTTI::HasPublishedProp(Control, "Text")) {
+        LibRTTI::SetStrPropValue(Control, "Text", Text);
+    } else if (LibRTTI::HasPublishedProp(Control, "Caption")) {
+        LibRTTI::SetStrPropValue(Control, "Caption", Text);
+    }
+    return true;
+}
+
+void TfrmRadical::OpenHostForm(const QString &FormName, const QStringList &ParamValues, QString &Result)
+{
+    OpenHostFormEx(FormName, {}, {}, ParamValues, Result);
+}
+
+void TfrmRadical::OpenHostFormEx(const QString &FormName, const QStringList &KeyNames,
+                                 const QStringList &KeyValues, const QStringList &ParamValues,
+                                 QString &Result)
+{
+    FDecoder->AddParam(u"_Parent"_s, ContextValue(TurDecoder::AppInfo, u"Name"_s), true);
+    FDecoder->AddParam(u"_ParentLimit"_s, ContextValue(TurDecoder::AppInfo, u"AppPower"_s), false);
+    FDecoder->AddParam(u"_KeyCount"_s, QString::number(KeyNames.size()), false);
+    for (qsizetype i = 0; i < KeyNames.size(); ++i) {
+        const QString number = QString::number(i + 1);
+        FDecoder->AddParam(u"_KeyName"_s + number, KeyNames.at(i), false);
+        FDecoder->AddParam(u"_KeyValue"_s + number, KeyValues.value(i), false);
+    }
+    FDecoder->AddParam(u"_ParamCount"_s, QString::number(ParamValues.size()), false);
+    for (qsizetype i = 0; i < ParamValues.size(); ++i)
+        FDecoder->AddParam(u"_ParamValue"_s + QString::number(i + 1), ParamValues.at(i), false);
+    FDecoder->OpenForm(FormName, Result);
+}
+
+// ---- field texts and column layout -------------------------------------------------------
+
+void TfrmRadical::ApplyFieldTexts()
+{
+    if (!FDecoder->ProductIni())
+        return;
+    // Repainted also when a step fails.
+    struct TRepaint
+    {
+        QWidget *window;
+        ~TRepaint() { window->update(); }
+    } repaint{this};
+
+    const QList<TComponent *> components = ComponentList();
+    for (TComponent *component : components) {
+        QObject *object = component->Self();
+        if (IsDBGrid(object)) {
+            if (component->Name().compare(u"gdMaster"_s, Qt::CaseInsensitive) == 0)
+                continue;
+            TDataSource *source = DataSourceOf(object);
+            TDataSet *dataSet = DataSetOf(source);
+            if (!dataSet)
+                continue;
+            for (int i = dataSet->FieldCount() - 1; i >= 0; --i)
+                ApplyFieldText(object, source, dataSet->Fields(i)->FieldName());
+        } else {
+            const QString fieldName = LibRTTI::GetStrPropValue(object, "DataField");
+            if (!fieldName.isEmpty())
+                ApplyFieldText(object, DataSourceOf(object), fieldName);
+        }
+    }
+}
+
+void TfrmRadical::ApplyFieldText(QObject *Control, TDataSource *DataSource, const QString &FieldName)
+{
+    const IniFile *ini = FDecoder->ProductIni();
+    if (!ini)
+        return;
+    TField *field = FieldOf(DataSource, FieldName);
+    const QString captionKey = FieldName + u"CAP"_s;
+    if (ini->valueExists(kFieldSection, captionKey)) {
+        const QString caption = ini->readString(kFieldSection, captionKey, QString());
+        if (field)
+            field->SetDisplayLabel(caption);
+        if (LibRTTI::HasPublishedProp(Control, "CAPTION"))
+            LibRTTI::SetStrPropValue(Control, "CAPTION", caption);
+        else if (Radical::InheritsFromName(Control, u"TurMaskEdit"))
+            TypInfo::SetPropValue(Control, "EditLabel.Caption", caption);
+    }
+    const QString visibleKey = FieldName + u"VIS"_s;
+    if (ini->valueExists(kFieldSection, visibleKey)) {
+        const bool visible = ini->readString(kFieldSection, visibleKey, QString()) == u"TRUE"_s;
+        if (!IsDBGrid(Control))
+            SetControlVisible(Control, visible);
+        if (field)
+            field->SetVisible(visible);
+    }
+}
+
+void TfrmRadical::ApplyFieldLayout(QWidget *Grid)
+{
+    QString gridName;
+    if (const TComponent *grid = AsComponent(Grid))
+        gridName = grid->Name();
+    if (IsDBGrid(Grid))
+        LibRTTI::SetOrdPropValue(Grid, "FixedCols", 0);
+    const TFieldSettings shown = LoadFieldSettings(gridName, u"F"_s);
+    if (!shown.empty())
+        ApplyFieldSettings(shown, true);
+    const TFieldSettings hidden = LoadFieldSettings(gridName, u"T"_s);
+    if (!hidden.empty())
+        ApplyFieldSettings(hidden, false);
+}
+
+TFieldSettings TfrmRadical::LoadFieldSettings(const QString &GridName, const QString &Kind)
+{
+    TFieldSettings list;
+    const QString condition = GridName.isEmpty() ? QString() : u" and BCB004= "_s + Quoted(GridName);
+    const QString sql = u" Select * from MOXBCB where BCB001="_s
+        + Quoted(ContextValue(TurDecoder::UsrInfo, u"ID"_s)) + u" and "_s + u"BCB"_s + u"002="_s
+        + Quoted(GetProgramName()) + u" and "_s + u"BCB"_s + u"005="_s + Quoted(Kind) + condition
+        + u" order by BCB007 "_s;
+
+    const std::unique_ptr<TurADODataSet> table = OpenSql(u"SELECT * FROM  sysobjects where (name ='MOXBCB')"_s);
+    if (!table || table->IsEmpty())
+        return list;
+    const std::unique_ptr<TurADODataSet> rows = OpenSql(sql);
+    if (!rows || rows->IsEmpty() || rows->FieldCount() == 0)
+        return list;
+    const QString first = rows->Fields(0)->AsString();
+    if (first == u"TABLE NO EXIST"_s || first == u"NOT DATA"_s)
+        return list;
+
+    const TField *nameField = rows->FindField(u"BCB003"_s);
+    const TField *orderField = rows->FindField(u"BCB007"_s);
+    const TField *fixedField = rows->FindField(u"BCB008"_s);
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        TFieldSetting setting;
+        setting.FieldName = nameField ? nameField->AsString() : QString();
+        if (Kind != u"T"_s) {
+            setting.Data = std::make_unique<TFieldData>(nullptr, setting.FieldName,
+                                                        orderField ? orderField->AsInteger() : 0,
+                                                        fixedField ? fixedField->AsString() : QString());
+        }
+        list.push_back(std::move(setting));
+    }
+    return list;
+}
+
+void TfrmRadical::ApplyFieldSettings(const TFieldSettings &List, bool Visible)
+{
+    const auto listed = [&List](const QString &fieldName) {
+        for (const TFieldSetting &setting : List) {
+            if (setting.FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+    const QList<TComponent *> components = ComponentList();
+    for (qsizetype c = components.size() - 1; c >= 0; --c) {
+        QObject *grid = components.at(c)->Self();
+        if (!IsDBGrid(grid))
+            continue;
+        TDataSet *dataSet = DataSetOf(DataSourceOf(grid));
+        if (!dataSet)
+            continue;
+        for (int i = dataSet->FieldCount() - 1; i >= 0; --i) {
+            TField *field = dataSet->Fields(i);
+            if (!listed(field->FieldName()))
+                continue;
+            if (Visible && field->ProviderFlags().testFlag(pfHidden))
+                continue;
+            SetItemVisible(field, Visible);
+        }
+        if (!Visible)
+            continue;
+        for (const TFieldSetting &setting : List) {
+            if (!setting.Data)
+                continue;
+            TField *field = dataSet->FindField(setting.Data->FFieldName);
+            if (!field)
+                continue;
+            field->SetIndex(setting.Data->FOrder);
+            if (setting.Data->FFixed == u"T"_s)
+                LibRTTI::SetOrdPropValue(grid, "FixedCols", LibRTTI::GetOrdPropValue(grid, "FixedCols") + 1);
+        }
+    }
+}
+
+void TfrmRadical::SetItemVisible(QObject *Item, bool Visible)
+{
+    if (auto *field = qobject_cast<TField *>(Item))
+        field->SetVisible(Visible);
+    else if (qobject_cast<QWidget *>(Item))
+        SetControlVisible(Item, Visible);
+}
+
+// ---- free functions ---------------------------------------------------------------------
+
+namespace Radical {
+
+TUserRights RightsFromAppPower(const QString &appPower)
+{
+    // The bit each of the ten characters grants.
+    static constexpr int kBits[10] = {0, 1, 4, 3, 2, 6, 7, 8, 5, 9};
+    TUserRights rights = 0;
+    for (int i = 0; i < 10 && i < appPower.size(); ++i) {
+        if (appPower.at(i) == u'T')
+            rights |= TUserRights(1u << kBits[i]);
+    }
+    if (appPower.size() < 10)
+        rights |= RightSale;
+    return rights;
+}
+
+QString ProgramIdOf(const QString &className)
+{
+    return className.toUpper().mid(4);
+}
+
+int ShowMessageByID(TfrmRadical *Window, const QString &MessageID, const QVariantList &Args, int Flags,
+                    const QString &Caption)
+{
+    QString text;
+    if (Window && Window->Decoder())
+        Window->Decoder()->RequestMessage(MessageID, text);
+    text = text.isEmpty() ? FormatText(u"Message ID[%s] not define"_s, {MessageID}) : FormatText(text, Args);
+    const QString caption = Caption.isEmpty() && Window ? Window->Caption() : Caption;
+    return Dialogs::MessageBox(text, caption, Flags);
+}
+
+bool InheritsFromName(const QMetaObject *metaObject, QStringView name)
+{
+    for (const QMetaObject *mo = metaObject; mo; mo = mo->superClass()) {
+        if (QLatin1StringView(mo->className()).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool InheritsFromName(const QObject *object, QStringView name)
+{
+    return object && InheritsFromName(object->metaObject(), name);
+}
+
+bool IsLibraryModule(const QMetaObject *metaObject)
+{
+    // The module that holds the class: its meta-object lives in that module's data.
+    Dl_info info{};
+    if (!metaObject || dladdr(static_cast<const void *>(metaObject), &info) == 0 || !info.dli_fname)
+        return false;
+    const QString fileName = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName();
+    return fileName.endsWith(u".so"_s, Qt::CaseInsensitive) || fileName.contains(u".so."_s, Qt::CaseInsensitive);
+}
+
+QString DateSeparator()
+{
+    return g_dateSeparator;
+}
+
+void SetDateSeparator(const QString &separator)
+{
+    if (separator == u"/"_s || separator == u"-"_s)
+        g_dateSeparator = separator;
+}
+
+void RegisterMethods()
+{
+    RegisterMethod<TfrmRadical>(u"urDBButtonEditDialog", &TfrmRadical::urDBButtonEditDialog);
+}
+
+} // namespace Radical
