@@ -115,7 +115,12 @@ void TQRCustomLabel::UpdateBounds() const
         return;
     const int oldLeft = ControlGeometry::Left(this);
     const int oldWidth = ControlGeometry::Width(this);
-    const int width = int(std::ceil(DesignTextWidth(*Font(), DesignValue())));
+    // While a report prepares, measure as the pass does (and from its cache).
+    const TQuickRep *report = ParentReport();
+    TQRPreparation *preparation = report ? report->Preparation() : nullptr;
+    const double measured = preparation ? preparation->TextWidth(FontIndex(*preparation), DesignValue())
+                                        : DesignTextWidth(*Font(), DesignValue());
+    const int width = int(std::ceil(measured));
     int left = oldLeft;
     if (m_alignment == taRightJustify)
         left = oldLeft + oldWidth - width;
@@ -154,7 +159,8 @@ int TQRCustomLabel::StretchedHeight(TQRPreparation &preparation) const
 {
     if (!m_autoStretch)
         return Height();
-    const double needed = preparation.TextHeight(FontIndex(preparation), m_printText, Width(), m_wordWrap);
+    const double needed =
+        preparation.TextHeight(FontIndex(preparation), m_printText, ControlGeometry::Width(this), m_wordWrap);
     return std::max(Height(), int(std::ceil(needed)));
 }
 
@@ -171,12 +177,15 @@ double TQRCustomLabel::AlignedLeft(double width, int bandWidth) const
         }
         return 0;
     }
-    const double left = Left();
+    // The stored geometry anchors the text even while an AutoSize width is
+    // out of date: the edge (or centre) it keeps is the same.
+    const double left = ControlGeometry::Left(this);
+    const double boxWidth = ControlGeometry::Width(this);
     switch (m_alignment) {
     case taRightJustify:
-        return left + Width() - width;
+        return left + boxWidth - width;
     case taCenter:
-        return left + (Width() - width) / 2;
+        return left + (boxWidth - width) / 2;
     case taLeftJustify:
         break;
     }
@@ -189,10 +198,10 @@ void TQRCustomLabel::EmitItems(TQRPreparation &preparation, const QPointF &origi
     const bool frameOrFill = Frame()->AnySide() || (!Transparent() && Color() != clWhite && Color() != clNone);
     if (m_printText.isEmpty() && !frameOrFill)
         return;
-    double width = Width();
+    double width = ControlGeometry::Width(this);
     if (m_autoSize && !m_wordWrap)
         width = std::ceil(preparation.TextWidth(font, m_printText));
-    const double height = m_autoStretch ? StretchedHeight(preparation) : Height();
+    const double height = m_autoStretch ? StretchedHeight(preparation) : ControlGeometry::Height(this);
     TQRPageItem item = MakeItem(preparation, origin, QRectF(AlignedLeft(width, bandWidth), Top(), width, height));
     item.Kind = TQRItemKind::Text;
     item.Alignment = ItemAlignment(m_alignment);
@@ -369,7 +378,7 @@ void TQRSysData::SetText(const QString &text)
 
 QString TQRSysData::PrintValue(TQRPreparation &preparation, bool &isNumber, double &number)
 {
-    auto numeric = [this, &isNumber, &number](int value) {
+    auto numeric = [this, &isNumber, &number](int value) -> QString {
         number = value;
         isNumber = m_text.isEmpty();
         return m_text + QString::number(value);

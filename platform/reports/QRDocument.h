@@ -52,6 +52,7 @@ enum class TQRItemKind : quint8 {
     Rectangle, ///< filled with Background, outlined with Pen
     Ellipse,   ///< filled with Background, outlined with Pen
     Picture,   ///< Picture stretched over the rectangle
+    Box,       ///< a band's or the page's area: filled with Background, framed on its frame sides
 };
 
 /// Item flags.

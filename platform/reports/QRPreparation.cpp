@@ -356,11 +356,8 @@ void TQRPreparation::StartPage()
         TQRPageItem item = m_report->MakeItem(*this, QPointF(m_left, m_top),
                                               QRectF(0, 0, QRUnits::PointsToPixels(right - m_left),
                                                      QRUnits::PointsToPixels(m_bottom - m_top)));
-        item.Kind = TQRItemKind::Rectangle;
+        item.Kind = TQRItemKind::Box;
         item.Background = 0;
-        item.Pen = TQRPageItem::NoPen;
-        // The frame, not an outline: MakeItem set the sides and their pen.
-        item.Pen = PenIndex(m_report->Frame()->Color(), m_report->Frame()->Width(), m_report->Frame()->Style());
         AddItem(std::move(item));
     }
     if (m_pageHeader && (m_pageNumber > 1 || m_report->Options().testFlag(TQuickRep::FirstPageHeader)))
@@ -462,7 +459,7 @@ void TQRPreparation::PlaceBand(TQRCustomBand *band, double top, int height)
     const int bandWidth = int(std::lround(PrintableWidthPixels()));
     if ((!band->Transparent() && band->Color() != clWhite && band->Color() != clNone) || band->Frame()->AnySide()) {
         TQRPageItem item = band->MakeItem(*this, origin, QRectF(0, 0, bandWidth, height));
-        item.Kind = TQRItemKind::Rectangle;
+        item.Kind = TQRItemKind::Box;
         AddItem(std::move(item));
     }
     for (TQRPrintable *control : m_controls[band]) {
@@ -554,6 +551,12 @@ bool TQRPreparation::Run()
         m_dataSet->Open();
 
     CollectBands();
+    for (const QList<TQRSubDetail *> &subs : std::as_const(m_subDetails)) {
+        for (TQRSubDetail *sub : subs) {
+            if (sub->DataSet() && !sub->DataSet()->Active())
+                sub->DataSet()->Open();
+        }
+    }
     struct TEndPrint
     {
         TQRPreparation *p;
@@ -626,7 +629,7 @@ bool TQRPreparation::Run()
                 ReportProgress(m_detailNumber);
             if (m_cancelled)
                 break;
-            more = hasData ? (m_dataSet->Next(), !m_dataSet->Eof()) : nextRecord();
+            more = nextRecord();
             if (!more)
                 break;
             // The outermost group whose value changed with this record.

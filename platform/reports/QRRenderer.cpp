@@ -46,6 +46,10 @@ public:
                 DrawShape(item, r);
                 DrawFrame(item, r);
                 break;
+            case TQRItemKind::Box:
+                Fill(r, item.Background);
+                DrawFrame(item, r);
+                break;
             case TQRItemKind::Picture:
                 if (item.Picture >= 0 && item.Picture < m_document.Pictures().size())
                     m_painter.drawImage(r, m_document.Pictures().at(item.Picture));
