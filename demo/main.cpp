@@ -38,8 +38,8 @@ int main(int argc, char *argv[])
                                   u"20240101"_s);
     const QCommandLineOption days(u"days"_s, u"Days of sales (default 92)."_s, u"N"_s, u"92"_s);
     const QCommandLineOption db(u"db"_s,
-                                u"A PostgreSQL server to hold the companies, one schema each, e.g.\n"
-                                "postgresql://user@127.0.0.1:5432/mox (password from PGPASSWORD or ~/.pgpass).\n"
+                                u"A PostgreSQL server to hold the companies, one schema each, e.g. "
+                                "postgresql://user@127.0.0.1:5432/mox (password from PGPASSWORD or ~/.pgpass). "
                                 "Default: an SQLite file per company in DATA/."_s,
                                 u"connection"_s);
     const QCommandLineOption company(u"company"_s, u"Create only this company (DEMO1 or DEMO2); repeatable."_s,

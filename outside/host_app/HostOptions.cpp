@@ -15,20 +15,16 @@ struct TParser
     QCommandLineOption User{u"user"_s, u"The user to sign in as (default: MOX.ini's DefaultUser)."_s, u"id"_s};
     QCommandLineOption Program{u"program"_s, u"The program to open, e.g. KQDRP11."_s, u"name"_s};
     QCommandLineOption Batch{u"batch"_s,
-                             u"Run the program without a screen: it prints at once and moxhost exits\n"
-                             "with 0 on success and 1 with a message on any failure."_s};
+                             u"Run the program without a screen: it prints at once and moxhost exits with 0 on success and 1 with a message on any failure."_s};
     QCommandLineOption Pdf{u"pdf"_s, u"Batch: the PDF file the program prints to."_s, u"file"_s};
     QCommandLineOption DialogScript{u"dialog-script"_s,
-                                    u"Answers of message boxes and file dialogs, one a line\n"
-                                    "(IDYES, IDNO, IDOK, IDCANCEL, file:<path>)."_s,
+                                    u"Answers of message boxes and file dialogs, one a line (IDYES, IDNO, IDOK, IDCANCEL, file:<path>)."_s,
                                     u"file"_s};
     QCommandLineOption FormScript{u"form-script"_s,
-                                  u"Answers of host forms, one a line: \"<form> text <value>\",\n"
-                                  "\"<form> select <COLUMN>=<value>[,...]\" or \"<form> cancel\"."_s,
+                                  u"Answers of host forms, one a line: \"<form> text <value>\", \"<form> select <COLUMN>=<value>[,...]\" or \"<form> cancel\"."_s,
                                   u"file"_s};
     QCommandLineOption Db{u"db"_s,
-                          u"The company database instead of MOX.ini's: an SQLite file, or a PostgreSQL\n"
-                          "connection (postgresql://user@host:port/db?schema=s or \"host=... dbname=...\")."_s,
+                          u"The company database instead of MOX.ini's: an SQLite file, or a PostgreSQL connection (postgresql://user@host:port/db?schema=s or \"host=... dbname=...\")."_s,
                           u"connection"_s};
 
     TParser()

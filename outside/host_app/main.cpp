@@ -15,10 +15,26 @@ void Print(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+// Batch runs and --help need no screen: without a platform chosen, they run
+// on the offscreen one, so that they work without a display.
+void UseOffscreenWithoutScreen(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--batch" || arg == "--help" || arg == "-h" || arg == "--version" || arg == "-v") {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            return;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    UseOffscreenWithoutScreen(argc, argv);
     TGuardedApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"moxhost"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(MOX_VERSION));
