@@ -2,7 +2,7 @@
 // loading the record-set text, preparing the pages, writing the PDF, and a
 // bare replay of the same pages' items into QPdfWriter; then peak memory.
 //
-//   bench_reports [lines] [pdf file]
+//   bench_reports [lines] [pdf file] [--prepare-only]
 
 #include "platform/core/Font.h"
 #include "platform/data/ADODataSet.h"
@@ -348,6 +348,10 @@ int main(int argc, char **argv)
     std::printf("prepare:          %6lld ms (%d pages, %lld items), %.2f x loading\n", prepareMs,
                 printer->PageCount(), items, double(prepareMs) / std::max<qint64>(1, loadMs));
 
+    if (argc > 3 && qstrcmp(argv[3], "--prepare-only") == 0) {
+        std::printf("peak memory:      %6ld MB\n", PeakKilobytes() / 1024);
+        return 0;
+    }
     timer.start();
     if (!printer->ExportToPdf(pdfFile, &error)) {
         std::printf("cannot write the PDF: %s\n", qPrintable(error));
