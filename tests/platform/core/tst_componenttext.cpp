@@ -17,9 +17,9 @@
 
 using namespace Qt::StringLiterals;
 
-// Stand-ins for the classes the sample form names, with the properties it uses.
-// They live at global scope so their class names are exactly the names in the
-// texts.
+// Stand-ins for the classes the sample form names, with the properties it uses,
+// registered under the sample's class names as well as their own. They live at
+// global scope so their class names are exactly the names the writer writes.
 
 static QStringList g_loadedOrder;
 
@@ -77,7 +77,7 @@ private:
     int m_tabOrder = -1;
 };
 
-class TfrmReport : public TTestControl
+class TTestForm : public TTestControl
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -93,7 +93,7 @@ public:
     enum TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter };
     Q_ENUM(TPosition)
 
-    explicit TfrmReport(TComponent *owner) : TTestControl(owner), m_font(new TFont(this)) {}
+    explicit TTestForm(TComponent *owner) : TTestControl(owner), m_font(new TFont(this)) {}
 
     QString Caption() const { return m_caption; }
     void SetCaption(const QString &v) { m_caption = v; }
@@ -127,26 +127,30 @@ private:
 };
 
 /// A derived layout: finds its base's handlers and adds its own.
-class TfrmReportEx : public TfrmReport
+class TTestFormEx : public TTestForm
 {
     Q_OBJECT
 
 public:
-    using TfrmReport::TfrmReport;
+    using TTestForm::TTestForm;
     void lblTitleClick(QObject *sender) { m_clicked = sender; }
+    void lblTitlePrint(QObject *, QString &value) { value += u" printed"_s; }
     QObject *m_clicked = nullptr;
 };
 
-class TLabel : public TTestControl
+class TTestLabel : public TTestControl
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_PROPERTY(TFont *Font READ Font)
     Q_PROPERTY(TMethod OnClick READ OnClick WRITE SetOnClick)
+    Q_PROPERTY(TMethod OnPrint READ OnPrint WRITE SetOnPrint)
 
 public:
-    explicit TLabel(TComponent *owner) : TTestControl(owner), m_font(new TFont(this)) {}
+    using TPrintEvent = void(QObject *Sender, QString &Value);
+
+    explicit TTestLabel(TComponent *owner) : TTestControl(owner), m_font(new TFont(this)) {}
 
     QString Caption() const { return m_caption; }
     void SetCaption(const QString &v) { m_caption = v; }
@@ -155,6 +159,8 @@ public:
     TFont *Font() const { return m_font; }
     TMethod OnClick() const { return m_onClick; }
     void SetOnClick(const TMethod &v) { m_onClick = v; }
+    TMethod OnPrint() const { return m_onPrint; }
+    void SetOnPrint(const TMethod &v) { m_onPrint = v; }
 
     // A font that follows the parent's is not stored.
     bool IsPropertyStored(QStringView path) const override
@@ -167,9 +173,10 @@ private:
     bool m_parentFont = false;
     TFont *m_font;
     TMethod m_onClick;
+    TMethod m_onPrint;
 };
 
-class TMemo : public TTestControl
+class TTestMemo : public TTestControl
 {
     Q_OBJECT
     Q_PROPERTY(TAnchors Anchors READ Anchors WRITE SetAnchors)
@@ -180,7 +187,7 @@ public:
     Q_DECLARE_FLAGS(TAnchors, TAnchorKind)
     Q_FLAG(TAnchors)
 
-    explicit TMemo(TComponent *owner) : TTestControl(owner) {}
+    explicit TTestMemo(TComponent *owner) : TTestControl(owner) {}
 
     TAnchors Anchors() const { return m_anchors; }
     void SetAnchors(TAnchors v) { m_anchors = v; }
@@ -192,7 +199,7 @@ private:
     QStringList m_lines;
 };
 
-class TPicture : public TPersistent
+class TTestPicture : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(QByteArray Data READ Data WRITE SetData)
@@ -206,20 +213,20 @@ private:
     QByteArray m_data;
 };
 
-class TImage : public TTestControl
+class TTestImage : public TTestControl
 {
     Q_OBJECT
-    Q_PROPERTY(TPicture *Picture READ Picture)
+    Q_PROPERTY(TTestPicture *Picture READ Picture)
 
 public:
-    explicit TImage(TComponent *owner) : TTestControl(owner), m_picture(new TPicture(this)) {}
-    TPicture *Picture() const { return m_picture; }
+    explicit TTestImage(TComponent *owner) : TTestControl(owner), m_picture(new TTestPicture(this)) {}
+    TTestPicture *Picture() const { return m_picture; }
 
 private:
-    TPicture *m_picture;
+    TTestPicture *m_picture;
 };
 
-class TColumnTitle : public TPersistent
+class TTestColumnTitle : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -233,23 +240,23 @@ private:
     QString m_caption;
 };
 
-class TColumn : public QObject
+class TTestColumn : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool Expanded READ Expanded WRITE SetExpanded)
     Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
-    Q_PROPERTY(TColumnTitle *Title READ Title)
+    Q_PROPERTY(TTestColumnTitle *Title READ Title)
     Q_PROPERTY(int Width READ Width WRITE SetWidth)
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
 
 public:
-    Q_INVOKABLE explicit TColumn(QObject *parent = nullptr) : QObject(parent), m_title(new TColumnTitle(this)) {}
+    Q_INVOKABLE explicit TTestColumn(QObject *parent = nullptr) : QObject(parent), m_title(new TTestColumnTitle(this)) {}
 
     bool Expanded() const { return m_expanded; }
     void SetExpanded(bool v) { m_expanded = v; }
     QString FieldName() const { return m_fieldName; }
     void SetFieldName(const QString &v) { m_fieldName = v; }
-    TColumnTitle *Title() const { return m_title; }
+    TTestColumnTitle *Title() const { return m_title; }
     int Width() const { return m_width; }
     void SetWidth(int v) { m_width = v; }
     bool Visible() const { return m_visible; }
@@ -258,13 +265,13 @@ public:
 private:
     bool m_expanded = true;
     QString m_fieldName;
-    TColumnTitle *m_title;
+    TTestColumnTitle *m_title;
     int m_width = 0;
     bool m_visible = false;
 };
 
 /// A collection through the meta-object protocol the streaming uses.
-class TColumns : public QObject
+class TTestColumns : public QObject
 {
     Q_OBJECT
 
@@ -274,7 +281,7 @@ public:
     Q_INVOKABLE QObject *Item(int index) const { return m_items.value(index); }
     Q_INVOKABLE QObject *Add()
     {
-        m_items.append(new TColumn(this));
+        m_items.append(new TTestColumn(this));
         return m_items.constLast();
     }
     Q_INVOKABLE void Clear()
@@ -284,23 +291,23 @@ public:
     }
 
 private:
-    QList<TColumn *> m_items;
+    QList<TTestColumn *> m_items;
 };
 
-class TQuery : public TComponentObject
+class TTestQuery : public TComponentObject
 {
     Q_OBJECT
     Q_PROPERTY(int Left READ Left WRITE SetLeft)
     Q_PROPERTY(int Top READ Top WRITE SetTop)
-    Q_PROPERTY(TColumns *ParamData READ ParamData)
+    Q_PROPERTY(TTestColumns *ParamData READ ParamData)
 
 public:
-    explicit TQuery(TComponent *owner) : TComponentObject(owner), m_params(new TColumns(this)) {}
+    explicit TTestQuery(TComponent *owner) : TComponentObject(owner), m_params(new TTestColumns(this)) {}
     int Left() const { return m_left; }
     void SetLeft(int v) { m_left = v; }
     int Top() const { return m_top; }
     void SetTop(int v) { m_top = v; }
-    TColumns *ParamData() const { return m_params; }
+    TTestColumns *ParamData() const { return m_params; }
 
 protected:
     void Loaded() override
@@ -312,44 +319,44 @@ protected:
 private:
     int m_left = 0;
     int m_top = 0;
-    TColumns *m_params;
+    TTestColumns *m_params;
 };
 
-class TDBGrid : public TTestControl
+class TTestGrid : public TTestControl
 {
     Q_OBJECT
     Q_PROPERTY(QList<int> DesignSize READ DesignSize WRITE SetDesignSize)
-    Q_PROPERTY(TColumns *Columns READ Columns)
-    Q_PROPERTY(TQuery *DataSet READ DataSet WRITE SetDataSet)
+    Q_PROPERTY(TTestColumns *Columns READ Columns)
+    Q_PROPERTY(TTestQuery *DataSet READ DataSet WRITE SetDataSet)
     Q_PROPERTY(QList<double> Values READ Values WRITE SetValues)
 
 public:
-    explicit TDBGrid(TComponent *owner) : TTestControl(owner), m_columns(new TColumns(this)) {}
+    explicit TTestGrid(TComponent *owner) : TTestControl(owner), m_columns(new TTestColumns(this)) {}
     QList<int> DesignSize() const { return m_designSize; }
     void SetDesignSize(const QList<int> &v) { m_designSize = v; }
-    TColumns *Columns() const { return m_columns; }
-    TQuery *DataSet() const { return m_dataSet; }
-    void SetDataSet(TQuery *v) { m_dataSet = v; }
+    TTestColumns *Columns() const { return m_columns; }
+    TTestQuery *DataSet() const { return m_dataSet; }
+    void SetDataSet(TTestQuery *v) { m_dataSet = v; }
     QList<double> Values() const { return m_values; }
     void SetValues(const QList<double> &v) { m_values = v; }
 
 private:
     QList<int> m_designSize;
-    TColumns *m_columns;
-    QPointer<TQuery> m_dataSet;
+    TTestColumns *m_columns;
+    QPointer<TTestQuery> m_dataSet;
     QList<double> m_values;
 };
 
 /// A frame: its constructor builds its own components, as reading its
 /// resource would.
-class TfraFooter : public TTestControl
+class TTestFrame : public TTestControl
 {
     Q_OBJECT
 
 public:
-    explicit TfraFooter(TComponent *owner) : TTestControl(owner)
+    explicit TTestFrame(TComponent *owner) : TTestControl(owner)
     {
-        auto *page = new TLabel(this);
+        auto *page = new TTestLabel(this);
         page->SetName(u"lblPage"_s);
         page->setParent(this);
         page->SetCaption(u"Page"_s);
@@ -380,28 +387,44 @@ private:
     }
     static QByteArray Crlf(const char *text) { return QByteArray(text).replace("\n", "\r\n"); }
 
+    template <class T>
+    static void RegisterAs(const QString &name)
+    {
+        ClassRegistry::RegisterClassFactory(name, &T::staticMetaObject,
+                                            [](TComponent *owner) -> TComponent * { return new T(owner); });
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
+        // The sample form names classes of another component library.
+        RegisterAs<TTestForm>(u"TfrmReport"_s);
+        RegisterAs<TTestLabel>(u"TLabel"_s);
+        RegisterAs<TTestMemo>(u"TMemo"_s);
+        RegisterAs<TTestImage>(u"TImage"_s);
+        RegisterAs<TTestGrid>(u"TDBGrid"_s);
+        RegisterAs<TTestQuery>(u"TQuery"_s);
+        RegisterAs<TTestFrame>(u"TfraFooter"_s);
         RegisterClass<TTestControl>();
-        RegisterClass<TfrmReport>();
-        RegisterClass<TfrmReportEx>();
-        RegisterClass<TLabel>();
-        RegisterClass<TMemo>();
-        RegisterClass<TImage>();
-        RegisterClass<TDBGrid>();
-        RegisterClass<TQuery>();
-        RegisterClass<TfraFooter>();
-        RegisterMethod<TfrmReport>(u"FormCreate", &TfrmReport::FormCreate);
-        RegisterMethod<TfrmReport>(u"FormDestroy", &TfrmReport::FormDestroy);
-        RegisterMethod<TfrmReportEx>(u"lblTitleClick", &TfrmReportEx::lblTitleClick);
+        RegisterClass<TTestForm>();
+        RegisterClass<TTestFormEx>();
+        RegisterClass<TTestLabel>();
+        RegisterClass<TTestMemo>();
+        RegisterClass<TTestImage>();
+        RegisterClass<TTestGrid>();
+        RegisterClass<TTestQuery>();
+        RegisterClass<TTestFrame>();
+        RegisterMethod<TTestForm>(u"FormCreate", &TTestForm::FormCreate);
+        RegisterMethod<TTestForm>(u"FormDestroy", &TTestForm::FormDestroy);
+        RegisterMethod<TTestFormEx>(u"lblTitleClick", &TTestFormEx::lblTitleClick);
+        RegisterMethod<TTestFormEx>(u"lblTitlePrint", &TTestFormEx::lblTitlePrint);
     }
 
     void init() { g_loadedOrder.clear(); }
 
     void readsTheSampleForm()
     {
-        TfrmReport form(nullptr);
+        TTestForm form(nullptr);
         TComponentTextLog log;
         QVERIFY2(ComponentText::ReadFile(&form, Fixture(u"sample.txt"_s), &log), qPrintable(log.FirstError()));
         QVERIFY(log.Warnings.isEmpty());
@@ -413,7 +436,7 @@ private Q_SLOTS:
         QCOMPARE(form.Font()->Height(), -12);
         QCOMPARE(form.Font()->Name(), u"新細明體"_s);
         QCOMPARE(form.Font()->Style(), TFont::TFontStyles(TFont::fsBold | TFont::fsItalic));
-        QCOMPARE(form.Position(), TfrmReport::poScreenCenter);
+        QCOMPARE(form.Position(), TTestForm::poScreenCenter);
         QCOMPARE(form.OldCreateOrder(), false);
         QVERIFY(form.OnCreate().Call<TNotifyEvent>(&form));
         QCOMPARE(form.m_createCalls, 1);
@@ -425,7 +448,7 @@ private Q_SLOTS:
         for (int i = 0; i < names.size(); ++i)
             QCOMPARE(form.Components(i)->Name(), names.at(i));
 
-        auto *title = Find<TLabel>(&form, u"lbltitle");
+        auto *title = Find<TTestLabel>(&form, u"lbltitle");
         QVERIFY(title);
         QCOMPARE(title->parentWidget(), &form);
         QVERIFY(!title->isHidden());
@@ -433,36 +456,36 @@ private Q_SLOTS:
                                    u"into 64-character pieces joined by a plus sign."_s);
         QCOMPARE(title->Hint(), u"It's quoted\r\nsecond line"_s);
 
-        auto *memo = Find<TMemo>(&form, u"Memo1");
+        auto *memo = Find<TTestMemo>(&form, u"Memo1");
         QCOMPARE(memo->Lines(), QStringList({u"select * from orders"_s, u"where region = 'TPE'"_s}));
-        QCOMPARE(memo->Anchors(), TMemo::TAnchors(TMemo::akLeft | TMemo::akTop | TMemo::akRight));
+        QCOMPARE(memo->Anchors(), TTestMemo::TAnchors(TTestMemo::akLeft | TTestMemo::akTop | TTestMemo::akRight));
         QCOMPARE(memo->TabOrder(), 0);
 
-        auto *image = Find<TImage>(&form, u"imgLogo");
+        auto *image = Find<TTestImage>(&form, u"imgLogo");
         QCOMPARE(image->Picture()->Data().size(), 70);
         QVERIFY(image->Picture()->Data().startsWith("\x07TBitmap"));
         QVERIFY(image->Picture()->Data().endsWith(QByteArray("\x00\xFF\x00", 3)));
 
-        auto *grid = Find<TDBGrid>(&form, u"grdOrders");
+        auto *grid = Find<TTestGrid>(&form, u"grdOrders");
         QCOMPARE(grid->DesignSize(), QList<int>({600, 200}));
         QCOMPARE(grid->Columns()->Count(), 2);
-        auto *amount = qobject_cast<TColumn *>(grid->Columns()->Item(1));
+        auto *amount = qobject_cast<TTestColumn *>(grid->Columns()->Item(1));
         QCOMPARE(amount->FieldName(), u"AMOUNT"_s);
         QCOMPARE(amount->Title()->Caption(), u"金額"_s);
         QCOMPARE(amount->Expanded(), false);
-        QCOMPARE(qobject_cast<TColumn *>(grid->Columns()->Item(0))->Width(), 64);
+        QCOMPARE(qobject_cast<TTestColumn *>(grid->Columns()->Item(0))->Width(), 64);
 
         // Non-visual: owned by the root, no visual parent.
-        auto *query = Find<TQuery>(&form, u"qryOrders");
+        auto *query = Find<TTestQuery>(&form, u"qryOrders");
         QCOMPARE(query->Left(), 560);
         QVERIFY(!query->parent());
         QCOMPARE(query->ParamData()->Count(), 0);
 
         // An inline frame: its nested blocks address the frame's own components.
-        auto *footer = Find<TfraFooter>(&form, u"fraFooter");
+        auto *footer = Find<TTestFrame>(&form, u"fraFooter");
         QCOMPARE(footer->Top(), 420);
         QCOMPARE(footer->ComponentCount(), 1);
-        QCOMPARE(Find<TLabel>(footer, u"lblPage")->Caption(), u"Page 1"_s);
+        QCOMPARE(Find<TTestLabel>(footer, u"lblPage")->Caption(), u"Page 1"_s);
         QVERIFY(!form.FindComponent(u"lblPage"));
 
         // Loaded once per component read, after everything was applied; the root last.
@@ -473,11 +496,11 @@ private Q_SLOTS:
 
     void roundTripGivesTheSameBytes()
     {
-        TfrmReport form(nullptr);
+        TTestForm form(nullptr);
         QVERIFY(ComponentText::ReadFile(&form, Fixture(u"sample.txt"_s)));
         const QByteArray written = ComponentText::Write(&form);
 
-        TfrmReport copy(nullptr);
+        TTestForm copy(nullptr);
         TComponentTextLog log;
         QVERIFY2(ComponentText::Read(&copy, written, &log), qPrintable(log.FirstError()));
         QCOMPARE(ComponentText::Write(&copy), written);
@@ -488,7 +511,7 @@ private Q_SLOTS:
         QCOMPARE(ComponentText::Format(*tree), written);
 
         // Only what differs from a fresh instance is written.
-        QVERIFY(written.startsWith(Crlf("object frmReport: TfrmReport\n  Left = 192\n")));
+        QVERIFY(written.startsWith(Crlf("object frmReport: TTestForm\n  Left = 192\n")));
         QVERIFY(!written.contains("\n  Visible") && !written.contains("\n    Visible")); // controls
         QVERIFY(!written.contains("Font.Color"));       // clWindowText is the default
         QVERIFY(!written.contains("OnCreate = nil"));
@@ -512,35 +535,35 @@ private Q_SLOTS:
                                       "        Visible = True\n      end\n")));
         QVERIFY(written.contains(QByteArray(Crlf("        Title.Caption = '" ) + Big5::encode(u"金額") + "'\r\n")));
         QVERIFY(written.contains(Crlf("        Visible = True\n      end>\n")));
-        QVERIFY(written.contains(Crlf("  object qryOrders: TQuery\n    Left = 560\n    Top = 8\n  end\n")));
-        QVERIFY(written.endsWith(Crlf("  object fraFooter: TfraFooter\n    Top = 420\n    Width = 632\n"
+        QVERIFY(written.contains(Crlf("  object qryOrders: TTestQuery\n    Left = 560\n    Top = 8\n  end\n")));
+        QVERIFY(written.endsWith(Crlf("  object fraFooter: TTestFrame\n    Top = 420\n    Width = 632\n"
                                       "    Height = 33\n    TabOrder = 2\n  end\nend\n")));
     }
 
     void nestsChildrenUnderTheirVisualParent()
     {
-        TfrmReport form(nullptr);
+        TTestForm form(nullptr);
         auto *panel = new TTestControl(&form);
         panel->SetName(u"pnlTop"_s);
         panel->setParent(&form);
-        auto *label = new TLabel(&form); // owned by the form, shown on the panel
+        auto *label = new TTestLabel(&form); // owned by the form, shown on the panel
         label->SetName(u"lblInPanel"_s);
         label->setParent(panel);
-        auto *query = new TQuery(&form);
+        auto *query = new TTestQuery(&form);
         query->SetName(u"qryAfter"_s);
-        const QByteArray expected = Crlf("object TfrmReport\n"
+        const QByteArray expected = Crlf("object TTestForm\n"
                                          "  object pnlTop: TTestControl\n"
-                                         "    object lblInPanel: TLabel\n"
+                                         "    object lblInPanel: TTestLabel\n"
                                          "    end\n"
                                          "  end\n"
-                                         "  object qryAfter: TQuery\n"
+                                         "  object qryAfter: TTestQuery\n"
                                          "  end\n"
                                          "end\n");
         QCOMPARE(ComponentText::Write(&form), expected);
 
-        TfrmReport copy(nullptr);
+        TTestForm copy(nullptr);
         QVERIFY(ComponentText::Read(&copy, expected));
-        auto *readLabel = Find<TLabel>(&copy, u"lblInPanel");
+        auto *readLabel = Find<TTestLabel>(&copy, u"lblInPanel");
         QCOMPARE(readLabel->Owner(), &copy);
         QCOMPARE(readLabel->parentWidget(), Find<QWidget>(&copy, u"pnlTop"));
 
@@ -554,25 +577,25 @@ private Q_SLOTS:
 
     void readsIntoExistingInstances()
     {
-        TfrmReport form(nullptr);
+        TTestForm form(nullptr);
         QVERIFY(ComponentText::ReadFile(&form, Fixture(u"sample.txt"_s)));
-        TLabel *title = Find<TLabel>(&form, u"lblTitle");
-        TMemo *memo = Find<TMemo>(&form, u"Memo1");
+        TTestLabel *title = Find<TTestLabel>(&form, u"lblTitle");
+        TTestMemo *memo = Find<TTestMemo>(&form, u"Memo1");
         g_loadedOrder.clear();
 
-        const QByteArray format = Crlf("inherited frmReport: TfrmReport\n"
-                                       "  inherited Memo1: TMemo\n"
+        const QByteArray format = Crlf("inherited frmReport: TTestForm\n"
+                                       "  inherited Memo1: TTestMemo\n"
                                        "    Left = 99\n"
                                        "  end\n"
-                                       "  inherited lblTitle: TLabel\n"
+                                       "  inherited lblTitle: TTestLabel\n"
                                        "    Caption = 'Changed'\n"
                                        "  end\n"
                                        "end\n");
         TComponentTextLog log;
         QVERIFY2(ComponentText::Read(&form, format, &log), qPrintable(log.FirstError()));
         QCOMPARE(form.ComponentCount(), 6);
-        QCOMPARE(Find<TLabel>(&form, u"lblTitle"), title);
-        QCOMPARE(Find<TMemo>(&form, u"Memo1"), memo);
+        QCOMPARE(Find<TTestLabel>(&form, u"lblTitle"), title);
+        QCOMPARE(Find<TTestMemo>(&form, u"Memo1"), memo);
         QCOMPARE(title->Caption(), u"Changed"_s);
         QCOMPARE(title->Left(), 8);
         QCOMPARE(memo->Left(), 99);
@@ -583,56 +606,56 @@ private Q_SLOTS:
 
     void writesRelativeToAnAncestor()
     {
-        TfrmReport live(nullptr);
-        TfrmReport fresh(nullptr);
+        TTestForm live(nullptr);
+        TTestForm fresh(nullptr);
         QVERIFY(ComponentText::ReadFile(&live, Fixture(u"sample.txt"_s)));
         QVERIFY(ComponentText::ReadFile(&fresh, Fixture(u"sample.txt"_s)));
         TComponentTextWriteOptions options;
         options.Ancestor = &fresh;
 
         QByteArray unchanged = ComponentText::Write(&live, options);
-        QCOMPARE(unchanged, Crlf("inherited frmReport: TfrmReport\n"
-                                 "  inherited lblTitle: TLabel\n  end\n"
-                                 "  inherited Memo1: TMemo\n  end\n"
-                                 "  inherited imgLogo: TImage\n  end\n"
-                                 "  inherited grdOrders: TDBGrid\n  end\n"
-                                 "  inherited qryOrders: TQuery\n  end\n"
-                                 "  inherited fraFooter: TfraFooter\n  end\n"
+        QCOMPARE(unchanged, Crlf("inherited frmReport: TTestForm\n"
+                                 "  inherited lblTitle: TTestLabel\n  end\n"
+                                 "  inherited Memo1: TTestMemo\n  end\n"
+                                 "  inherited imgLogo: TTestImage\n  end\n"
+                                 "  inherited grdOrders: TTestGrid\n  end\n"
+                                 "  inherited qryOrders: TTestQuery\n  end\n"
+                                 "  inherited fraFooter: TTestFrame\n  end\n"
                                  "end\n"));
 
-        Find<TLabel>(&live, u"lblTitle")->SetCaption(u"New"_s);
+        Find<TTestLabel>(&live, u"lblTitle")->SetCaption(u"New"_s);
         live.Font()->SetStyle({});
-        qobject_cast<TColumn *>(Find<TDBGrid>(&live, u"grdOrders")->Columns()->Item(0))->SetWidth(80);
-        auto *added = new TLabel(&live);
+        qobject_cast<TTestColumn *>(Find<TTestGrid>(&live, u"grdOrders")->Columns()->Item(0))->SetWidth(80);
+        auto *added = new TTestLabel(&live);
         added->SetName(u"addtion_Label1"_s);
         added->setParent(Find<QWidget>(&live, u"grdOrders"));
         added->SetCaption(u"Added"_s);
         const QByteArray changed = ComponentText::Write(&live, options);
-        QVERIFY(changed.contains(Crlf("  Font.Style = []\n  inherited lblTitle: TLabel\n    Caption = 'New'\n  end\n")));
-        QVERIFY(changed.contains(Crlf("  inherited grdOrders: TDBGrid\n    Columns = <\n")));
+        QVERIFY(changed.contains(Crlf("  Font.Style = []\n  inherited lblTitle: TTestLabel\n    Caption = 'New'\n  end\n")));
+        QVERIFY(changed.contains(Crlf("  inherited grdOrders: TTestGrid\n    Columns = <\n")));
         QVERIFY(changed.contains(Crlf("        Width = 80\n")));
-        QVERIFY(changed.contains(Crlf("    object addtion_Label1: TLabel\n      Caption = 'Added'\n    end\n  end\n")));
+        QVERIFY(changed.contains(Crlf("    object addtion_Label1: TTestLabel\n      Caption = 'Added'\n    end\n  end\n")));
     }
 
     void storedPropertyHook()
     {
-        TLabel label(nullptr);
+        TTestLabel label(nullptr);
         label.SetName(u"lblFollows"_s);
         label.Font()->SetName(u"標楷體"_s);
         label.SetParentFont(true); // the font follows the parent: not stored
-        QCOMPARE(ComponentText::Write(&label), Crlf("object lblFollows: TLabel\n  ParentFont = True\nend\n"));
+        QCOMPARE(ComponentText::Write(&label), Crlf("object lblFollows: TTestLabel\n  ParentFont = True\nend\n"));
         label.SetParentFont(false);
         QVERIFY(ComponentText::Write(&label).contains(QByteArray("  Font.Name = '" + Big5::encode(u"標楷體") + "'\r\n")));
     }
 
     void big5AndCodesReadAlike()
     {
-        TfrmReport form(nullptr);
+        TTestForm form(nullptr);
         TComponentTextLog log;
         QVERIFY2(ComponentText::ReadFile(&form, Fixture(u"big5.txt"_s), &log), qPrintable(log.FirstError()));
         QCOMPARE(form.Caption(), u"報表測試"_s);
         QCOMPARE(form.Hint(), form.Caption());
-        QCOMPARE(Find<TLabel>(&form, u"lblTitle")->Caption(), u"收入日報表 'A'😀"_s);
+        QCOMPARE(Find<TTestLabel>(&form, u"lblTitle")->Caption(), u"收入日報表 'A'😀"_s);
 
         // Back out: Big5 where code page 950 has the character, UTF-16 codes otherwise.
         const QByteArray written = ComponentText::Write(&form);
@@ -643,7 +666,7 @@ private Q_SLOTS:
         utf8.Encoding = TComponentTextEncoding::Utf8;
         const QByteArray asUtf8 = ComponentText::Write(&form, utf8);
         QVERIFY(asUtf8.contains(QByteArray("  Hint = '" + u"報表測試"_s.toUtf8() + "'\r\n")));
-        TfrmReport copy(nullptr);
+        TTestForm copy(nullptr);
         QVERIFY(ComponentText::Read(&copy, asUtf8, nullptr, {TComponentTextEncoding::Utf8, nullptr}));
         QCOMPARE(ComponentText::Write(&copy), written);
     }
@@ -669,11 +692,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, caption);
         QFETCH(QByteArray, expected);
-        TLabel label(nullptr);
+        TTestLabel label(nullptr);
         label.SetCaption(caption);
         const QByteArray written = ComponentText::Write(&label);
-        QCOMPARE(written, QByteArray(Crlf("object TLabel\n  Caption = ") + expected + Crlf("\nend\n")));
-        TLabel copy(nullptr);
+        QCOMPARE(written, QByteArray(Crlf("object TTestLabel\n  Caption = ") + expected + Crlf("\nend\n")));
+        TTestLabel copy(nullptr);
         QVERIFY(ComponentText::Read(&copy, written));
         QCOMPARE(copy.Caption(), caption);
     }
@@ -697,9 +720,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, property);
         QFETCH(QVariant, value);
-        TfrmReport form(nullptr);
+        TTestForm form(nullptr);
         TComponentTextLog log;
-        QVERIFY2(ComponentText::Read(&form, QByteArray("object f: TfrmReport\r\n  " + property + "\r\nend\r\n"), &log),
+        QVERIFY2(ComponentText::Read(&form, QByteArray("object f: TTestForm\r\n  " + property + "\r\nend\r\n"), &log),
                  qPrintable(log.FirstError()));
         const QString path = QString::fromLatin1(property.left(property.indexOf(' ')));
         QCOMPARE(TypInfo::GetPropValue(&form, path), value);
@@ -707,16 +730,16 @@ private Q_SLOTS:
 
     void realsAndNumberLists()
     {
-        TDBGrid grid(nullptr);
+        TTestGrid grid(nullptr);
         grid.SetValues({37.041666666666664, 1e20, -0.5, 3});
         const QByteArray written = ComponentText::Write(&grid);
-        QCOMPARE(written, Crlf("object TDBGrid\n  Values = (\n    37.041666666666664\n    1.0E+20\n"
+        QCOMPARE(written, Crlf("object TTestGrid\n  Values = (\n    37.041666666666664\n    1.0E+20\n"
                                "    -0.5\n    3.0)\nend\n"));
-        TDBGrid copy(nullptr);
+        TTestGrid copy(nullptr);
         QVERIFY(ComponentText::Read(&copy, written));
         QCOMPARE(copy.Values(), grid.Values());
         // The system's own writer pads reals with zeros.
-        QVERIFY(ComponentText::Read(&copy, Crlf("object TDBGrid\n  Values = (\n    89.958333333333340000\n    2)\nend\n")));
+        QVERIFY(ComponentText::Read(&copy, Crlf("object TTestGrid\n  Values = (\n    89.958333333333340000\n    2)\nend\n")));
         QCOMPARE(copy.Values(), QList<double>({89.95833333333334, 2}));
     }
 
@@ -744,7 +767,7 @@ private Q_SLOTS:
         QCOMPARE(error.Column, column);
 
         // A text that does not parse changes nothing.
-        TfrmReport form(nullptr);
+        TTestForm form(nullptr);
         form.SetLeft(42);
         TComponentTextLog log;
         QVERIFY(!ComponentText::ReadFile(&form, Fixture(file), &log));
@@ -757,7 +780,7 @@ private Q_SLOTS:
 
     void unknownClassStopsReadingAndLeavesTheFormUsable()
     {
-        TfrmReport form(nullptr);
+        TTestForm form(nullptr);
         TComponentTextLog log;
         QVERIFY(!ComponentText::ReadFile(&form, Fixture(u"unknown-class.txt"_s), &log));
         QCOMPARE(log.Errors.size(), 1);
@@ -768,7 +791,7 @@ private Q_SLOTS:
         // What came before stays; nothing after is applied; every component finished loading.
         QCOMPARE(form.Left(), 5);
         QCOMPARE(form.ComponentCount(), 1);
-        QCOMPARE(Find<TLabel>(&form, u"lblTitle")->Caption(), u"kept"_s);
+        QCOMPARE(Find<TTestLabel>(&form, u"lblTitle")->Caption(), u"kept"_s);
         QCOMPARE(g_loadedOrder, QStringList({u"lblTitle"_s, u"frmBad"_s}));
         QVERIFY(!form.IsLoading());
     }
@@ -799,9 +822,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, entry);
         QFETCH(QString, message);
         QFETCH(int, column);
-        TfrmReport form(nullptr);
+        TTestForm form(nullptr);
         TComponentTextLog log;
-        const QByteArray text = "object f: TfrmReport\r\n  Top = 3\r\n  " + entry + "\r\n  Width = 9\r\nend\r\n";
+        const QByteArray text = "object f: TTestForm\r\n  Top = 3\r\n  " + entry + "\r\n  Width = 9\r\nend\r\n";
         QVERIFY(!ComponentText::Read(&form, text, &log));
         QCOMPARE(log.Errors.size(), 1);
         QCOMPARE(log.Errors.first().Message, message);
@@ -814,80 +837,85 @@ private Q_SLOTS:
 
     void unknownPropertyIsAWarning()
     {
-        TfrmReport form(nullptr);
+        TTestForm form(nullptr);
         TComponentTextLog log;
-        QVERIFY(ComponentText::Read(&form, Crlf("object f: TfrmReport\n  Left = 1\n  Ctl3D = False\n"
+        QVERIFY(ComponentText::Read(&form, Crlf("object f: TTestForm\n  Left = 1\n  Ctl3D = False\n"
                                                 "  Font.Quality = fqDraft\n  Top = 2\nend\n"),
                                     &log));
         QCOMPARE(form.Left(), 1);
         QCOMPARE(form.Top(), 2);
         QCOMPARE(log.Warnings.size(), 2);
-        QCOMPARE(log.Warnings.at(0).Message, u"Unknown property Ctl3D of TfrmReport"_s);
+        QCOMPARE(log.Warnings.at(0).Message, u"Unknown property Ctl3D of TTestForm"_s);
         QCOMPARE(log.Warnings.at(0).Line, 3);
         QCOMPARE(log.Warnings.at(1).Line, 4);
     }
 
     void eventHandlersByName()
     {
-        TfrmReportEx form(nullptr);
-        const QByteArray text = Crlf("object frmEx: TfrmReportEx\n"
+        TTestFormEx form(nullptr);
+        const QByteArray text = Crlf("object frmEx: TTestFormEx\n"
                                      "  OnCreate = formcreate\n"
-                                     "  object lblTitle: TLabel\n"
+                                     "  object lblTitle: TTestLabel\n"
                                      "    OnClick = lblTitleClick\n"
+                                     "    OnPrint = lblTitlePrint\n"
                                      "  end\n"
                                      "end\n");
         TComponentTextLog log;
         QVERIFY2(ComponentText::Read(&form, text, &log), qPrintable(log.FirstError()));
         // The derived layout finds its base's handler; handlers are bound to the root.
-        QCOMPARE(form.OnCreate(), TMethod::Bind(static_cast<TfrmReport *>(&form), &TfrmReport::FormCreate));
-        auto *title = Find<TLabel>(&form, u"lblTitle");
+        QCOMPARE(form.OnCreate(), TMethod::Bind(static_cast<TTestForm *>(&form), &TTestForm::FormCreate));
+        auto *title = Find<TTestLabel>(&form, u"lblTitle");
         QVERIFY(title->OnClick().Call<TNotifyEvent>(title));
         QCOMPARE(form.m_clicked, title);
+        QString value = u"Total"_s; // results travel through reference parameters
+        QVERIFY(title->OnPrint().Call<TTestLabel::TPrintEvent>(title, value));
+        QCOMPARE(value, u"Total printed"_s);
         QCOMPARE(MethodTable::MethodName(form.OnCreate()), u"FormCreate"_s);
-        QCOMPARE(MethodTable::MethodNames(&TfrmReportEx::staticMetaObject),
-                 QStringList({u"lblTitleClick"_s, u"FormCreate"_s, u"FormDestroy"_s}));
-        QVERIFY(MethodTable::FindMethod(new TfrmReport(&form), u"lblTitleClick").IsEmpty());
+        QCOMPARE(MethodTable::MethodNames(&TTestFormEx::staticMetaObject),
+                 QStringList({u"lblTitleClick"_s, u"lblTitlePrint"_s, u"FormCreate"_s, u"FormDestroy"_s}));
+        QVERIFY(MethodTable::FindMethod(new TTestForm(&form), u"lblTitleClick").IsEmpty());
 
         // Written back by name, as registered.
         const QByteArray written = ComponentText::Write(&form);
-        QCOMPARE(written, Crlf("object frmEx: TfrmReportEx\n  OnCreate = FormCreate\n"
-                               "  object lblTitle: TLabel\n    OnClick = lblTitleClick\n  end\n"
-                               "  object TfrmReport\n  end\nend\n"));
+        QCOMPARE(written, Crlf("object frmEx: TTestFormEx\n  OnCreate = FormCreate\n"
+                               "  object lblTitle: TTestLabel\n    OnClick = lblTitleClick\n"
+                               "    OnPrint = lblTitlePrint\n  end\n"
+                               "  object TTestForm\n  end\nend\n"));
 
         // A method the table cannot name is left out; nil clears.
         title->SetOnClick(TMethod::FromCallable<TNotifyEvent>(&form, this, [](QObject *) {}));
         QVERIFY(!ComponentText::Write(&form).contains("OnClick"));
-        QVERIFY(ComponentText::Read(&form, Crlf("object frmEx: TfrmReportEx\n  OnCreate = nil\nend\n")));
+        QVERIFY(ComponentText::Read(&form, Crlf("object frmEx: TTestFormEx\n  OnCreate = nil\nend\n")));
         QVERIFY(form.OnCreate().IsEmpty());
     }
 
     void componentReferences()
     {
-        TfrmReport form(nullptr);
+        TTestForm form(nullptr);
         TComponentTextLog log;
         // The grid names the query before the query's block.
-        QVERIFY2(ComponentText::Read(&form, Crlf("object f: TfrmReport\n"
-                                                 "  object grdOrders: TDBGrid\n    DataSet = qryOrders\n  end\n"
-                                                 "  object qryOrders: TQuery\n  end\n"
+        QVERIFY2(ComponentText::Read(&form, Crlf("object f: TTestForm\n"
+                                                 "  object grdOrders: TTestGrid\n    DataSet = qryOrders\n  end\n"
+                                                 "  object qryOrders: TTestQuery\n  end\n"
                                                  "end\n"),
                                      &log),
                  qPrintable(log.FirstError()));
-        auto *grid = Find<TDBGrid>(&form, u"grdOrders");
-        QCOMPARE(grid->DataSet(), Find<TQuery>(&form, u"qryOrders"));
+        auto *grid = Find<TTestGrid>(&form, u"grdOrders");
+        QCOMPARE(grid->DataSet(), Find<TTestQuery>(&form, u"qryOrders"));
         QVERIFY(ComponentText::Write(&form).contains(Crlf("    DataSet = qryOrders\n")));
 
-        QVERIFY(ComponentText::Read(&form, Crlf("object f: TfrmReport\n  inherited grdOrders: TDBGrid\n"
+        QVERIFY(ComponentText::Read(&form, Crlf("object f: TTestForm\n  inherited grdOrders: TTestGrid\n"
                                                 "    DataSet = qryGone\n  end\nend\n"),
                                     &log));
         QCOMPARE(log.Warnings.size(), 1);
         QCOMPARE(log.Warnings.first().Line, 3);
         QVERIFY(grid->DataSet());
-        QVERIFY(ComponentText::Read(&form, Crlf("object f: TfrmReport\n  inherited grdOrders: TDBGrid\n"
+        QVERIFY(ComponentText::Read(&form, Crlf("object f: TTestForm\n  inherited grdOrders: TTestGrid\n"
                                                 "    DataSet = nil\n  end\nend\n")));
         QVERIFY(!grid->DataSet());
 
         log = {};
-        QVERIFY(!ComponentText::Read(&form, Crlf("object f: TfrmReport\n  inherited grdOrders: TDBGrid\n"
+        QVERIFY(!ComponentText::Read(&form, Crlf("object f: TTestForm\n  inherited grdOrders: TTestGrid\n"
                                                  "    DataSet = grdOrders\n  end\nend\n"),
                                      &log));
         QCOMPARE(log.Errors.first().Line, 3);
@@ -895,17 +923,17 @@ private Q_SLOTS:
 
     void createsAComponentFromItsText()
     {
-        TfrmReportEx layout(nullptr);
-        auto *query = new TQuery(&layout);
+        TTestFormEx layout(nullptr);
+        auto *query = new TTestQuery(&layout);
         query->SetName(u"qryMain"_s);
         TComponentTextReadOptions options;
         options.ReferenceRoot = &layout;
         TComponentTextLog log;
         std::unique_ptr<TComponent> created = ComponentText::CreateFromText(
-            Crlf("object addtion_DBText1: TDBGrid\n  Left = 4\n  DataSet = qryMain\nend\n"), &log, options);
+            Crlf("object addtion_DBText1: TTestGrid\n  Left = 4\n  DataSet = qryMain\nend\n"), &log, options);
         QVERIFY2(created, qPrintable(log.FirstError()));
         QVERIFY(!created->Owner());
-        auto *grid = qobject_cast<TDBGrid *>(created->Self());
+        auto *grid = qobject_cast<TTestGrid *>(created->Self());
         QCOMPARE(grid->Left(), 4);
         QCOMPARE(grid->DataSet(), query);
         QCOMPARE(created->Name(), u"addtion_DBText1"_s);
@@ -913,16 +941,16 @@ private Q_SLOTS:
         log = {};
         QVERIFY(!ComponentText::CreateFromText("object x: TShape\r\nend\r\n", &log));
         QCOMPARE(log.FirstError(), u"Line 1, column 1: Class TShape not found"_s);
-        QVERIFY(!ComponentText::CreateFromText("object x: TLabel\r\n  Left = 'a'\r\nend\r\n"));
+        QVERIFY(!ComponentText::CreateFromText("object x: TTestLabel\r\n  Left = 'a'\r\nend\r\n"));
         QVERIFY(!ComponentText::CreateFromText(""));
     }
 
     void resourceAndFiles()
     {
-        TfrmReport form(nullptr);
+        TTestForm form(nullptr);
         ComponentText::InitFromResource(&form, u":/componenttext/resource-form.txt"_s);
         QCOMPARE(form.Caption(), u"收入日報表"_s);
-        QCOMPARE(Find<TLabel>(&form, u"lblTitle")->Caption(), u"日期"_s);
+        QCOMPARE(Find<TTestLabel>(&form, u"lblTitle")->Caption(), u"日期"_s);
         QVERIFY_THROWS_EXCEPTION(EComponentError,
                                  ComponentText::InitFromResource(&form, u":/componenttext/missing.txt"_s));
 
@@ -930,7 +958,7 @@ private Q_SLOTS:
         const QString fileName = dir.filePath(u"Tfmt_x.dat"_s);
         QString message;
         QVERIFY(ComponentText::WriteFile(&form, fileName, &message));
-        TfrmReport copy(nullptr);
+        TTestForm copy(nullptr);
         QVERIFY(ComponentText::ReadFile(&copy, fileName));
         QCOMPARE(copy.Caption(), form.Caption());
         QFile raw(fileName);
@@ -973,7 +1001,7 @@ private Q_SLOTS:
                     break;
                 }
             }
-            TfrmReport form(nullptr);
+            TTestForm form(nullptr);
             TComponentTextLog log;
             if (!ComponentText::Read(&form, text, &log))
                 QVERIFY(!log.Errors.isEmpty());
@@ -982,7 +1010,7 @@ private Q_SLOTS:
             QByteArray noise(random.bounded(200), Qt::Uninitialized);
             for (char &c : noise)
                 c = char(random.bounded(256));
-            ComponentText::Parse(QByteArray("object a: TfrmReport\r\n  Caption = " + noise));
+            ComponentText::Parse(QByteArray("object a: TTestForm\r\n  Caption = " + noise));
         }
         TComponentTextError error;
         QVERIFY(!ComponentText::Parse(QByteArray("object a: T\r\n  X = " + QByteArray(100000, '(')), &error));
