@@ -5,6 +5,8 @@
 #include "outside/host_app/HostPackets.h"
 #include "outside/host_app/HostLog.h"
 #include "outside/host_app/HostRequests.h"
+#include "platform/data/RecordSetReader.h"
+#include "platform/data/RecordStore.h"
 #include "platform/os/Big5.h"
 
 #include <QSqlDatabase>
@@ -238,6 +240,19 @@ private Q_SLOTS:
         QVERIFY(text.contains(u"DDA003='台北總倉'"_s));
         QVERIFY(!text.contains(u"NOVALUE='"_s));
         QVERIFY(text.contains(u"dt:type='int'"_s) || text.contains(u"dt:type='i8'"_s));
+        // The system's reader takes the answer as it comes.
+        QString error;
+        const std::shared_ptr<TRecordStore> store = TRecordSetReader::Read(text.toUtf8(), &error);
+        QVERIFY2(store, qPrintable(error));
+        QCOMPARE(store->RowCount(), 2);
+        QCOMPARE(store->FieldDefs().Count(), 5);
+        const QString report = requests.Answer(0, u"<MOX><ServerPack MaxRows=\"0\"><SQL><![CDATA[select KEA001, KEA023,"
+                                                   " KEA021, KEB002, KEB007*(-1) as Q, DDA003 +'('+KEB006+')' as KEB006C from WVTKEA"
+                                                   " left join WVTKEB on KEA001=KEB001 left join MOXDDA on DDA001=KEB006]]></SQL>"
+                                                   "</ServerPack></MOX>"_s);
+        const std::shared_ptr<TRecordStore> rows = TRecordSetReader::Read(report.toUtf8(), &error);
+        QVERIFY2(rows, qPrintable(error));
+        QCOMPARE(rows->RowCount(), 60);
         // The host's 8-bit form: Big5 both ways.
         const QByteArray bytes = requests.AnswerBytes(0, Big5::encode(packet));
         QCOMPARE(Big5::decode(bytes), text);
