@@ -1,6 +1,9 @@
 #pragma once
 
 #include "base/Radical.h"
+#include "base/RadicalD.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,11 +31,15 @@ public:
     int InitCount = 0;
     bool PrepareResult = true;
 
+    /// The data module GetDataModule hands out (not owned), or nullptr.
+    TdmRadical *Module = nullptr;
+
     void SetReturnValue(const QString &value) { FReturnValue = value; }
     bool LogChecked() const { return FLogChecked; }
     void ApplyTexts() { ApplyFieldTexts(); }
 
 protected:
+    TdmRadical *GetDataModule() override { return Module; }
     bool PrepareShow() override;
     bool InitWindow() override;
     void KeyF2(quint16 &Key, QWidget *ActiveControl) override;
@@ -93,4 +100,35 @@ public:
 
 private:
     QString m_dataField;
+};
+
+/// A data module whose master records the test supplies.
+class TdmRadicalTest : public TdmRadical
+{
+    Q_OBJECT
+
+public:
+    explicit TdmRadicalTest(TComponent *owner) : TdmRadical(owner) {}
+    void SetMaster(TDataSet *master) { cdsMaster = master; }
+};
+
+/// A control bound to a data field.
+class TDataEdit : public QLineEdit, public TComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(TDataSource *DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+    Q_PROPERTY(QString Text READ text WRITE setText)
+
+public:
+    TDataEdit(TComponent *owner, QWidget *parent) : QLineEdit(parent), TComponent(this, owner) {}
+
+    TDataSource *DataSource() const { return m_source; }
+    void SetDataSource(TDataSource *source) { m_source = source; }
+    QString DataField() const { return m_field; }
+    void SetDataField(const QString &field) { m_field = field; }
+
+private:
+    QPointer<TDataSource> m_source;
+    QString m_field;
 };

@@ -1,14 +1,19 @@
 #include "radical_windows.h"
 
 #include "base/Radical.h"
+#include "base/urADODataSet.h"
 #include "base/urCommon.h"
+#include "controls/urEdit.h"
 #include "host/HostEvents.h"
 #include "host/LibRTTI.h"
 #include "host/LibXML.h"
 #include "host/urDecoder.h"
 #include "platform/core/Application.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Font.h"
 #include "platform/core/MethodTable.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
 #include "platform/os/IniFile.h"
 #include "platform/ui/Dialogs.h"
 
@@ -200,6 +205,7 @@ private Q_SLOTS:
     void messageByID();
     void messageByIDFormatErrors();
     void programUseLog();
+    void securityProgramLogsTheMasterFields();
     void closeRemovesRunningProgramRow();
     void closeWithoutProgramNameUsesProgramId();
     void closeFailureIsReportedAndTheWindowCloses();
@@ -215,6 +221,8 @@ private Q_SLOTS:
     void openLookupHostForm();
     void openHostFormEx();
     void lookupByCodeSpreadsIntoControls();
+    void controlValueIntoDataField();
+    void editControls();
     void fieldTextsFromProductIni();
     void columnLayoutQueries();
 
@@ -573,6 +581,43 @@ void tst_Radical::programUseLog()
     window->LogProgramUse({u"MOXSC001"_s, {}, {}, u"PC1"_s, u"4A"_s, {}, {}, u"u"_s, u"u"_s});
     QCOMPARE(m_host->Sqls.size(), 1);
     QVERIFY(m_host->Sqls.at(0).contains(u"@BUE006='4A'"_s));
+}
+
+void tst_Radical::securityProgramLogsTheMasterFields()
+{
+    m_host->SqlAnswers = {{kLogCheck, LogObjects(2)}};
+    TfrmRadicalTest *window = NewWindow();
+    window->SetMetaphor(u"<MOX><ConnectInfo ConnectString=\"cs1\"/><UsrInfo ID=\"u1\"/>"
+                        "<AppInfo Caption=\"x\"/><CommonInfo CAA002=\"T\" CAA003=\"-\"/></MOX>"_s);
+    auto *module = new TdmRadicalTest(window);
+    auto *master = new TurADODataSet(module);
+    QVERIFY(master->LoadFromText(RecordSet({u"SCA001"_s, u"SCA002"_s}, {{u"U9"_s, u"O'Neil"_s}})));
+    module->SetMaster(master);
+    window->Module = module;
+    QString ret;
+    window->DoShowIt(7, ret); // initialised, kept hidden
+    QCOMPARE(window->DataModule(), static_cast<TdmRadical *>(module));
+    QVERIFY(module->IsROC());
+    QCOMPARE(module->DateSeparator(), u"-"_s);
+    QCOMPARE(module->UserID(), u"u1"_s);
+    QCOMPARE(module->ConnectString(), u"cs1"_s);
+
+    for (const auto &[action, fieldAction] : {std::pair{u"4A"_s, u"6A"_s}, std::pair{u"4B"_s, u"6B"_s}}) {
+        m_host->Sqls.clear();
+        window->LogProgramUse({u"MOXSC010"_s, {}, {}, u"PC"_s, action, {}, {}, u"u1"_s, u"u1"_s});
+        const auto exec = [](const QString &v1, const QString &v2, const QString &v4) -> QString {
+            return u"exec dbo.SaveToMOXBUE @BUE002='MOXSC010', @BUE003="_s + v1 + u", @BUE004="_s + v2
+                + u", @BUE005='PC', @BUE006="_s + v4
+                + u", @BUE007='', @BUE008='', @BUE901='u1', @BUE903='u1'"_s;
+        };
+        QCOMPARE(m_host->Sqls, QStringList({exec(u"''"_s, u"''"_s, u'\'' + action + u'\''),
+                                            exec(u"'SCA001'"_s, u"'U9'"_s, u'\'' + fieldAction + u'\''),
+                                            exec(u"'SCA002'"_s, u"'O''Neil'"_s, u'\'' + fieldAction + u'\'')}));
+    }
+    // Other actions of a security program log the entry alone.
+    m_host->Sqls.clear();
+    window->LogProgramUse({u"MOXSC010"_s, {}, {}, u"PC"_s, u"2A"_s, {}, {}, u"u1"_s, u"u1"_s});
+    QCOMPARE(m_host->Sqls.size(), 1);
 }
 
 void tst_Radical::closeRemovesRunningProgramRow()
@@ -935,6 +980,81 @@ void tst_Radical::lookupByCodeSpreadsIntoControls()
     m_host->CodeAnswer = u"FALSE"_s;
     window->LookupByCode(u"MOXDIA"_s, u"001"_s, {}, {u"DIA001"_s}, QString(), result);
     QVERIFY(result.isEmpty());
+}
+
+void tst_Radical::controlValueIntoDataField()
+{
+    TfrmRadicalTest *window = NewWindow();
+    auto *dataSet = new TurADODataSet(window);
+    QVERIFY(dataSet->LoadFromText(RecordSet({u"DDA001"_s, u"DDA002"_s}, {{u"A01"_s, u"總倉"_s}})));
+    auto *source = new TDataSource(window);
+    source->SetDataSet(dataSet);
+    auto *bound = new TDataEdit(window, window);
+    bound->SetDataSource(source);
+    bound->SetDataField(u"DDA002"_s);
+    auto *missing = new TDataEdit(window, window);
+    missing->SetDataSource(source);
+    missing->SetDataField(u"DDA009"_s);
+    missing->setText(u"keep"_s);
+
+    dataSet->Edit();
+    window->FillControls(u"北倉\t新值"_s, bound, missing);
+    QCOMPARE(dataSet->FieldByName(u"DDA002")->AsString(), u"北倉"_s);
+    // The field is written, not the control's own text.
+    QVERIFY(bound->text().isEmpty());
+    QCOMPARE(missing->text(), u"keep"_s);
+}
+
+void tst_Radical::editControls()
+{
+    const QString custom = m_dir.filePath(u"custom-edits"_s);
+    QVERIFY(QDir().mkpath(custom));
+    IniFile ini;
+    ini.writeString(u"FIELD"_s, u"DDA001CAP"_s, u"倉庫"_s);
+    QVERIFY(ini.saveAs(custom + u"/DA1.ini"_s));
+
+    auto *window = new TfrmRadicalTest(nullptr);
+    m_windows.append(window);
+    auto *store = new TurButtonEdit(window, window);
+    store->SetName(u"edStoreId01"_s);
+    store->SetOnDialog(MethodTable::FindMethod(window, u"urDBButtonEditDialog"));
+    auto *date = new TurDateEdit(window, window);
+    date->SetName(u"edDate01"_s);
+    date->move(0, 40);
+    auto *mask = new TurMaskEdit(window, window);
+    mask->move(0, 80);
+    window->AfterConstruction();
+
+    // Colours of the named edits from the colour settings.
+    QCOMPARE(store->Color(), TColor(clWhite));
+    QCOMPARE(store->LabelColor(), TColor(0x00292F22));
+    QCOMPARE(store->Font()->Color(), TColor(-1));
+    QCOMPARE(date->Color(), TColor(clWhite));
+    QCOMPARE(date->EditLabel()->Font()->Color(), TColor(0x00292F22));
+    QVERIFY(mask->Color() != TColor(clWhite)); // no name: not coloured
+
+    // The caption of a mask edit is its label's text.
+    window->SetMetaphor(u"<MOX><CompanyInfo ProductType=\"DA1\"/><PathInfo Custom=\""_s + custom
+                        + u"\"/><AppInfo Caption=\"x\"/></MOX>"_s);
+    window->ApplyFieldText(mask, nullptr, u"DDA001"_s);
+    QCOMPARE(mask->EditLabel()->Caption(), u"倉庫"_s);
+
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    // F2 in the edit reaches KeyF2 once; the window takes the key.
+    date->setFocus();
+    store->setFocus();
+    QTest::keyClick(store, Qt::Key_F2);
+    QCOMPARE(window->KeyCalls.size(), 1);
+    QCOMPARE(window->KeyCalls.at(0).Control.data(), store);
+    // The button acts as the hot key pressed in its edit.
+    date->setFocus();
+    QVERIFY(store->EditButton());
+    QTest::mouseClick(store->EditButton(), Qt::LeftButton);
+    QCOMPARE(window->KeyCalls.size(), 2);
+    QCOMPARE(window->KeyCalls.at(1).Name, u"F2"_s);
+    QCOMPARE(window->KeyCalls.at(1).Control.data(), store);
+    QCOMPARE(QApplication::focusWidget(), store);
 }
 
 void tst_Radical::fieldTextsFromProductIni()
