@@ -155,9 +155,11 @@ bool TurADODataSet::LoadFromStream(QIODevice &Stream)
     FLastError.clear();
     try {
         Close();
-        // The fields belong to the record set being replaced.
+        // The fields and the records are those of the record set being
+        // replaced; let them go before the new one is read.
         while (FieldCount() > 0)
             delete Fields(FieldCount() - 1);
+        SetRecordset(nullptr);
         auto recordset = std::make_shared<TRecordSet>();
         Stream.reset();
         if (recordset->State() == TRecordSet::adStateOpen)

@@ -20,6 +20,22 @@ constexpr TUnsigned Pow10(int n)
 
 constexpr TUnsigned MaxMagnitude = Pow10(TDecimal::MaxDigits) - 1;
 
+// Powers of ten and the largest magnitude that may still be multiplied by
+// each, so that rescaling needs no 128-bit division.
+struct TPowerTable
+{
+    TUnsigned Power[TDecimal::MaxDigits + 1] = {};
+    TUnsigned Limit[TDecimal::MaxDigits + 1] = {};
+    constexpr TPowerTable()
+    {
+        for (int i = 0; i <= TDecimal::MaxDigits; ++i) {
+            Power[i] = Pow10(i);
+            Limit[i] = MaxMagnitude / Power[i];
+        }
+    }
+};
+constexpr TPowerTable Powers;
+
 TUnsigned Magnitude(TMantissa m)
 {
     return m < 0 ? TUnsigned(0) - TUnsigned(m) : TUnsigned(m);
@@ -80,6 +96,7 @@ std::optional<TDecimal> TDecimal::FromText(std::string_view text)
         ++i;
     }
     TUnsigned mantissa = 0;
+    unsigned long long small = 0; // the first 19 digits
     int digits = 0;      // significant digits taken into the mantissa
     int fraction = 0;    // decimals taken
     bool anyDigit = false;
@@ -88,14 +105,17 @@ std::optional<TDecimal> TDecimal::FromText(std::string_view text)
         const char c = text[i];
         if (c >= '0' && c <= '9') {
             anyDigit = true;
-            if (mantissa == 0 && c == '0') {
+            if (digits == 0 && c == '0') {
                 if (seenPoint)
                     ++fraction; // leading zeros of the fraction still count as decimals
                 continue;
             }
             if (digits >= MaxDigits)
                 return std::nullopt;
-            mantissa = mantissa * 10 + TUnsigned(c - '0');
+            if (digits < 19)
+                small = small * 10 + unsigned(c - '0');
+            else
+                mantissa = (digits == 19 ? TUnsigned(small) : mantissa) * 10 + TUnsigned(c - '0');
             ++digits;
             if (seenPoint)
                 ++fraction;
@@ -107,6 +127,8 @@ std::optional<TDecimal> TDecimal::FromText(std::string_view text)
     }
     if (!anyDigit)
         return std::nullopt;
+    if (digits <= 19)
+        mantissa = small;
     int exponent = 0;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
@@ -129,11 +151,11 @@ std::optional<TDecimal> TDecimal::FromText(std::string_view text)
     }
     if (scale > MaxDigits)
         return std::nullopt;
-    while (scale < 0) {
-        if (mantissa > MaxMagnitude / 10)
+    if (scale < 0) {
+        if (-scale > MaxDigits || mantissa > Powers.Limit[-scale])
             return std::nullopt;
-        mantissa *= 10;
-        ++scale;
+        mantissa *= Powers.Power[-scale];
+        scale = 0;
     }
     if (mantissa > MaxMagnitude)
         return std::nullopt;
@@ -181,12 +203,11 @@ std::optional<TDecimal> TDecimal::Rescaled(int scale) const
         return *this;
     TUnsigned mag = Magnitude(m_mantissa);
     if (scale > m_scale) {
-        const TUnsigned factor = Pow10(scale - m_scale);
-        if (mag > MaxMagnitude / factor)
+        if (mag > Powers.Limit[scale - m_scale])
             return std::nullopt;
-        mag *= factor;
+        mag *= Powers.Power[scale - m_scale];
     } else {
-        const TUnsigned factor = Pow10(m_scale - scale);
+        const TUnsigned factor = Powers.Power[m_scale - scale];
         if (mag % factor != 0)
             return std::nullopt;
         mag /= factor;
@@ -199,7 +220,7 @@ TDecimal TDecimal::Rounded(int scale) const
     scale = std::clamp(scale, 0, MaxDigits);
     if (scale >= m_scale)
         return *this;
-    const TUnsigned factor = Pow10(m_scale - scale);
+    const TUnsigned factor = Powers.Power[m_scale - scale];
     TUnsigned mag = Magnitude(m_mantissa);
     const TUnsigned rest = mag % factor;
     mag /= factor;

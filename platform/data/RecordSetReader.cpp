@@ -209,6 +209,61 @@ bool ParseDateTimeValue(std::string_view s, TFieldType type, qint64 &code)
     return true;
 }
 
+// A plain "[-]digits[.digits]" of at most 18 digits, with no more decimals
+// than `scale`: its mantissa at that scale. Anything else goes the general way.
+bool PlainDecimal(std::string_view v, int scale, TDecimal::TMantissa &mantissa)
+{
+    static constexpr unsigned long long Powers[] = {1ull,
+                                                    10ull,
+                                                    100ull,
+                                                    1000ull,
+                                                    10000ull,
+                                                    100000ull,
+                                                    1000000ull,
+                                                    10000000ull,
+                                                    100000000ull,
+                                                    1000000000ull,
+                                                    10000000000ull,
+                                                    100000000000ull,
+                                                    1000000000000ull,
+                                                    10000000000000ull,
+                                                    100000000000000ull,
+                                                    1000000000000000ull,
+                                                    10000000000000000ull,
+                                                    100000000000000000ull,
+                                                    1000000000000000000ull};
+    size_t i = 0;
+    const size_t n = v.size();
+    const bool negative = n > 0 && v[0] == '-';
+    if (negative)
+        ++i;
+    unsigned long long m = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool point = false;
+    bool any = false;
+    for (; i < n; ++i) {
+        const char c = v[i];
+        if (c >= '0' && c <= '9') {
+            m = m * 10 + unsigned(c - '0');
+            any = true;
+            if (++digits > 18)
+                return false;
+            if (point)
+                ++decimals;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (!any || decimals > scale || digits + (scale - decimals) > 18)
+        return false;
+    m *= Powers[scale - decimals];
+    mantissa = negative ? -TDecimal::TMantissa(m) : TDecimal::TMantissa(m);
+    return true;
+}
+
 bool ParseBoolean(std::string_view v, bool &out)
 {
     v = Trimmed(v);
@@ -377,6 +432,111 @@ TMarkup ScanMarkup(const char *p, const char *end)
     return m;
 }
 
+// The distinct texts of a column by their UTF-8 form: an open-addressing
+// table of text ids over one arena of the keys.
+class TTextTable
+{
+public:
+    static constexpr quint32 None = TColumnData::NullText;
+
+    // The id of a key, or None.
+    quint32 Find(std::string_view key, size_t hash) const
+    {
+        if (m_slots.empty())
+            return None;
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot &slot = m_slots[i];
+            if (slot.Id == None)
+                return None;
+            if (slot.Hash == quint32(hash) && Key(slot.Index) == key)
+                return slot.Id;
+        }
+    }
+
+    void Insert(std::string_view key, size_t hash, quint32 id)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            Grow();
+        const quint32 index = quint32(m_offsets.size() - 1);
+        m_arena.append(key);
+        m_offsets.push_back(quint32(m_arena.size()));
+        size_t i = hash & m_mask;
+        while (m_slots[i].Id != None)
+            i = (i + 1) & m_mask;
+        m_slots[i] = Slot{quint32(hash), id, index};
+        ++m_count;
+    }
+
+    size_t Count() const { return m_count; }
+    void Clear()
+    {
+        m_slots = std::vector<Slot>();
+        m_arena = std::string();
+        m_offsets = std::vector<quint32>{0};
+        m_count = 0;
+        m_mask = 0;
+    }
+
+    static size_t Hash(std::string_view key)
+    {
+        // Eight bytes at a time; the keys are short.
+        quint64 h = 0x9e3779b97f4a7c15ull ^ key.size();
+        const char *p = key.data();
+        size_t n = key.size();
+        auto mix = [&h](quint64 v) {
+            h ^= v;
+            h *= 0xbf58476d1ce4e5b9ull;
+            h ^= h >> 31;
+        };
+        for (; n >= 8; n -= 8, p += 8) {
+            quint64 v;
+            std::memcpy(&v, p, 8);
+            mix(v);
+        }
+        if (n > 0) {
+            quint64 v = 0;
+            std::memcpy(&v, p, n);
+            mix(v);
+        }
+        return size_t(h ^ (h >> 29));
+    }
+
+private:
+    struct Slot
+    {
+        quint32 Hash = 0;
+        quint32 Id = None;
+        quint32 Index = 0; // the key in the arena
+    };
+
+    std::string_view Key(quint32 index) const
+    {
+        return std::string_view(m_arena).substr(m_offsets[index], m_offsets[index + 1] - m_offsets[index]);
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        const size_t size = old.empty() ? 64 : old.size() * 2;
+        m_slots.assign(size, Slot());
+        m_mask = size - 1;
+        for (const Slot &slot : old) {
+            if (slot.Id == None)
+                continue;
+            size_t i = Hash(Key(slot.Index)) & m_mask;
+            while (m_slots[i].Id != None)
+                i = (i + 1) & m_mask;
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::string m_arena;
+    std::vector<quint32> m_offsets{0};
+    size_t m_count = 0;
+    size_t m_mask = 0;
+};
+
 // How one column is read from row attributes.
 struct TColumnReader
 {
@@ -384,13 +544,14 @@ struct TColumnReader
     TFieldType Type = ftUnknown;
     TColumnData::TStorage Storage = TColumnData::TStorage::Text;
     QString Name;
-    // Text columns: distinct values by their UTF-8 form, and the last one seen.
-    QHash<QByteArray, quint32> Shared;
+    // Text columns: equal values share one text; the last value is checked
+    // first (rows of a document repeat their header columns).
+    TTextTable Shared;
     bool Sharing = true;
-    QByteArray LastText;
+    std::string LastText;
     quint32 LastId = TColumnData::NullText;
     // Date-time columns: the last text and its code.
-    QByteArray LastDate;
+    std::string LastDate;
     qint64 LastCode = 0;
 };
 
@@ -446,6 +607,8 @@ struct TRecordSetReader::TPrivate
     }
 
     bool Pump(bool final);
+    /// Reads what was appended to Buffer after oldSize.
+    bool FeedBuffered(qsizetype oldSize);
     bool ReadHead(qsizetype headEnd, bool dataClosed);
     bool ReadWindow();
     bool ReadTopLevel(pugi::xml_node node);
@@ -544,8 +707,10 @@ bool TRecordSetReader::TPrivate::Pump(bool final)
                 } else {
                     ++Depth;
                 }
-            } else {
+            } else if (Phase == TPhase::Tail) {
                 return Fail(u"Unexpected element after the record set data"_s, Dropped + start);
+            } else {
+                return Fail(u"Unexpected content after the document element"_s, Dropped + start);
             }
             break;
         case TMarkup::EndTag:
@@ -882,17 +1047,18 @@ bool TRecordSetReader::TPrivate::StoreValue(int column, std::string_view value, 
             }
             return late(text);
         }
-        if (reader.LastId != TColumnData::NullText && reader.LastText.size() == len
-            && std::memcmp(reader.LastText.constData(), value.data(), size_t(len)) == 0) {
+        if (reader.LastId != TColumnData::NullText && std::string_view(reader.LastText) == value) {
             data.AppendTextId(reader.LastId);
             return true;
         }
+        size_t hash = 0;
         if (reader.Sharing) {
-            const auto it = reader.Shared.constFind(QByteArray::fromRawData(value.data(), len));
-            if (it != reader.Shared.cend()) {
-                reader.LastText = it.key();
-                reader.LastId = it.value();
-                data.AppendTextId(it.value());
+            hash = TTextTable::Hash(value);
+            const quint32 id = reader.Shared.Find(value, hash);
+            if (id != TTextTable::None) {
+                reader.LastText.assign(value);
+                reader.LastId = id;
+                data.AppendTextId(id);
                 return true;
             }
         }
@@ -907,14 +1073,14 @@ bool TRecordSetReader::TPrivate::StoreValue(int column, std::string_view value, 
         const quint32 id = data.AddText(text);
         data.AppendTextId(id);
         if (reader.Sharing) {
-            if (reader.Shared.size() >= MaxSharedTexts && reader.Shared.size() * 2 > data.Size()) {
+            if (reader.Shared.Count() >= size_t(MaxSharedTexts) && reader.Shared.Count() * 2 > size_t(data.Size())) {
                 reader.Sharing = false;
-                reader.Shared = QHash<QByteArray, quint32>();
+                reader.Shared.Clear();
                 reader.LastText.clear();
                 reader.LastId = TColumnData::NullText;
             } else {
-                const auto it = reader.Shared.insert(QByteArray(value.data(), len), id);
-                reader.LastText = it.key();
+                reader.Shared.Insert(value, hash, id);
+                reader.LastText.assign(value);
                 reader.LastId = id;
             }
         }
@@ -939,6 +1105,13 @@ bool TRecordSetReader::TPrivate::StoreValue(int column, std::string_view value, 
         return true;
     }
     case S::Decimal: {
+        if (lateRow < 0) {
+            TDecimal::TMantissa mantissa = 0;
+            if (PlainDecimal(value, data.DecimalScale(), mantissa)) {
+                data.AppendMantissa(mantissa);
+                return true;
+            }
+        }
         const std::optional<TDecimal> v = TDecimal::FromText(value);
         if (!v)
             return bad("decimal number");
@@ -958,15 +1131,13 @@ bool TRecordSetReader::TPrivate::StoreValue(int column, std::string_view value, 
         return true;
     }
     case S::DateTime: {
-        const qsizetype len = qsizetype(value.size());
         qint64 code = 0;
-        if (!reader.LastDate.isEmpty() && reader.LastDate.size() == len
-            && std::memcmp(reader.LastDate.constData(), value.data(), size_t(len)) == 0) {
+        if (!reader.LastDate.empty() && std::string_view(reader.LastDate) == value) {
             code = reader.LastCode;
         } else {
             if (!ParseDateTimeValue(value, reader.Type, code))
                 return bad("date and time");
-            reader.LastDate = QByteArray(value.data(), len);
+            reader.LastDate.assign(value);
             reader.LastCode = code;
         }
         if (lateRow >= 0) {
@@ -1005,14 +1176,30 @@ bool TRecordSetReader::Feed(QByteArrayView utf8)
 {
     if (d->Phase == TPrivate::TPhase::Failed)
         return false;
-    if (utf8.isEmpty())
-        return true;
-    if (d->Dropped == 0 && d->Buffer.isEmpty() && utf8.size() >= 3 && utf8.startsWith("\xEF\xBB\xBF")) {
-        utf8 = utf8.sliced(3);
-        d->Dropped = 3;
-    }
+    const qsizetype old = d->Buffer.size();
     d->Buffer.append(utf8.data(), utf8.size());
-    return d->Pump(false);
+    return d->FeedBuffered(old);
+}
+
+bool TRecordSetReader::TPrivate::FeedBuffered(qsizetype oldSize)
+{
+    if (Phase == TPhase::Failed) {
+        Buffer.clear();
+        return false;
+    }
+    // A byte order mark at the very start.
+    if (Dropped == 0 && Scan == 0 && !Started) {
+        constexpr QByteArrayView Bom("\xEF\xBB\xBF");
+        if (Buffer.size() < Bom.size() && Bom.startsWith(Buffer))
+            return true;
+        if (Buffer.startsWith(Bom)) {
+            Buffer.remove(0, Bom.size());
+            Dropped = Bom.size();
+        }
+    }
+    if (Buffer.size() == oldSize)
+        return true;
+    return Pump(false);
 }
 
 std::shared_ptr<TRecordStore> TRecordSetReader::Finish()
@@ -1037,12 +1224,17 @@ std::shared_ptr<TRecordStore> TRecordSetReader::Read(QIODevice &device, QString 
     TRecordSetReader reader;
     if (!device.isSequential())
         reader.SetExpectedSize(device.size() - device.pos());
-    QByteArray chunk;
     constexpr qint64 ChunkBytes = 256 * 1024;
     bool ok = true;
     for (;;) {
-        chunk.resize(ChunkBytes);
-        const qint64 n = device.read(chunk.data(), ChunkBytes);
+        // Straight into the reader's buffer, no copy in between.
+        QByteArray &buffer = reader.d->Buffer;
+        const qsizetype old = buffer.size();
+        if (reader.d->Phase == TPrivate::TPhase::Failed)
+            break;
+        buffer.resize(old + ChunkBytes);
+        const qint64 n = device.read(buffer.data() + old, ChunkBytes);
+        buffer.resize(old + std::max<qint64>(n, 0));
         if (n < 0) {
             if (error)
                 *error = u"Reading the record set failed: %1"_s.arg(device.errorString());
@@ -1050,7 +1242,7 @@ std::shared_ptr<TRecordStore> TRecordSetReader::Read(QIODevice &device, QString 
         }
         if (n == 0 && (device.atEnd() || !device.waitForReadyRead(-1)))
             break;
-        if (!reader.Feed(QByteArrayView(chunk.constData(), n))) {
+        if (!reader.d->FeedBuffered(old)) {
             ok = false;
             break;
         }

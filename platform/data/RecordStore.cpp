@@ -206,6 +206,13 @@ bool TColumnData::AppendDecimal(const TDecimal &value)
     return true;
 }
 
+void TColumnData::AppendMantissa(TDecimal::TMantissa mantissa)
+{
+    m_decimals.push_back(mantissa);
+    AppendNullFlag(false);
+    ++m_size;
+}
+
 void TColumnData::AppendBoolean(bool value)
 {
     m_bools.push_back(value ? 1 : 0);

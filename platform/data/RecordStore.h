@@ -54,6 +54,8 @@ public:
     /// Appends an exact decimal; the column's scale grows when the value needs
     /// more decimals. False (nothing appended) when it cannot be held exactly.
     bool AppendDecimal(const TDecimal &value);
+    /// Appends a mantissa already at the column's scale.
+    void AppendMantissa(TDecimal::TMantissa mantissa);
     void AppendBoolean(bool value);
     void AppendDateTime(qint64 code);
     void AppendBytes(const QByteArray &value);
