@@ -8,6 +8,7 @@
 #include "outside/host_app/ProgramRunner.h"
 #include "platform/core/Application.h"
 #include "platform/core/Exception.h"
+#include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
@@ -24,7 +25,7 @@ namespace {
 // file instead of a printer while it is set.
 void RoutePrintingToPdf(const QString &fileName)
 {
-    qputenv("MOX_PRINT_TO_PDF", QFile::encodeName(fileName));
+    TQRPrinterSettings::SetPrintToPdfFile(fileName);
 }
 
 } // namespace

@@ -28,10 +28,32 @@ QStringList TQRPrinterSettings::PrinterNames()
     return QPrinterInfo::availablePrinterNames();
 }
 
+namespace {
+QString &PdfFileOverride()
+{
+    static QString fileName;
+    return fileName;
+}
+} // namespace
+
+void TQRPrinterSettings::SetPrintToPdfFile(const QString &fileName)
+{
+    PdfFileOverride() = fileName;
+}
+
+QString TQRPrinterSettings::PrintToPdfFile()
+{
+    return PdfFileOverride();
+}
+
 void TQRPrinterSettings::ApplyTo(QPrinter &printer) const
 {
+    if (!PdfFileOverride().isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(PdfFileOverride());
+    }
     const QStringList names = PrinterNames();
-    if (m_printerIndex >= 0 && m_printerIndex < names.size())
+    if (PdfFileOverride().isEmpty() && m_printerIndex >= 0 && m_printerIndex < names.size())
         printer.setPrinterName(names.at(m_printerIndex));
     printer.setCopyCount(m_copies);
     if (m_firstPage > 0 || m_lastPage > 0)

@@ -45,6 +45,10 @@ public:
 
     /// The names of the installed printers.
     static QStringList PrinterNames();
+    /// Process-wide: while set, every print goes to this PDF file instead of
+    /// a printer (batch runs print this way). Empty switches it off.
+    static void SetPrintToPdfFile(const QString &fileName);
+    static QString PrintToPdfFile();
     /// Points a printer at the chosen printer, copies and page range.
     void ApplyTo(QPrinter &printer) const;
 
