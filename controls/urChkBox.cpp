@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QShortcutEvent>
 #include <QStyle>
@@ -98,8 +99,9 @@ void TurCheckBox::Toggle()
 void TurCheckBox::Click()
 {
     Toggle();
+    const QPointer<TurCheckBox> self(this); // the handler may free the box
     m_onClick.Call<TNotifyEvent>(this);
-    if (isVisible() && isEnabled() && focusPolicy() != Qt::NoFocus)
+    if (self && isVisible() && isEnabled() && focusPolicy() != Qt::NoFocus)
         setFocus(Qt::MouseFocusReason);
 }
 

@@ -149,6 +149,11 @@ TurDBGrid::TurDBGrid(TComponent *owner, QWidget *parent)
         viewport()->update();
         verticalHeader()->viewport()->update();
     });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        TDataSet *dataSet = DataSet();
+        if (current.isValid() && dataSet && dataSet->Active() && dataSet->RecNo() != current.row() + 1)
+            dataSet->SetRecNo(current.row() + 1);
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, &TurDBGrid::ApplySelected);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &TurDBGrid::ApplySelected);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,

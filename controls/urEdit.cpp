@@ -654,10 +654,12 @@ void TurCustomDBEdit::UpdateRecord()
         ShowField();
         return;
     }
+    // Entering the edit state shows the field again: take the typed text first.
+    const QString typed = Text();
     TDataSet *dataSet = field->DataSet();
     if (dataSet->State() == dsBrowse)
         dataSet->Edit();
-    field->SetText(Text());
+    field->SetText(typed);
 }
 
 void TurCustomDBEdit::ButtonClick()

@@ -2,9 +2,13 @@
 #include "controls/urControls.h"
 #include "controls/urEdit.h"
 #include "controls/urPage.h"
+#include "controls/urPictureStore.h"
 #include "platform/core/ClassRegistry.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +35,13 @@ private Q_SLOTS:
 
     void panelPicture()
     {
+        // The installation's picture library when it is built, else the fallback glyph.
+        QTemporaryDir install;
+        const QString module = QDir(qEnvironmentVariable("MOX_BUILD_DIR")).filePath(u"bin/libMOXIMG.so"_s);
+        if (QFileInfo::exists(module) && QDir(install.path()).mkpath(u"BIN"_s)
+            && QFile::link(module, install.filePath(u"BIN/libMOXIMG.so"_s)))
+            urPictureStore::SetInstallDir(install.path());
+
         QWidget window;
         window.resize(460, 230);
         window.setAutoFillBackground(true);
@@ -49,7 +60,7 @@ private Q_SLOTS:
         edStoreId01->SetCaption(u"倉庫"_s);
         edStoreId01->setGeometry(90, 16, 100, 21);
         edStoreId01->SetText(u"W01"_s);
-        edStoreId01->SetButtonGlyphIndex(3);
+        edStoreId01->SetButtonGlyphIndex(1);
         auto *edStoreId02 = new TurButtonEdit(&owner, tbsBase);
         edStoreId02->SetCaption(u"~"_s);
         edStoreId02->setGeometry(250, 16, 100, 21);
@@ -57,6 +68,7 @@ private Q_SLOTS:
         edDate01->SetCaption(u"銷貨日期"_s);
         edDate01->setGeometry(90, 50, 100, 21);
         edDate01->SetText(u"20060101"_s);
+        edDate01->SetButtonGlyphIndex(2);
         auto *edDate02 = new TurDateEdit(&owner, tbsBase);
         edDate02->SetCaption(u"~"_s);
         edDate02->SetDisplay(false, u"/"_s);
@@ -89,6 +101,7 @@ private Q_SLOTS:
         const QString folder = QDir(qEnvironmentVariable("MOX_BUILD_DIR", u"."_s)).filePath(u"artifacts"_s);
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(picture.save(QDir(folder).filePath(u"controls_panel.png"_s)));
+        urPictureStore::SetInstallDir(QString());
     }
 };
 

@@ -1,8 +1,14 @@
 #include "controls/urEdit.h"
 #include "controls/urPictureStore.h"
 #include "platform/core/TypInfo.h"
+#include "platform/data/ADODataSet.h"
+#include "platform/data/Field.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
@@ -393,6 +399,83 @@ private Q_SLOTS:
         urPictureStore::SetSource(nullptr);
         urPictureStore::SetInstallDir(u"/nonexistent"_s);
         QVERIFY(urPictureStore::ButtonPicture(1).isNull());
+    }
+
+    void dataAwareEditFollowsItsField()
+    {
+        TTestWindow window;
+        auto *dataSet = new TADODataSet(&window);
+        dataSet->FieldDefs().Add(u"DDA002"_s, ftString, 20);
+        dataSet->CreateDataSet();
+        for (const QString &name : {u"總倉"_s, u"分倉"_s}) {
+            dataSet->Append();
+            dataSet->FieldByName(u"DDA002")->SetAsString(name);
+            dataSet->Post();
+        }
+        dataSet->First();
+        auto *source = new TDataSource(&window);
+        source->SetDataSet(dataSet);
+        auto *edit = new TurCustomDBEdit(&window, &window);
+        auto *other = new TurEdit(&window, &window);
+        other->move(0, 60);
+        QVERIFY(TypInfo::SetPropValue(edit, u"DataSource", QVariant::fromValue(source)));
+        QVERIFY(TypInfo::SetPropValue(edit, u"DataField", u"DDA002"_s));
+        QCOMPARE(edit->text(), u"總倉"_s);
+        dataSet->Next();
+        QCOMPARE(edit->text(), u"分倉"_s);
+
+        ShowAndFocus(window, edit);
+        edit->end(false);
+        QTest::keyClicks(edit, u"B2"_s);
+        other->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!edit->hasFocus());
+        QCOMPARE(dataSet->FieldByName(u"DDA002")->AsString(), u"分倉B2"_s);
+
+        // The button ignores clicks while the field cannot be changed.
+        edit->SetOnDialog(TMethod::Bind(&window, &TTestWindow::Dialog));
+        QTest::mouseClick(edit->EditButton(), Qt::LeftButton);
+        QCOMPARE(window.dialogs.size(), 1);
+        edit->SetReadOnly(true);
+        QTest::mouseClick(edit->EditButton(), Qt::LeftButton);
+        edit->SetReadOnly(false);
+        dataSet->FieldByName(u"DDA002")->SetReadOnly(true);
+        QTest::mouseClick(edit->EditButton(), Qt::LeftButton);
+        QCOMPARE(window.dialogs.size(), 1);
+
+        auto *text = new TurCustomDBText(&window, &window);
+        text->setGeometry(100, 100, 80, 17);
+        text->EditLabel()->SetCaption(u"名稱"_s);
+        text->SetDataSource(source);
+        text->SetDataField(u"DDA002"_s);
+        QCOMPARE(text->text(), u"分倉B2"_s);
+        QCOMPARE(text->height(), 17);
+        text->show();
+        QCOMPARE(text->EditLabel()->geometry().right() + 1 + 3, 100);
+        delete source;
+        QCOMPARE(text->text(), QString());
+        QCOMPARE(edit->text(), QString());
+    }
+
+    void pictureLibraryOfTheInstallation()
+    {
+        const QString module = QDir(qEnvironmentVariable("MOX_BUILD_DIR")).filePath(u"bin/libMOXIMG.so"_s);
+        if (!QFileInfo::exists(module))
+            QSKIP("the picture library is not built");
+        QTemporaryDir install;
+        QVERIFY(QDir(install.path()).mkpath(u"BIN"_s));
+        QVERIFY(QFile::link(module, install.filePath(u"BIN/libMOXIMG.so"_s)));
+        TurModulePictureSource library(install.path());
+        QVERIFY(library.IsLoaded());
+        QCOMPARE(library.Resource(u"BMP1"_s).size(), QSize(16, 16));
+        QVERIFY(library.Resource(u"BMP999"_s).isNull());
+
+        urPictureStore::SetInstallDir(install.path());
+        TurButtonEdit edit(nullptr);
+        edit.SetButtonGlyphIndex(1);
+        QCOMPARE(edit.EditButton()->Glyph(), urPictureStore::ButtonPicture(1));
+        QVERIFY(edit.EditButton()->Glyph() != urPictureStore::FallbackButtonGlyph());
+        urPictureStore::Release();
+        urPictureStore::SetInstallDir(QString());
     }
 
     void resourceBitmapsLoadWithTheShortHeader()

@@ -1,0 +1,239 @@
+#include "controls/urDBGrid.h"
+#include "platform/core/TypInfo.h"
+#include "platform/data/ADODataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A client data set as the grid sees it: ordered by its index field list.
+class TClientLike : public TADODataSet
+{
+    Q_OBJECT
+    Q_PROPERTY(QString IndexFieldNames READ IndexFieldNames WRITE SetIndexFieldNames)
+public:
+    explicit TClientLike(TComponent *owner) : TADODataSet(owner) {}
+    QString IndexFieldNames() const { return m_index; }
+    void SetIndexFieldNames(const QString &index) { m_index = index; }
+
+private:
+    QString m_index;
+};
+
+void Fill(TADODataSet &dataSet, const QString &key)
+{
+    dataSet.FieldDefs().Add(key, ftString, 10);
+    dataSet.FieldDefs().Add(u"NAME"_s, ftString, 20);
+    dataSet.FieldDefs().Add(u"USED"_s, ftBoolean);
+    dataSet.CreateDataSet();
+    for (int i = 0; i < 3; ++i) {
+        dataSet.Append();
+        dataSet.FieldByName(key)->SetAsString(u"W0%1"_s.arg(i));
+        dataSet.FieldByName(u"NAME")->SetAsString(u"倉庫%1"_s.arg(i));
+        dataSet.FieldByName(u"USED")->SetAsBoolean(i % 2 == 0);
+        dataSet.Post();
+    }
+    dataSet.First();
+}
+
+void SetColors(TurDBGrid &grid)
+{
+    grid.Colors()->SetIndexField(TColor(0xABC2BA));
+    grid.Colors()->SetFixField(TColor(0x648C8B));
+    grid.Colors()->SetTitle(TColor(0x789296));
+    grid.Colors()->SetReadOnlyField(TColor(0x49595C));
+    grid.SetActiveRecordColor(clYellow);
+    grid.SetColor(clWhite);
+}
+
+} // namespace
+
+class tst_urDBGrid : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void orderOfSortTexts_data()
+    {
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("ascending");
+        QTest::newRow("DDA001 DESC") << u"DDA001 DESC"_s << u"DDA001"_s << false;
+        QTest::newRow("DDA001") << u"DDA001"_s << u"DDA001"_s << true;
+        QTest::newRow("lower-case desc") << u"DDA001 desc, DDA002"_s << u"DDA001"_s << false;
+        QTest::newRow("second entry descending") << u"DDA001, DDA002 DESC"_s << u"DDA001"_s << true;
+        QTest::newRow("ASC") << u" DDA001 ASC "_s << u"DDA001"_s << true;
+        QTest::newRow("none") << QString() << QString() << true;
+    }
+    void orderOfSortTexts()
+    {
+        QFETCH(QString, sort);
+        QFETCH(QString, field);
+        QFETCH(bool, ascending);
+        const TurGridOrder order = TurDBGrid::OrderFromSort(sort);
+        QCOMPARE(order.FieldName, field);
+        QCOMPARE(order.Ascending, ascending);
+    }
+
+    void titleImagesMarkTheOrderingColumn_data()
+    {
+        QTest::addColumn<bool>("client");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<int>("keyImage");
+        QTest::newRow("client CAA001;CAA002") << true << u"CAA001;CAA002"_s << int(TurDBGrid::ImageDesc);
+        QTest::newRow("direct DDA001 DESC") << false << u"DDA001 DESC"_s << int(TurDBGrid::ImageAsc);
+        QTest::newRow("direct DDA001") << false << u"DDA001"_s << int(TurDBGrid::ImageDesc);
+        QTest::newRow("direct without order") << false << QString() << -1;
+    }
+    void titleImagesMarkTheOrderingColumn()
+    {
+        QFETCH(bool, client);
+        QFETCH(QString, order);
+        QFETCH(int, keyImage);
+
+        TComponentObject owner(nullptr);
+        TADODataSet *dataSet = client ? new TClientLike(&owner) : new TADODataSet(&owner);
+        const QString key = client ? u"CAA001"_s : u"DDA001"_s;
+        Fill(*dataSet, key);
+        QVERIFY(TypInfo::SetPropValue(dataSet, client ? u"IndexFieldNames" : u"Sort", order));
+        auto *source = new TDataSource(&owner);
+        source->SetDataSet(dataSet);
+        TurDBGrid grid(&owner);
+        SetColors(grid);
+        grid.SetDataSource(source);
+        QCOMPARE(grid.model()->columnCount(), 3);
+        QCOMPARE(grid.CalcTitleImage(0), keyImage);
+        QCOMPARE(grid.CalcTitleImage(1), -1);
+
+        // The ordering column takes IndexField, also in the active row.
+        TColor brush = clWhite;
+        TColor font = clBlack;
+        grid.CalcCellColor(grid.ColumnField(0), TurDBGrid::gdActiveRow, false, brush, font);
+        QCOMPARE(brush, keyImage >= 0 ? TColor(0xABC2BA) : clYellow);
+    }
+
+    void cellColours_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("highlight");
+        QTest::addColumn<int>("brush");
+        QTest::addColumn<bool>("fontChanged");
+        QTest::newRow("plain cell") << 1 << 0 << false << int(clWhite) << false;
+        QTest::newRow("fixed cell") << 1 << int(TurDBGrid::gdFixed) << false << 0x648C8B << false;
+        QTest::newRow("highlighted cell") << 1 << int(TurDBGrid::gdSelected) << true << int(clYellow) << true;
+        QTest::newRow("active row") << 1 << int(TurDBGrid::gdActiveRow) << false << int(clYellow) << true;
+        QTest::newRow("fixed in active row") << 1 << int(TurDBGrid::gdFixed | TurDBGrid::gdActiveRow) << false
+                                             << int(clYellow) << true;
+        QTest::newRow("fixed highlighted") << 1 << int(TurDBGrid::gdFixed) << true << 0x648C8B << true;
+        QTest::newRow("ordering column") << 0 << 0 << false << 0xABC2BA << false;
+        QTest::newRow("ordering column highlighted") << 0 << int(TurDBGrid::gdSelected) << true << 0xABC2BA << true;
+    }
+    void cellColours()
+    {
+        QFETCH(int, column);
+        QFETCH(int, state);
+        QFETCH(bool, highlight);
+        QFETCH(int, brush);
+        QFETCH(bool, fontChanged);
+
+        TComponentObject owner(nullptr);
+        auto *dataSet = new TADODataSet(&owner);
+        Fill(*dataSet, u"DDA001"_s);
+        dataSet->SetSort(u"DDA001"_s);
+        auto *source = new TDataSource(&owner);
+        source->SetDataSet(dataSet);
+        TurDBGrid grid(&owner);
+        SetColors(grid);
+        grid.Font()->SetColor(clNavy);
+        grid.SetDataSource(source);
+        TColor b = clWhite;
+        TColor f = clRed;
+        grid.CalcCellColor(grid.ColumnField(column), TurDBGrid::TGridDrawState(state), highlight, b, f);
+        QCOMPARE(b, TColor(brush));
+        QCOMPARE(f, fontChanged ? clNavy : clRed);
+    }
+
+    void titleColours()
+    {
+        TComponentObject owner(nullptr);
+        auto *dataSet = new TADODataSet(&owner);
+        Fill(*dataSet, u"DDA001"_s);
+        dataSet->FieldByName(u"NAME")->SetReadOnly(true);
+        auto *source = new TDataSource(&owner);
+        source->SetDataSet(dataSet);
+        TurDBGrid grid(&owner);
+        QCOMPARE(grid.CalcTitleColor(u"DDA001"_s), TColor(0)); // all colours are 0 until set
+        SetColors(grid);
+        grid.SetDataSource(source);
+        QCOMPARE(grid.CalcTitleColor(u"DDA001"_s), TColor(0x789296));
+        QCOMPARE(grid.CalcTitleColor(u"name"_s), TColor(0x49595C));
+        QCOMPARE(grid.CalcTitleColor(u"MISSING"_s), TColor(0x789296));
+    }
+
+    void paintsIndexColumnAndCheckBoxes()
+    {
+        TComponentObject owner(nullptr);
+        auto *dataSet = new TADODataSet(&owner);
+        Fill(*dataSet, u"DDA001"_s);
+        dataSet->SetSort(u"DDA001 DESC"_s);
+        auto *source = new TDataSource(&owner);
+        source->SetDataSet(dataSet);
+        TurDBGrid grid(&owner);
+        SetColors(grid);
+        grid.SetReadOnly(true);
+        grid.SetDataSource(source);
+        grid.resize(400, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        dataSet->SetRecNo(1);
+        grid.clearSelection();
+        const QImage shot = grid.viewport()->grab().toImage();
+        // Row 1 is not the active row: its ordering cell shows IndexField, its name cell the grid colour.
+        const QRect keyCell = grid.visualRect(grid.model()->index(1, 0));
+        QCOMPARE(shot.pixelColor(keyCell.topLeft() + QPoint(1, 1)), Colors::ToQColor(TColor(0xABC2BA)));
+        const QRect nameCell = grid.visualRect(grid.model()->index(1, 1));
+        QCOMPARE(shot.pixelColor(nameCell.topLeft() + QPoint(1, 1)), QColor(Qt::white));
+        // The current record's row is the active row.
+        const QRect activeName = grid.visualRect(grid.model()->index(0, 1));
+        QCOMPARE(shot.pixelColor(activeName.topLeft() + QPoint(1, 1)), QColor(Qt::yellow));
+        const QString folder = QDir(qEnvironmentVariable("MOX_BUILD_DIR", u"."_s)).filePath(u"artifacts"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(grid.grab().save(QDir(folder).filePath(u"data_grid.png"_s)));
+        // Choosing a cell moves the data set there.
+        grid.setCurrentIndex(grid.model()->index(2, 1));
+        QCOMPARE(dataSet->RecNo(), 3);
+        // The Boolean cell of row 2 holds the checked picture where the rule puts it.
+        const QRect used = grid.visualRect(grid.model()->index(2, 2));
+        const QRect picture = TurDBGrid::CheckPictureRect(used, QSize(19, 14));
+        QCOMPARE(picture.left(), used.left() + (used.width() - 19) / 2 + 2);
+        QCOMPARE(shot.pixelColor(picture.topLeft() + QPoint(11, 10)), QColor(Qt::white)); // inside the box
+        QCOMPARE(shot.pixelColor(picture.topLeft() + QPoint(2, 0)), QColor(0x80, 0x80, 0x80)); // its frame
+    }
+
+    void selectedFieldsAndTitles()
+    {
+        TComponentObject owner(nullptr);
+        auto *dataSet = new TADODataSet(&owner);
+        Fill(*dataSet, u"DDA001"_s);
+        auto *source = new TDataSource(&owner);
+        source->SetDataSet(dataSet);
+        TurDBGrid grid(&owner);
+        grid.SetDataSource(source);
+        QVERIFY(TypInfo::SetPropValue(&grid, u"Selected", QStringList{u"NAME\t12\t倉庫名稱"_s, u"DDA001\t6\t代號"_s}));
+        QHeaderView *header = grid.horizontalHeader();
+        QVERIFY(header->isSectionHidden(2));
+        QCOMPARE(header->logicalIndex(0), 1);
+        QCOMPARE(header->logicalIndex(1), 0);
+        QCOMPARE(header->sectionSize(1), 12 * grid.fontMetrics().averageCharWidth() + 8);
+    }
+};
+
+QTEST_MAIN(tst_urDBGrid)
+#include "tst_urDBGrid.moc"
