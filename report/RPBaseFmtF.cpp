@@ -1,0 +1,576 @@
+#include "report/RPBaseFmtF.h"
+
+#include "base/Radical.h"
+#include "base/urADODataSet.h"
+#include "base/urCommon.h"
+#include "host/urDecoder.h"
+#include "report/RPLayoutOwner.h"
+
+#include "platform/core/ComponentText.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Font.h"
+#include "platform/core/MethodTable.h"
+#include "platform/data/DisplayFormat.h"
+#include "platform/os/Big5.h"
+#include "platform/reports/QRBands.h"
+#include "platform/reports/QRClasses.h"
+#include "platform/reports/QRCtrls.h"
+#include "platform/reports/QRExpression.h"
+#include "platform/reports/QRPreparation.h"
+#include "platform/reports/QRPreview.h"
+#include "platform/reports/QRPrinter.h"
+#include "platform/reports/QuickRep.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int MaxPageGroupBytes = 30;
+
+// The width of "W" in a font: the unit of the sign-off line and of masked labels.
+int WidthOfW(const TFont &font)
+{
+    return std::max(1, QFontMetrics(font.ToQFont()).horizontalAdvance(u'W'));
+}
+
+// The wait cursor while the host answers; restored on every way out.
+class TWaitCursor
+{
+public:
+    TWaitCursor()
+        : m_active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_active)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~TWaitCursor()
+    {
+        if (m_active)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    TWaitCursor(const TWaitCursor &) = delete;
+    TWaitCursor &operator=(const TWaitCursor &) = delete;
+
+private:
+    bool m_active;
+};
+
+// A plain modal viewer of prepared pages: the engine's page viewer with
+// buttons for the previous and next page.
+class TPageViewer : public QDialog
+{
+public:
+    TPageViewer(TQRPrinter *printer, const QString &title) : m_preview(new TQRPreview(nullptr, this))
+    {
+        setWindowTitle(title);
+        m_preview->SetQRPrinter(printer);
+        auto *previous = new QPushButton(u"<"_s);
+        auto *next = new QPushButton(u">"_s);
+        auto *close = new QPushButton(u"關閉"_s);
+        connect(previous, &QPushButton::clicked, this, [this] { m_preview->SetPageNumber(m_preview->PageNumber() - 1); });
+        connect(next, &QPushButton::clicked, this, [this] { m_preview->SetPageNumber(m_preview->PageNumber() + 1); });
+        connect(close, &QPushButton::clicked, this, &QDialog::accept);
+        auto *buttons = new QHBoxLayout;
+        buttons->addWidget(previous);
+        buttons->addWidget(next);
+        buttons->addStretch();
+        buttons->addWidget(close);
+        auto *layout = new QVBoxLayout(this);
+        layout->addLayout(buttons);
+        layout->addWidget(m_preview);
+        resize(1100, 800);
+    }
+    ~TPageViewer() override { m_preview->SetQRPrinter(nullptr); }
+    TPageViewer(const TPageViewer &) = delete;
+    TPageViewer &operator=(const TPageViewer &) = delete;
+
+private:
+    TQRPreview *m_preview;
+};
+
+} // namespace
+
+// ---- creation and destruction
+
+TRPBaseFmt::TRPBaseFmt(TComponent *owner, QWidget *parent) : TForm(owner, parent)
+{
+    ComponentText::InitFromResource(this, u":/report/RPBaseFmtF.txt"_s);
+    FQuickRep1 = DesignComponent<TQuickRep>(u"QuickRep1"_s);
+    FurADODataSet1 = DesignComponent<TurADODataSet>(u"urADODataSet1"_s);
+}
+
+TRPBaseFmt::~TRPBaseFmt()
+{
+    ClearPageGroups();
+    // The added controls, the report (with its pages) and the data set are
+    // owned components and go with the layout.
+    if (FurADODataSet1)
+        FurADODataSet1->Close();
+}
+
+void TRPBaseFmt::AfterConstruction()
+{
+    if (FConstructed)
+        return;
+    FConstructed = true;
+    if (const TRPLayoutOwner *owner = LayoutOwner())
+        FQuickRep1->SetReportTitle(owner->OwnerCaption());
+    FDataViewMode = false;
+    // The added-information document of the owner's current format is read
+    // here by SaveLoadForm::LoadAddtionInfo, which fills FAddedControls and FAddedSQL.
+    FSendOption = true;
+    FCloseOnDrill = true;
+    InitLayout();
+    const QStringList faults = FQuickRep1->CheckExpressions();
+    if (!faults.isEmpty())
+        throw EQRError(Name() + u": "_s + faults.join(u"; "_s));
+}
+
+void TRPBaseFmt::SetLayoutName(const QString &Name)
+{
+    if (this->Name().compare(Name, Qt::CaseInsensitive) == 0)
+        return;
+    QString name = Name;
+    const TComponent *scope = Owner();
+    for (int i = 1; scope && scope->FindComponent(name) && scope->FindComponent(name) != this; ++i)
+        name = Name + u'_' + QString::number(i);
+    SetName(name);
+}
+
+QObject *TRPBaseFmt::ComponentObject(const QString &Name) const
+{
+    TComponent *component = FindComponent(Name);
+    return component ? component->Self() : nullptr;
+}
+
+void TRPBaseFmt::MissingComponent(const QString &Name) const
+{
+    throw EComponentError(u"%1: the design has no component %2 of the expected class"_s.arg(ClassName(), Name));
+}
+
+// ---- the owner
+
+TRPLayoutOwner *TRPBaseFmt::LayoutOwner() const
+{
+    return dynamic_cast<TRPLayoutOwner *>(Owner());
+}
+
+void TRPBaseFmt::GetOwnerText(int Index, QString &Text) const
+{
+    if (const TRPLayoutOwner *owner = LayoutOwner())
+        owner->GetOwnerText(Index, Text);
+}
+
+quint16 TRPBaseFmt::OwnerRights() const
+{
+    const TRPLayoutOwner *owner = LayoutOwner();
+    return owner ? owner->OwnerRights() : 0;
+}
+
+TurDecoder *TRPBaseFmt::Connector() const
+{
+    const TRPLayoutOwner *owner = LayoutOwner();
+    return owner ? owner->Connector() : nullptr;
+}
+
+QString TRPBaseFmt::ContextValue(int Section, const QString &Key) const
+{
+    TurDecoder *connector = Connector();
+    return connector ? connector->GetValue(Section, Key) : QString();
+}
+
+// ---- settings
+
+void TRPBaseFmt::SetDateSettings(bool IsROC, const QString &DateSeparator)
+{
+    FIsROC = IsROC;
+    FDateSeparator = DateSeparator;
+}
+
+int TRPBaseFmt::Decimals(int Kind) const
+{
+    return Kind >= 1 && Kind <= 7 ? FDecimals[size_t(Kind)] : 0;
+}
+
+void TRPBaseFmt::LoadSettings()
+{
+    for (int kind = 1; kind <= 7; ++kind) {
+        bool ok = false;
+        const int decimals = ContextValue(TurDecoder::CommonInfo, u"CAA01"_s + QString::number(kind - 1)).toInt(&ok);
+        FDecimals[size_t(kind)] = ok ? decimals : 0;
+    }
+    SetupNumberLabels();
+}
+
+bool TRPBaseFmt::ReadFormatFile(const QString &FileName)
+{
+    if (FileName.isEmpty() || !QFileInfo::exists(FileName))
+        return false;
+    TComponentTextLog log;
+    // Errors are not reported: what was applied before the error stays.
+    return ComponentText::ReadFile(this, FileName, &log);
+}
+
+// ---- numbers and labels
+
+QString TRPBaseFmt::NumberMask(int Kind) const
+{
+    return urCommon::NumberMask(QString(), Decimals(Kind), Kind != 6);
+}
+
+QString TRPBaseFmt::FormatNumber(int Kind, double Value) const
+{
+    return DisplayFormat::FormatFloat(NumberMask(Kind), Value);
+}
+
+void TRPBaseFmt::RegisterNumberLabel(const QString &Name, bool HideByRights, const QString &RightName, int Kind)
+{
+    QObject *object = ComponentObject(Name);
+    auto *label = qobject_cast<TQRCustomLabel *>(object);
+    auto *dbText = qobject_cast<TQRDBText *>(object);
+    auto *expr = qobject_cast<TQRExpr *>(object);
+    if (!label || !(qobject_cast<TQRLabel *>(object) || dbText || expr))
+        return;
+    auto it = FNumberLabels.find(Name);
+    if (it == FNumberLabels.end())
+        it = FNumberLabels.emplace(Name, std::make_unique<TRPCtrlObj>()).first;
+    else
+        label->SetOnPrint(it->second->FOnPrint);
+    if (dbText)
+        dbText->SetMask(NumberMask(Kind));
+    if (expr)
+        expr->SetMask(NumberMask(Kind));
+    it->second->FOnPrint = label->OnPrint();
+    bool hide = false;
+    if (HideByRights) {
+        const quint16 rights = OwnerRights();
+        hide = (RightName.compare(u"cost"_s, Qt::CaseInsensitive) == 0 && !(rights & Radical::RightCost))
+            || (RightName.compare(u"sale"_s, Qt::CaseInsensitive) == 0 && !(rights & Radical::RightSale));
+    }
+    label->SetOnPrint(hide ? TMethod::Bind(this, &TRPBaseFmt::MaskLabelValue)
+                           : TMethod::Bind(this, &TRPBaseFmt::FormatNumberLabel));
+}
+
+TRPCtrlObj *TRPBaseFmt::NumberLabel(QObject *Sender) const
+{
+    const TComponent *component = AsComponent(Sender);
+    if (!component)
+        return nullptr;
+    const auto it = FNumberLabels.find(component->Name());
+    return it != FNumberLabels.end() ? it->second.get() : nullptr;
+}
+
+void TRPBaseFmt::FormatNumberLabel(QObject *Sender, QString &Value)
+{
+    auto *label = qobject_cast<TQRCustomLabel *>(Sender);
+    if (!label)
+        return;
+    if (const TRPCtrlObj *saved = NumberLabel(Sender))
+        saved->FOnPrint.Call<TQRCustomLabel::TQRLabelOnPrintEvent>(Sender, Value);
+    TColor color = clBlack;
+    if (!FPrintBlack) {
+        const qsizetype dot = Value.indexOf(u'.');
+        const qsizetype decimals = dot < 0 ? 0 : Value.size() - dot - 1;
+        const QString zero = u"0."_s + QString(decimals, u'0');
+        // The zero text is ASCII, so comparing UTF-16 code units orders texts
+        // as their Big5 bytes would.
+        if (Value == zero || Value == u"0"_s)
+            color = clBlue;
+        else if (Value.compare(zero) < 0)
+            color = clRed;
+    }
+    label->Font()->SetColor(color);
+}
+
+void TRPBaseFmt::MaskLabelValue(QObject *Sender, QString &Value)
+{
+    auto *label = qobject_cast<TQRCustomLabel *>(Sender);
+    if (!label || !NumberLabel(Sender))
+        return;
+    Value = QString(label->Width() / WidthOfW(*label->Font()), u'*');
+}
+
+QString TRPBaseFmt::FormatSigninLine(const TFont &Font, int Width) const
+{
+    QStringList titles;
+    QString rest = FSigninText;
+    while (!rest.isEmpty()) {
+        const QString title = urCommon::FetchToken(rest, u";;"_s);
+        if (!title.isEmpty())
+            titles.append(title);
+    }
+    if (titles.isEmpty())
+        return {};
+    qsizetype bytes = 0;
+    for (const QString &title : std::as_const(titles))
+        bytes += Big5::encode(QString(title + u':')).size();
+    const qsizetype columns = Width / WidthOfW(Font);
+    const qsizetype gap = (columns - bytes) / titles.size();
+    QString line;
+    for (const QString &title : std::as_const(titles))
+        line += title + u':' + QString(std::max<qsizetype>(0, gap), u' ');
+    return line;
+}
+
+double TRPBaseFmt::TextWidth(const TFont &Font, const QString &Text) const
+{
+    if (TQRPreparation *preparation = FQuickRep1->Preparation())
+        return preparation->TextWidth(preparation->FontIndex(Font), Text);
+    QFont font = Font.ToQFont();
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return QFontMetricsF(font).horizontalAdvance(Text);
+}
+
+// ---- the query
+
+QString TRPBaseFmt::ApplyPlaceholders(const QString &SQL) const
+{
+    QString sql = SQL;
+    const QString fromCond = u"--%FromCond%--"_s;
+    const QString whereCond = u"--%WhereCond%--"_s;
+    const QString andCond = u"--%AndCond%--"_s;
+    if (sql.contains(fromCond))
+        sql.replace(fromCond, FFromCond);
+    if (sql.contains(whereCond))
+        sql.replace(whereCond, FWhereCond.isEmpty() ? QString() : QString(u" where "_s + FWhereCond));
+    if (sql.contains(andCond))
+        sql.replace(andCond, FWhereCond.isEmpty() ? QString() : QString(u" and "_s + FWhereCond));
+    return sql;
+}
+
+bool TRPBaseFmt::RunQuery(QVariant &Params)
+{
+    if (!PrepareQuery(Params))
+        return false;
+    const QStringList faults = FQuickRep1->CheckExpressions();
+    if (!faults.isEmpty())
+        throw EQRError(Name() + u": "_s + faults.join(u"; "_s));
+    BeforeAssemble();
+    AssembleQuery();
+    const TWaitCursor cursor;
+    return ExecuteQuery();
+}
+
+void TRPBaseFmt::InitLayout() {}
+
+bool TRPBaseFmt::PrepareQuery(QVariant &)
+{
+    return true;
+}
+
+void TRPBaseFmt::BeforeAssemble() {}
+
+void TRPBaseFmt::AssembleQuery()
+{
+    if (!FAddedSQL.isEmpty())
+        FSQL = QString(FAddedSQL).replace(u"/*where*/"_s, FWherePart);
+    else
+        FSQL = FSelectPart + FFromPart + FJoinPart + FWherePart + FGroupPart + FOrderPart;
+    FSQL = ApplyPlaceholders(FSQL);
+}
+
+bool TRPBaseFmt::ExecuteQuery()
+{
+    TurDecoder *connector = Connector();
+    if (!connector)
+        return false;
+    try {
+        QString answer;
+        connector->RequestSql(FSQL, 0, answer);
+        if (!FurADODataSet1->LoadFromText(answer))
+            return false;
+        if (!FurADODataSet1->Active())
+            FurADODataSet1->Open();
+    } catch (const Exception &) {
+        return false;
+    }
+    AfterOpen();
+    return true;
+}
+
+void TRPBaseFmt::SetupNumberLabels() {}
+
+void TRPBaseFmt::AfterOpen() {}
+
+std::unique_ptr<TurADODataSet> TRPBaseFmt::OpenQuery(const QString &SQL, int RowLimit)
+{
+    auto dataSet = std::make_unique<TurADODataSet>(this);
+    if (TurDecoder *connector = Connector()) {
+        QString answer;
+        connector->RequestSql(SQL, RowLimit, answer);
+        dataSet->LoadFromText(answer);
+    }
+    return dataSet;
+}
+
+void TRPBaseFmt::SetPrinterName(const QString &Name)
+{
+    FQuickRep1->PrinterSettings()->SetPrinterIndex(int(TQRPrinterSettings::PrinterNames().indexOf(Name)));
+}
+
+// ---- passes and outputs
+
+bool TRPBaseFmt::CountPages()
+{
+    const TRPStateScope state(*this, stCounting);
+    return FQuickRep1->Prepare();
+}
+
+bool TRPBaseFmt::PreparePages()
+{
+    if (!FQuickRep1->Preview())
+        return false;
+    const TQRPrinter *printer = FQuickRep1->QRPrinter();
+    return printer && !printer->Cancelled() && printer->Status() == TQRPrinter::mpFinished;
+}
+
+void TRPBaseFmt::ShowReport()
+{
+    FState = stPreviewing;
+    if (FDataViewMode)
+        return; // the data view window is not part of this build
+    if (!PreparePages())
+        return;
+    TPageViewer viewer(FQuickRep1->QRPrinter(), FQuickRep1->ReportTitle());
+    FCurrentPreview = &viewer;
+    viewer.exec();
+    FCurrentPreview = nullptr;
+    FQuickRep1->FreePrinter();
+}
+
+bool TRPBaseFmt::PrintOut()
+{
+    FState = stPrinting;
+    return FQuickRep1->Print();
+}
+
+bool TRPBaseFmt::ExportToFile(const QString &, int)
+{
+    return false;
+}
+
+bool TRPBaseFmt::ConvertToPictures(const QString &, int)
+{
+    return false;
+}
+
+bool TRPBaseFmt::SendOut(int)
+{
+    return false;
+}
+
+// ---- page groups
+
+QString TRPBaseFmt::PageGroupCount(const QString &Group) const
+{
+    const QByteArray name = Big5::encode(Group);
+    for (const auto &[stored, count] : FPageGroups) {
+        if (stored == name)
+            return QString::number(count);
+    }
+    return {};
+}
+
+void TRPBaseFmt::CountPageGroup(const QString &Group)
+{
+    const QByteArray name = Big5::encode(Group);
+    for (auto &[stored, count] : FPageGroups) {
+        if (stored == name) {
+            ++count;
+            return;
+        }
+    }
+    FPageGroups.append({name.left(MaxPageGroupBytes), 1});
+}
+
+void TRPBaseFmt::ClearPageGroups()
+{
+    while (!FPageGroups.isEmpty())
+        FPageGroups.removeLast();
+}
+
+// ---- drill-down
+
+void TRPBaseFmt::SetDrillTarget(const QString &LabelName, const TRPDrillTarget &Target)
+{
+    FDrillTargets[LabelName] = Target;
+}
+
+void TRPBaseFmt::OpenProgram(const QString &FormName, const QStringList &KeyNames, const QStringList &KeyValues,
+                             const QStringList &ParamValues, QString &Result)
+{
+    Result.clear();
+    if (auto *window = dynamic_cast<TfrmRadical *>(Owner()))
+        window->OpenHostFormEx(FormName, KeyNames, KeyValues, ParamValues, Result);
+}
+
+void TRPBaseFmt::DrillDown(TQRCustomLabel *Label, const QString &Value)
+{
+    if (Label) {
+        const auto it = FDrillTargets.find(Label->Name());
+        if (it != FDrillTargets.end() && !it->second.FormName.isEmpty() && !it->second.KeyName.isEmpty()) {
+            QString result;
+            OpenProgram(it->second.FormName, {it->second.KeyName}, {Value}, {}, result);
+        }
+    }
+    if (FCloseOnDrill) {
+        if (FCurrentPreview)
+            FCurrentPreview->close();
+        FRerun = true;
+    }
+}
+
+void TRPBaseFmt::DataViewDoubleClick(const QString &) {}
+
+// ---- handlers
+
+void TRPBaseFmt::QuickRep1BeforePrint(TQuickRep *, bool &)
+{
+    FSendOutList.clear();
+}
+
+void TRPBaseFmt::QuickRep1Preview(QObject *)
+{
+    // The engine renders the pages itself; a progress form, when one is
+    // shown, binds to the printer object here.
+}
+
+// ---- registration
+
+namespace RPBaseFmtF {
+
+void RegisterClasses()
+{
+    QRClasses::RegisterClasses();
+    RegisterClass<TurADODataSet>();
+    RegisterMethod<TRPBaseFmt>(u"QuickRep1BeforePrint", &TRPBaseFmt::QuickRep1BeforePrint);
+    RegisterMethod<TRPBaseFmt>(u"QuickRep1Preview", &TRPBaseFmt::QuickRep1Preview);
+    RegisterMethod<TRPBaseFmt>(u"FormatNumberLabel", &TRPBaseFmt::FormatNumberLabel);
+    RegisterMethod<TRPBaseFmt>(u"MaskLabelValue", &TRPBaseFmt::MaskLabelValue);
+}
+
+std::unique_ptr<TRPBaseFmt> CreateLayout(QStringView ClassName, TComponent *Owner)
+{
+    const QMetaObject *metaObject = ClassRegistry::FindClass(ClassName);
+    if (!metaObject || !metaObject->inherits(&TRPBaseFmt::staticMetaObject))
+        return nullptr;
+    std::unique_ptr<TComponent> component(ClassRegistry::CreateComponent(ClassName, Owner));
+    auto *layout = component ? dynamic_cast<TRPBaseFmt *>(component.get()) : nullptr;
+    if (!layout)
+        return nullptr;
+    component.release();
+    std::unique_ptr<TRPBaseFmt> result(layout);
+    result->AfterConstruction();
+    return result;
+}
+
+} // namespace RPBaseFmtF

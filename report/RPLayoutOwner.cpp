@@ -1,0 +1,3 @@
+#include "report/RPLayoutOwner.h"
+
+TRPLayoutOwner::~TRPLayoutOwner() = default;

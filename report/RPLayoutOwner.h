@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class TurDecoder;
+
+/// What a report layout reads from the window that owns it: the options
+/// window of the report, or a batch run standing in for it. The layout finds
+/// it as its owner component (a class deriving from both TComponent and this
+/// interface).
+class TRPLayoutOwner
+{
+public:
+    /// Indices of GetOwnerText.
+    enum TOwnerText : int {
+        otProgramName = 0,
+        otUnused = 1,
+        otCompanyID = 2,
+        otCompanyName = 3,
+        otUserID = 4,
+        otUserName = 5,
+        otInstallDir = 6,
+        otOutputDir1 = 7, ///< the report-format folder
+        otOutputDir2 = 8, ///< the fax folder
+        otTempDir = 9,
+    };
+
+    virtual ~TRPLayoutOwner();
+
+    /// A text of the owner by index (TOwnerText); any other index leaves Text
+    /// unchanged. Folders end with the separator.
+    virtual void GetOwnerText(int Index, QString &Text) const = 0;
+    /// The user's rights word (bit 0x20 shows cost, 0x200 sale amounts).
+    virtual quint16 OwnerRights() const = 0;
+    /// The host connector and context document; nullptr when there is none.
+    virtual TurDecoder *Connector() const = 0;
+    /// The added-information document of the format in use (it may not exist).
+    virtual QString CurrentAddtionFile() const = 0;
+    /// The owner's caption, the layout's report title.
+    virtual QString OwnerCaption() const = 0;
+};
