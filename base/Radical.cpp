@@ -832,8 +832,10 @@ void TfrmRadical::FormKeyPress(QObject *, QChar &Key)
     if (!focus || IsMemo(control) || IsMemo(focus))
         return;
     Key = QChar();
+    // A grid moves to its next cell, as the system's grids (which publish Options) do.
     if (focus == control
-        && (LibRTTI::HasPublishedProp(control, "Scrollbars") || LibRTTI::HasPublishedProp(control, "Options"))) {
+        && (LibRTTI::HasPublishedProp(control, "Scrollbars") || LibRTTI::HasPublishedProp(control, "Options")
+            || IsGrid(control))) {
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, u"\t"_s);
         QCoreApplication::sendEvent(control, &tab);
     } else if (!InsideGrid(focus, this)) {

@@ -37,6 +37,7 @@ public:
     void SetReturnValue(const QString &value) { FReturnValue = value; }
     bool LogChecked() const { return FLogChecked; }
     void ApplyTexts() { ApplyFieldTexts(); }
+    void ApplyLayout(QWidget *grid) { ApplyFieldLayout(grid); }
 
 protected:
     TdmRadical *GetDataModule() override { return Module; }

@@ -3,6 +3,7 @@
 #include "base/Radical.h"
 #include "base/urADODataSet.h"
 #include "base/urCommon.h"
+#include "controls/urDBGrid.h"
 #include "controls/urEdit.h"
 #include "host/HostEvents.h"
 #include "host/LibRTTI.h"
@@ -225,6 +226,9 @@ private Q_SLOTS:
     void editControls();
     void fieldTextsFromProductIni();
     void columnLayoutQueries();
+    void gridFieldTexts();
+    void columnLayoutApplied();
+    void enterInGrids();
 
 private:
     QString Context(const QString &appInfo, const QString &extra = {}) const;
@@ -1139,6 +1143,112 @@ void tst_Radical::columnLayoutQueries()
         m_host->SqlAnswers[1].second = RecordSet({u"Result"_s}, {{answer}});
         QVERIFY(window->LoadFieldSettings(QString(), u"F"_s).empty());
     }
+}
+
+namespace {
+
+// A grid of the window over a data set of text fields.
+TurDBGrid *NewGrid(TfrmRadical *window, const QString &name, const QStringList &fields)
+{
+    auto *dataSet = new TurADODataSet(window);
+    if (!dataSet->LoadFromText(RecordSet(fields, {fields})))
+        return nullptr;
+    auto *source = new TDataSource(window);
+    source->SetDataSet(dataSet);
+    auto *grid = new TurDBGrid(window, window);
+    grid->SetName(name);
+    grid->SetDataSource(source);
+    return grid;
+}
+
+QStringList FieldOrder(const TDataSet *dataSet)
+{
+    QStringList names;
+    for (int i = 0; i < dataSet->FieldCount(); ++i)
+        names.append(dataSet->Fields(i)->FieldName());
+    return names;
+}
+
+} // namespace
+
+void tst_Radical::gridFieldTexts()
+{
+    const QString custom = m_dir.filePath(u"custom-grid"_s);
+    QVERIFY(QDir().mkpath(custom));
+    IniFile ini;
+    ini.writeString(u"FIELD"_s, u"DDA001CAP"_s, u"倉庫"_s);
+    ini.writeString(u"FIELD"_s, u"DDA002VIS"_s, u"FALSE"_s);
+    QVERIFY(ini.saveAs(custom + u"/DA3.ini"_s));
+
+    TfrmRadicalTest *window = NewWindow();
+    TurDBGrid *detail = NewGrid(window, u"grDetail"_s, {u"DDA001"_s, u"DDA002"_s});
+    TurDBGrid *master = NewGrid(window, u"gdMaster"_s, {u"DDA001"_s, u"DDA002"_s});
+    QVERIFY(detail && master);
+    window->SetMetaphor(u"<MOX><CompanyInfo ProductType=\"DA3\"/><PathInfo Custom=\""_s + custom
+                        + u"\"/><AppInfo Caption=\"x\"/></MOX>"_s);
+    window->ApplyTexts();
+    QCOMPARE(detail->DataSet()->FieldByName(u"DDA001")->DisplayLabel(), u"倉庫"_s);
+    QVERIFY(!detail->DataSet()->FieldByName(u"DDA002")->Visible());
+    QVERIFY(!detail->isHidden()); // a grid itself stays visible
+    // The master grid keeps its fields as they are.
+    QCOMPARE(master->DataSet()->FieldByName(u"DDA001")->DisplayLabel(), u"DDA001"_s);
+    QVERIFY(master->DataSet()->FieldByName(u"DDA002")->Visible());
+}
+
+void tst_Radical::columnLayoutApplied()
+{
+    TfrmRadicalTest *window = NewWindow();
+    window->SetMetaphor(Context(u"Name=\"kqdrp11\""_s));
+    TurDBGrid *grid = NewGrid(window, u"grMain"_s, {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s});
+    QVERIFY(grid);
+    TDataSet *dataSet = grid->DataSet();
+    TField *hiddenByProvider = dataSet->FieldByName(u"D");
+    hiddenByProvider->SetProviderFlags(TProviderFlags(pfInUpdate | pfHidden));
+    hiddenByProvider->SetVisible(false);
+    dataSet->FieldByName(u"B")->SetVisible(false);
+    dataSet->FieldByName(u"E")->SetProviderFlags(TProviderFlags(pfInUpdate | pfHidden));
+    grid->SetFixedCols(3);
+
+    const QString query = u" Select * from MOXBCB where BCB001='admin' and BCB002='kqdrp11' and BCB005="_s;
+    const QStringList columns = {u"BCB003"_s, u"BCB007"_s, u"BCB008"_s};
+    m_host->SqlAnswers = {
+        {u"SELECT * FROM  sysobjects where (name ='MOXBCB')"_s, RecordSet({u"name"_s}, {{u"MOXBCB"_s}})},
+        {query + u"'F' and BCB004= 'grMain'"_s,
+         RecordSet(columns, {{u"C"_s, u"0"_s, u"T"_s}, {u"B"_s, u"1"_s, u"T"_s}, {u"A"_s, u"2"_s, u"F"_s},
+                             {u"D"_s, u"3"_s, u"F"_s}})},
+        {query + u"'T' and BCB004= 'grMain'"_s, RecordSet(columns, {{u"E"_s}})},
+    };
+    window->ApplyLayout(grid);
+    // Shown fields take their stored positions; two fixed columns.
+    QCOMPARE(FieldOrder(dataSet), QStringList({u"C"_s, u"B"_s, u"A"_s, u"D"_s, u"E"_s}));
+    QCOMPARE(grid->FixedCols(), 2);
+    QVERIFY(dataSet->FieldByName(u"B")->Visible());
+    // A field the provider hides stays hidden when a shown row names it; a
+    // hidden row hides its field whatever the provider says.
+    QVERIFY(!hiddenByProvider->Visible());
+    QVERIFY(!dataSet->FieldByName(u"E")->Visible());
+    QVERIFY(dataSet->FieldByName(u"C")->Visible());
+}
+
+void tst_Radical::enterInGrids()
+{
+    TfrmRadicalTest *window = NewWindow();
+    auto *before = new QLineEdit(window);
+    TurDBGrid *grid = NewGrid(window, u"grMain"_s, {u"A"_s, u"B"_s});
+    QVERIFY(grid);
+    grid->move(0, 30);
+    auto *after = new QLineEdit(window);
+    after->move(0, 200);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    // In a grid Enter moves to the next cell, not to the next control.
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+    QCOMPARE(grid->currentIndex().column(), 1);
 }
 
 QTEST_MAIN(tst_Radical)
