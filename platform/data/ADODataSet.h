@@ -35,6 +35,8 @@ public:
     void SetRecordset(std::shared_ptr<TRecordSet> recordset);
     /// Opens over a new empty record set with the columns of FieldDefs.
     void CreateDataSet();
+    /// False also with a read-only lock or a read-only record set.
+    bool CanModify() const override;
 
     TCommandType CommandType() const { return m_commandType; }
     void SetCommandType(TCommandType type) { m_commandType = type; }
@@ -52,7 +54,6 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     TRecordView *CursorView() const override;
-    bool CanModify() const override;
 
 private:
     std::shared_ptr<TRecordSet> m_recordset;

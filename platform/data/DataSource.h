@@ -22,6 +22,7 @@ class TDataSource : public TComponentObject
 {
     Q_OBJECT
     Q_MOC_INCLUDE("platform/data/DataSet.h")
+    Q_MOC_INCLUDE("platform/data/Field.h")
     Q_PROPERTY(TDataSet *DataSet READ DataSet WRITE SetDataSet)
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
     Q_PROPERTY(TMethod OnDataChange READ OnDataChange WRITE SetOnDataChange)

@@ -18,8 +18,9 @@ QString FormatFloat(const QString &format, double value);
 /// Formats a date-time: y/yy/yyyy year, m/mm month (minutes after h or hh),
 /// mmm/mmmm short/long month name, d/dd day, ddd/dddd day name, h/hh hour,
 /// n/nn minutes, s/ss seconds, z/zzz milliseconds, am/pm and a/p with a
-/// twelve-hour clock, "c" date and time, text in quotes copied. An empty
-/// format gives "yyyy-mm-dd hh:nn:ss" (the time left out at midnight).
+/// twelve-hour clock, "c" date and time, "/" the date separator "-", text in
+/// quotes copied. An empty format gives "yyyy-mm-dd hh:nn:ss" (the time left
+/// out at midnight).
 QString FormatDateTime(const QString &format, const QDateTime &value);
 
 } // namespace DisplayFormat
