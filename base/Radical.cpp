@@ -752,18 +752,6 @@ void TfrmRadical::FormClose(QObject *, TCloseAction &Action)
 
 // ---- keys -------------------------------------------------------------------------
 
-bool TfrmRadical::eventFilter(QObject *watched, QEvent *event)
-{
-    // A key no widget accepted travels on to the receiver's parents; it was
-    // previewed when it reached the receiver.
-    if (event->type() == QEvent::KeyPress) {
-        const QWidget *focus = QApplication::focusWidget();
-        if (focus && watched != focus)
-            return QWidget::eventFilter(watched, event);
-    }
-    return TForm::eventFilter(watched, event);
-}
-
 bool TfrmRadical::PreviewKey(QKeyEvent *event)
 {
     quint16 key = urKeys::VirtualKey(*event);

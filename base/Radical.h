@@ -266,7 +266,6 @@ protected:
     bool PreviewKey(QKeyEvent *event) override;
     void DoClose(TCloseAction &action) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     /// Opens the help file of the window when it exists in the installation
     /// folder; false when there is none.

@@ -17,6 +17,7 @@ class TApplication : public QObject
     Q_OBJECT
     Q_PROPERTY(TMethod OnException READ OnException WRITE SetOnException)
     Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
 
 public:
     /// Signature of the OnException event.
@@ -32,6 +33,10 @@ public:
 
     QString Title() const { return m_title; }
     void SetTitle(const QString &title) { m_title = title; }
+    /// A number the host keeps on its application object (the product line
+    /// its help files follow).
+    int Tag() const { return m_tag; }
+    void SetTag(int tag) { m_tag = tag; }
 
     /// Call inside a catch block: hands the exception being handled to
     /// OnException, or shows its message when no handler is bound. EAbort is
@@ -51,6 +56,7 @@ private:
     QPointer<QWidget> m_mainForm;
     TMethod m_onException;
     QString m_title;
+    int m_tag = 0;
 };
 
 inline TApplication *Application()

@@ -13,8 +13,8 @@ TForm::TForm(TComponent *owner, QWidget *parent)
 {
     m_font->SetName(QStringLiteral("細明體"));
     m_font->SetSize(9);
-    setFont(m_font->ToQFont());
-    connect(m_font, &TPersistent::Changed, this, [this] { setFont(m_font->ToQFont()); });
+    ApplyFont();
+    connect(m_font, &TPersistent::Changed, this, &TForm::ApplyFont);
     // Key preview sees the keys of every widget of the form first.
     qApp->installEventFilter(this);
 }
@@ -24,6 +24,15 @@ TForm::~TForm()
     if (m_modalLoop)
         m_modalLoop->exit(mrCancel);
     m_onDestroy.Call<TNotifyEvent>(this);
+}
+
+void TForm::ApplyFont()
+{
+    setFont(m_font->ToQFont());
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, Colors::ToQColor(m_font->Color()));
+    p.setColor(QPalette::Text, Colors::ToQColor(m_font->Color()));
+    setPalette(p);
 }
 
 void TForm::SetColor(int color)
@@ -113,17 +122,23 @@ void TForm::Close()
 {
     if (m_closing)
         return;
-    m_closing = true;
-    const bool canClose = CloseQuery();
-    if (!canClose) {
-        m_closing = false;
-        if (m_modalLoop)
-            m_modalResult = mrNone;
-        return;
+    // A handler that throws must not leave the form unable to close again.
+    struct ClosingGuard
+    {
+        bool &flag;
+        explicit ClosingGuard(bool &f) : flag(f) { flag = true; }
+        ~ClosingGuard() { flag = false; }
+    };
+    TCloseAction action = caHide;
+    {
+        ClosingGuard guard(m_closing);
+        if (!CloseQuery()) {
+            if (m_modalLoop)
+                m_modalResult = mrNone;
+            return;
+        }
+        DoClose(action);
     }
-    TCloseAction action = m_modalLoop ? caHide : caHide;
-    DoClose(action);
-    m_closing = false;
     if (action == caNone) {
         if (m_modalLoop)
             m_modalResult = mrNone;
@@ -202,13 +217,15 @@ void TForm::PositionOnShow()
 
 bool TForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_keyPreview && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+    if (m_keyPreview && event->type() == QEvent::KeyPress) {
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget->window() == this && isActiveWindow()) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (event->type() == QEvent::KeyPress)
-                return PreviewKey(key);
-        }
+        // A key no widget accepts travels on to the receiver's parents: preview
+        // it once, when it reaches the focused widget (or the form itself).
+        QWidget *target = QApplication::focusWidget();
+        if (!target || target->window() != this)
+            target = this;
+        if (widget == target && isActiveWindow())
+            return PreviewKey(static_cast<QKeyEvent *>(event));
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -111,6 +111,7 @@ protected:
 
 private:
     void PositionOnShow();
+    void ApplyFont();
 
     TColor m_color = clBtnFace;
     TFont *m_font;
