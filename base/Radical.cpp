@@ -46,13 +46,6 @@ const char kGetExcepKey = 0;
 
 QString g_dateSeparator = u"/"_s;
 
-// The value as an SQL string literal, inner quotes doubled.
-QString Quoted(const QString &value)
-{
-    QString escaped = value;
-    escaped.replace(u'\'', u"''"_s);
-    return u'\'' + escaped + u'\'';
-}
 
 // The busy cursor for the lifetime of the object.
 class TBusyCursor
@@ -680,7 +673,7 @@ void TfrmRadical::SaveToMOXBUE(const TLogValues &values)
     for (int i = 0; i < 9; ++i) {
         if (i > 0)
             sql += u", "_s;
-        sql += u'@' + QLatin1StringView(kLogParams[i]) + u'=' + Quoted(values[i]);
+        sql += u'@' + QLatin1StringView(kLogParams[i]) + u'=' + urCommon::QuotedStr(values[i]);
     }
     QString answer;
     FDecoder->RequestSql(sql, 0, answer);
@@ -740,9 +733,9 @@ void TfrmRadical::FormClose(QObject *, TCloseAction &Action)
         const QString computer = urCommon::ComputerName(u"VK"_s);
         const QString user = ContextValue(TurDecoder::UsrInfo, u"ID"_s);
         QString answer;
-        FDecoder->RequestSql(u"DELETE FROM MOXBWA WHERE BWA001="_s + Quoted(computer)
-                                 + u" AND BWA002="_s + Quoted(user) + u" AND BWA003="_s
-                                 + Quoted(programName),
+        FDecoder->RequestSql(u"DELETE FROM MOXBWA WHERE BWA001="_s + urCommon::QuotedStr(computer)
+                                 + u" AND BWA002="_s + urCommon::QuotedStr(user) + u" AND BWA003="_s
+                                 + urCommon::QuotedStr(programName),
                              0, answer);
         LogProgramUse({ProgramId(), {}, {}, computer, u"2C"_s, {}, {}, user, user});
     } catch (...) {
@@ -920,7 +913,7 @@ QString TfrmRadical::LoadStudyFiles()
 
     const std::unique_ptr<TurADODataSet> row =
         OpenSql(u"SELECT BCA002,BCA027,BCA028 FROM MOXBCA where BCA002= "_s
-                + Quoted(ContextValue(TurDecoder::AppInfo, u"Name"_s)));
+                + urCommon::QuotedStr(ContextValue(TurDecoder::AppInfo, u"Name"_s)));
     if (!row || row->IsEmpty())
         return list;
     const TField *namesField = row->FindField(u"BCA028"_s);
@@ -1128,10 +1121,10 @@ void TfrmRadical::ApplyFieldLayout(QWidget *Grid)
 TFieldSettings TfrmRadical::LoadFieldSettings(const QString &GridName, const QString &Kind)
 {
     TFieldSettings list;
-    const QString condition = GridName.isEmpty() ? QString() : u" and BCB004= "_s + Quoted(GridName);
+    const QString condition = GridName.isEmpty() ? QString() : u" and BCB004= "_s + urCommon::QuotedStr(GridName);
     const QString sql = u" Select * from MOXBCB where BCB001="_s
-        + Quoted(ContextValue(TurDecoder::UsrInfo, u"ID"_s)) + u" and "_s + u"BCB"_s + u"002="_s
-        + Quoted(GetProgramName()) + u" and "_s + u"BCB"_s + u"005="_s + Quoted(Kind) + condition
+        + urCommon::QuotedStr(ContextValue(TurDecoder::UsrInfo, u"ID"_s)) + u" and "_s + u"BCB"_s + u"002="_s
+        + urCommon::QuotedStr(GetProgramName()) + u" and "_s + u"BCB"_s + u"005="_s + urCommon::QuotedStr(Kind) + condition
         + u" order by BCB007 "_s;
 
     const std::unique_ptr<TurADODataSet> table = OpenSql(u"SELECT * FROM  sysobjects where (name ='MOXBCB')"_s);

@@ -44,13 +44,6 @@ QString padded(int value, int digits)
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
-QString sqlQuoted(const QString &value)
-{
-    QString escaped = value;
-    escaped.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + escaped + u'\'';
-}
-
 } // namespace
 
 namespace urCommon {
@@ -185,6 +178,13 @@ QString NumberMask(const QString &prefix, int decimals, bool thousands)
     return mask;
 }
 
+QString QuotedStr(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + escaped + u'\'';
+}
+
 QString AddRangeCondition(const QString &condition, const QString &fieldName,
                           const QString &fromValue, const QString &toValue)
 {
@@ -193,8 +193,8 @@ QString AddRangeCondition(const QString &condition, const QString &fieldName,
     if (from.isEmpty() && to.isEmpty())
         return condition;
     const QString start = condition.trimmed().isEmpty() ? QString() : condition + u" and ";
-    const QString quotedFrom = sqlQuoted(from);
-    const QString quotedTo = sqlQuoted(to);
+    const QString quotedFrom = QuotedStr(from);
+    const QString quotedTo = QuotedStr(to);
     if (from == to)
         return start + u" ( " + fieldName + u"  = " + quotedFrom + u" )";
     if (to.isEmpty())

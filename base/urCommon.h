@@ -53,6 +53,9 @@ bool IsValidTimeText(const QString &text);
 /// The float display mask prefix + "##0" [+ ","] [+ "." + decimals zeros].
 QString NumberMask(const QString &prefix, int decimals, bool thousands);
 
+/// The value as an SQL string literal: in single quotes, inner quotes doubled.
+QString QuotedStr(const QString &value);
+
 /// condition extended by the SQL range condition of fieldName between the
 /// trimmed values (as SQL string literals): an equality, a lower or an upper
 /// bound, or a between that also matches a reversed range. Both empty:
