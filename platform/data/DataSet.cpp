@@ -34,8 +34,14 @@ void TDataSet::DetachAll()
     const QList<QPointer<TDataSource>> sources = m_dataSources;
     m_dataSources.clear();
     for (const QPointer<TDataSource> &source : sources) {
-        if (source)
-            source->m_dataSet = nullptr;
+        if (!source)
+            continue;
+        // Controls must stop showing records that are going away.
+        source->m_dataSet = nullptr;
+        if (source->Enabled()) {
+            Q_EMIT source->StateChanged();
+            Q_EMIT source->DataSetChanged();
+        }
     }
 }
 

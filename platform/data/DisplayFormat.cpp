@@ -81,8 +81,10 @@ TNumberPattern ParsePattern(const QString &section)
             continue;
         }
         if ((c == u'0' || c == u'#') && where <= Fraction) {
-            if (where == Before)
+            if (where == Before) {
+                flushLiteral();
                 where = Integer;
+            }
             if (where == Integer) {
                 flushLiteral();
                 p.IntegerTemplate += c;

@@ -153,7 +153,7 @@ bool TRecordSet::Bof() const
 void TRecordSet::MoveFirst()
 {
     CheckOpen();
-    m_view->SetPosition(m_view->Count() == 0 ? 0 : 0);
+    m_view->SetPosition(0);
 }
 
 void TRecordSet::MoveLast()

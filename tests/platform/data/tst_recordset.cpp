@@ -135,6 +135,7 @@ private Q_SLOTS:
     void rejectsBadFixtures_data();
     void rejectsBadFixtures();
     void readsPendingChanges();
+    void readsLargeTextInWindows();
     void sortFilterFind();
     void cloneSharesRecords();
     void writerRejectsBadValueWithoutWritingTheRow();
@@ -344,6 +345,45 @@ void TstRecordSet::readsPendingChanges()
     QCOMPARE(store->RowCount(), 3);
     QCOMPARE(store->Value(0, 1).toInt(), 20);
     QCOMPARE(store->Value(0, 2).toInt(), 3);
+}
+
+void TstRecordSet::readsLargeTextInWindows()
+{
+    // Several megabytes: rows are parsed in windows, some records wrapped in
+    // rs:insert so that a window may end inside one; fed in odd pieces.
+    QByteArray text =
+        "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' "
+        "xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'><s:Schema id='RowsetSchema'>"
+        "<s:ElementType name='row' content='eltOnly'><s:AttributeType name='N'><s:datatype dt:type='int'/>"
+        "</s:AttributeType><s:AttributeType name='T' rs:nullable='true'><s:datatype dt:type='string'/>"
+        "</s:AttributeType></s:ElementType></s:Schema>\n<rs:data>\n";
+    const int rows = 60000;
+    for (int i = 0; i < rows; ++i) {
+        const QByteArray row = "<z:row N='" + QByteArray::number(i) + "' T='臺北 &amp; &#x4E2D; "
+            + QByteArray::number(i % 977) + " &gt; ...............'/>\n";
+        if (i % 97 == 0)
+            text += "<rs:insert>" + row + "<!-- > ' \" --></rs:insert>\n";
+        else
+            text += row;
+    }
+    text += "</rs:data>\n</xml>\n";
+    QVERIFY(text.size() > 4 << 20);
+    TRecordSetReader reader;
+    reader.SetExpectedSize(text.size());
+    for (qsizetype pos = 0; pos < text.size(); pos += 100003)
+        QVERIFY(reader.Feed(QByteArrayView(text).sliced(pos, std::min<qsizetype>(100003, text.size() - pos))));
+    auto store = reader.Finish();
+    QVERIFY2(store, qPrintable(reader.ErrorString()));
+    QCOMPARE(store->RowCount(), rows);
+    for (int i : {0, 1, 96, 97, 98, 12345, rows - 1}) {
+        QCOMPARE(store->Value(0, i).toInt(), i);
+        QCOMPARE(store->Value(1, i).toString(), u"臺北 & 中 %1 > ..............."_s.arg(i % 977));
+    }
+    // The same text cut short fails, however it is fed.
+    TRecordSetReader cut;
+    QVERIFY(cut.Feed(QByteArrayView(text).first(text.size() / 2)));
+    QVERIFY(!cut.Finish());
+    QVERIFY(cut.ErrorString().contains(u"ends before"_s));
 }
 
 void TstRecordSet::sortFilterFind()
