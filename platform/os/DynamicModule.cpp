@@ -2,8 +2,12 @@
 
 #include "platform/os/Files.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
+
+#include <dlfcn.h>
+
+#include <utility>
 
 DynamicModule::DynamicModule() = default;
 
@@ -18,7 +22,8 @@ DynamicModule::~DynamicModule()
 }
 
 DynamicModule::DynamicModule(DynamicModule &&other) noexcept
-    : m_library(std::move(other.m_library)), m_error(std::move(other.m_error))
+    : m_handle(std::exchange(other.m_handle, nullptr)), m_fileName(std::move(other.m_fileName)),
+      m_error(std::move(other.m_error))
 {
 }
 
@@ -26,7 +31,8 @@ DynamicModule &DynamicModule::operator=(DynamicModule &&other) noexcept
 {
     if (this != &other) {
         unload();
-        m_library = std::move(other.m_library);
+        m_handle = std::exchange(other.m_handle, nullptr);
+        m_fileName = std::move(other.m_fileName);
         m_error = std::move(other.m_error);
     }
     return *this;
@@ -54,14 +60,15 @@ bool DynamicModule::load(const QString &moduleName)
     for (const QString &candidate : candidates) {
         if (!searched && !QFileInfo::exists(candidate))
             continue;
-        auto library = std::make_unique<QLibrary>(candidate);
-        if (library->load()) {
-            m_library = std::move(library);
+        void *handle = dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (handle) {
+            m_handle = handle;
+            m_fileName = candidate;
             m_error.clear();
             return true;
         }
         if (error.isEmpty())
-            error = library->errorString();
+            error = QString::fromLocal8Bit(dlerror());
     }
     m_error = error.isEmpty()
         ? QStringLiteral("Module %1 not found (%2)").arg(moduleName, candidates.join(u", "))
@@ -71,30 +78,36 @@ bool DynamicModule::load(const QString &moduleName)
 
 void DynamicModule::unload()
 {
-    if (m_library) {
-        m_library->unload();
-        m_library.reset();
+    if (m_handle) {
+        dlclose(m_handle);
+        m_handle = nullptr;
+        m_fileName.clear();
     }
 }
 
 bool DynamicModule::isLoaded() const
 {
-    return m_library != nullptr;
+    return m_handle != nullptr;
 }
 
 QString DynamicModule::fileName() const
 {
-    return m_library ? m_library->fileName() : QString();
+    return m_fileName;
 }
 
 QFunctionPointer DynamicModule::resolve(const char *name)
 {
-    if (!m_library) {
+    if (!m_handle) {
         m_error = QStringLiteral("No module is loaded");
         return nullptr;
     }
-    QFunctionPointer entry = m_library->resolve(name);
-    if (!entry)
-        m_error = m_library->errorString();
-    return entry;
+    dlerror();
+    void *symbol = dlsym(m_handle, name);
+    if (!symbol) {
+        const char *why = dlerror();
+        m_error = why ? QString::fromLocal8Bit(why)
+                      : QStringLiteral("Entry %1 not found in %2").arg(QLatin1StringView(name), m_fileName);
+        return nullptr;
+    }
+    return reinterpret_cast<QFunctionPointer>(symbol);
 }

@@ -4,9 +4,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
-#include <memory>
 
-class QLibrary;
 
 // A shared module loaded at run time and unloaded when the object goes.
 // Moves but does not copy.
@@ -53,6 +51,9 @@ public:
     QString errorString() const { return m_error; }
 
 private:
-    std::unique_ptr<QLibrary> m_library;
+    // The loader counts references per file, so two modules of the same file
+    // unload it only when both have let go.
+    void *m_handle = nullptr;
+    QString m_fileName;
     QString m_error;
 };

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void platformFileNames();
     void loadResolveUnload();
     void move();
+    void sameFileTwice();
     void failures();
 };
 
@@ -88,6 +89,21 @@ void tst_DynamicModule::move()
     third.unload();
     QVERIFY(!third.isLoaded());
     QVERIFY(!third.resolve("moxTestAdd"));
+}
+
+void tst_DynamicModule::sameFileTwice()
+{
+    // Letting go of one module keeps the file mapped for the other.
+    const QString fileName = ModuleFolder + u"/BIN/libmoxtestmodule.so"_s;
+    DynamicModule first(fileName);
+    {
+        DynamicModule second(fileName);
+        QVERIFY(second.resolve("moxTestAdd"));
+    }
+    QVERIFY(isMapped(fileName));
+    const auto add = first.resolveAs<AddFunction>("moxTestAdd");
+    QVERIFY(add);
+    QCOMPARE(add(1, 1), 2);
 }
 
 void tst_DynamicModule::failures()
