@@ -160,6 +160,10 @@ bool TurADODataSet::LoadFromStream(QIODevice &Stream)
         while (FieldCount() > 0)
             delete Fields(FieldCount() - 1);
         SetRecordset(nullptr);
+        if (!Stream.isReadable()) {
+            FLastError = u"The stream cannot be read"_s;
+            return false;
+        }
         auto recordset = std::make_shared<TRecordSet>();
         Stream.reset();
         if (recordset->State() == TRecordSet::adStateOpen)
@@ -197,6 +201,10 @@ bool TurADODataSet::SaveToStream(QIODevice &Stream)
     const std::shared_ptr<TRecordSet> &recordset = Recordset();
     if (!recordset || recordset->State() != TRecordSet::adStateOpen) {
         FLastError = u"No record set to save"_s;
+        return false;
+    }
+    if (!Stream.isWritable()) {
+        FLastError = u"The stream cannot be written"_s;
         return false;
     }
     try {

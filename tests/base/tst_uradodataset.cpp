@@ -238,6 +238,13 @@ void TstUrADODataSet::saveWithoutRecordSet()
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     QVERIFY(!ds.SaveToStream(out));
+    // Closed streams: nothing read or written, the data set closed.
+    QVERIFY(ds.LoadFromText(Customers()));
+    QBuffer closed;
+    QVERIFY(!ds.SaveToStream(closed));
+    QVERIFY(ds.Active());
+    QVERIFY(!ds.LoadFromStream(closed));
+    QVERIFY(!ds.Active());
 }
 
 void TstUrADODataSet::locateExactScan()
