@@ -3,6 +3,10 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/reports/QRBands.h"
 #include "platform/reports/QRCtrls.h"
+#include "platform/reports/QRExportHTML.h"
+#include "platform/reports/QRExportRTF.h"
+#include "platform/reports/QRExportText.h"
+#include "platform/reports/QRExportXLS.h"
 #include "platform/reports/QRPreview.h"
 #include "platform/reports/QuickRep.h"
 
@@ -24,6 +28,10 @@ void RegisterClasses()
     RegisterClass<TQRShape>();
     RegisterClass<TQRImage>();
     RegisterClass<TQRPreview>();
+    RegisterClass<TQRRTFFilter>();
+    RegisterClass<TQRExcelFilter>();
+    RegisterClass<TQRTextFilter>();
+    RegisterClass<TQRHTMLFilter>();
 }
 
 } // namespace QRClasses

@@ -6,8 +6,10 @@ namespace QRClasses {
 /// Registers the report, band and printable control classes with the class
 /// registry (TQuickRep, TQRBand, TQRChildBand, TQRGroup, TQRSubDetail,
 /// TQRStringsBand, TQRLabel, TQRDBText, TQRExpr, TQRSysData, TQRMemo,
-/// TQRShape, TQRImage) and the page viewer TQRPreview. Call once where the program registers its classes;
-/// calling again does no harm.
+/// TQRShape, TQRImage), the page viewer TQRPreview and the export filter
+/// components (TQRRTFFilter, TQRExcelFilter, TQRTextFilter, TQRHTMLFilter).
+/// Call once where the program registers its classes; calling again does no
+/// harm.
 void RegisterClasses();
 
 } // namespace QRClasses

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/reports/QRExport.h"
+
+/// The rich-text (RTF) filter: the pages as Word lays out positioned frames.
+///
+/// The paper is the document's (\paperw \paperh; a landscape page as
+/// \landscape with the wider width and \lndscpsxn). Every text item is a
+/// frame placed on the page (\pvpg\phpg\posx\posy\absw\absh, in twips) with
+/// its font, size, style, colour and alignment; frames of texts that do not
+/// wrap get some room to spare on the side they grow to, so that another
+/// reader's font metrics do not wrap them. Lines, rectangles, ellipses,
+/// fills and frame sides are drawing shapes on the page, behind the text;
+/// pictures are PNG pictures in frames. Pages end with "\pard\plain\page\par".
+/// Text other than ASCII is written as {\uc1\uN?} characters, never as code
+/// page bytes, so every character survives.
+class TQRRTFExportFilter : public TQRExportFilter
+{
+    Q_OBJECT
+
+public:
+    explicit TQRRTFExportFilter(const QString &fileName, QObject *parent = nullptr);
+    ~TQRRTFExportFilter() override;
+
+    static QString DisplayName();
+    static QString DefaultExtension();
+    QString FilterName() const override { return DisplayName(); }
+    QString Extension() const override { return DefaultExtension(); }
+
+protected:
+    void WriteDocument(QIODevice &device, const TQRDocument &document) override;
+};
+
+/// The component that registers TQRRTFExportFilter with the filter library.
+class TQRRTFFilter : public TQRExportFilterComponent
+{
+    Q_OBJECT
+
+public:
+    explicit TQRRTFFilter(TComponent *owner);
+    ~TQRRTFFilter() override;
+};
