@@ -34,11 +34,6 @@ double Number(const TField *field)
     return field && !field->IsNull() ? field->AsFloat() : 0.0;
 }
 
-QString SqlQuoted(const QString &value)
-{
-    return u'\'' + QString(value).replace(u'\'', u"''"_s) + u'\'';
-}
-
 } // namespace
 
 Tfmtkqdrp11::Tfmtkqdrp11(TComponent *owner, QWidget *parent) : TRPDetailFmt(owner, parent)
@@ -128,7 +123,7 @@ bool Tfmtkqdrp11::SameCurrency() const
 QString Tfmtkqdrp11::LookupStoreName(const QString &Code)
 {
     const std::unique_ptr<TurADODataSet> data =
-        OpenQuery(u" select DDA003  from  MOXDDA  where  DDA001="_s + SqlQuoted(Code), 0);
+        OpenQuery(u" select DDA003  from  MOXDDA  where  DDA001="_s + urCommon::QuotedStr(Code), 0);
     if (!data->Active() || data->IsEmpty())
         return Code;
     return Text(data->FindField(u"DDA003")) + u'(' + Code + u')';
@@ -174,7 +169,9 @@ bool Tfmtkqdrp11::PrepareQuery(QVariant &Params)
         const QString storeFrom = RangeParam(Params, 1, 0);
         const QString storeTo = RangeParam(Params, 1, 1);
         where = urCommon::AddRangeCondition(where, u"KEB006"_s, storeFrom, storeTo);
-        lblStore->SetCaption(LookupStoreName(storeFrom) + u'~' + LookupStoreName(storeTo));
+        // Two statements: the lower bound's name is asked for first.
+        const QString fromName = LookupStoreName(storeFrom);
+        lblStore->SetCaption(fromName + u'~' + LookupStoreName(storeTo));
         FOrderPart = u" order by KEB006,KEA003,KEA001,KEB002 "_s;
         grHeaderOut->SetExpression(u"KEB006"_s);
         grHeaderIn2->SetExpression(u"KEB006+KEA003+KEA001"_s);

@@ -35,6 +35,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int MaxPageGroupBytes = 30;
+constexpr qsizetype MaxNumberTexts = 4096; // per number kind
 
 // The width of "W" in a font: the unit of the sign-off line and of masked labels.
 int WidthOfW(const TFont &font)
@@ -208,6 +209,8 @@ void TRPBaseFmt::LoadSettings()
         const int decimals = ContextValue(TurDecoder::CommonInfo, u"CAA01"_s + QString::number(kind - 1)).toInt(&ok);
         FDecimals[size_t(kind)] = ok ? decimals : 0;
     }
+    for (QHash<double, QString> &texts : FNumberTexts)
+        texts.clear();
     SetupNumberLabels();
 }
 
@@ -229,7 +232,16 @@ QString TRPBaseFmt::NumberMask(int Kind) const
 
 QString TRPBaseFmt::FormatNumber(int Kind, double Value) const
 {
-    return DisplayFormat::FormatFloat(NumberMask(Kind), Value);
+    if (Kind < 1 || Kind > 7)
+        return DisplayFormat::FormatFloat(NumberMask(Kind), Value);
+    QHash<double, QString> &texts = FNumberTexts[size_t(Kind)];
+    const auto known = texts.constFind(Value);
+    if (known != texts.cend())
+        return *known;
+    QString text = DisplayFormat::FormatFloat(NumberMask(Kind), Value);
+    if (texts.size() < MaxNumberTexts)
+        texts.insert(Value, text);
+    return text;
 }
 
 void TRPBaseFmt::RegisterNumberLabel(const QString &Name, bool HideByRights, const QString &RightName, int Kind)
@@ -250,6 +262,7 @@ void TRPBaseFmt::RegisterNumberLabel(const QString &Name, bool HideByRights, con
     if (expr)
         expr->SetMask(NumberMask(Kind));
     it->second->FOnPrint = label->OnPrint();
+    FNumberLabelControls.insert(object, it->second.get());
     bool hide = false;
     if (HideByRights) {
         const quint16 rights = OwnerRights();
@@ -262,11 +275,7 @@ void TRPBaseFmt::RegisterNumberLabel(const QString &Name, bool HideByRights, con
 
 TRPCtrlObj *TRPBaseFmt::NumberLabel(QObject *Sender) const
 {
-    const TComponent *component = AsComponent(Sender);
-    if (!component)
-        return nullptr;
-    const auto it = FNumberLabels.find(component->Name());
-    return it != FNumberLabels.end() ? it->second.get() : nullptr;
+    return FNumberLabelControls.value(Sender);
 }
 
 void TRPBaseFmt::FormatNumberLabel(QObject *Sender, QString &Value)

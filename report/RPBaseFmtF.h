@@ -5,6 +5,7 @@
 #include "platform/ui/Forms.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -345,6 +346,10 @@ private:
     TQuickRep *FQuickRep1 = nullptr;
     TurADODataSet *FurADODataSet1 = nullptr;
     std::map<QString, std::unique_ptr<TRPCtrlObj>, TCaseLess> FNumberLabels;
+    QHash<const QObject *, TRPCtrlObj *> FNumberLabelControls; ///< FNumberLabels by control
+    // Texts already formatted, by kind: reports print the same quantities and
+    // prices over and over.
+    mutable std::array<QHash<double, QString>, 8> FNumberTexts;
     QList<std::pair<QByteArray, int>> FPageGroups;
     std::map<QString, TRPDrillTarget, TCaseLess> FDrillTargets;
     QList<TRPClickArea> FClickAreas;

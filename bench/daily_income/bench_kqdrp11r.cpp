@@ -1,0 +1,264 @@
+// The daily income report (Tfmtkqdrp11) of 10 000 and 100 000 lines, product
+// type "DA2" with per-document and daily totals, run as its options window
+// runs it: the host's record-set text answers the query, the layout loads it,
+// prepares its pages and writes them as a PDF file; beside it a bare replay
+// of the same pages' items into QPdfWriter, the floor of any PDF output.
+//
+//   bench_kqdrp11r [lines...] [--pdf DIR] [--no-pdf]     default: 10000 100000
+//
+// --no-pdf stops after the preparation (for profiling it).
+//
+// Peak memory is the process's resident peak (VmHWM), reset before each run
+// where the kernel allows it.
+
+#include "LayoutHost.h"
+
+#include "daily_income/kqdrp11r.h"
+#include "report/RPBatchRun.h"
+
+#include "base/urADODataSet.h"
+#include "outside/host_app/RecordSetText.h"
+#include "platform/reports/QRDocument.h"
+#include "platform/reports/QRPrinter.h"
+#include "platform/reports/QuickRep.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+long StatusKb(const char *key)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith(key))
+            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').front().toLong();
+    }
+    return 0;
+}
+
+// Resets VmHWM to the current resident set (Linux 4.0 and later).
+void ResetPeak()
+{
+    QFile clear(u"/proc/self/clear_refs"_s);
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// The host's answer to the report's query: `lines` sales lines over five
+// warehouses and a month, four or five lines a document, with gifts, untaxed
+// documents and documents in another currency.
+QString AnswerText(int lines)
+{
+    const QList<std::pair<const char16_t *, QMetaType::Type>> columns = {
+        {u"SOURCE", QMetaType::QString}, {u"KEA001", QMetaType::QString}, {u"KEA003", QMetaType::QString},
+        {u"KEA004", QMetaType::QString}, {u"KEA021", QMetaType::QString}, {u"KEA023", QMetaType::Double},
+        {u"KEA024", QMetaType::Double},  {u"KEA025", QMetaType::Double},  {u"KEA030", QMetaType::QString},
+        {u"KEB002", QMetaType::Int},     {u"KEB003", QMetaType::QString}, {u"KEB004", QMetaType::QString},
+        {u"KEB005", QMetaType::QString}, {u"KEB006", QMetaType::QString}, {u"KEB007", QMetaType::Double},
+        {u"KEB010", QMetaType::Double},  {u"KEB011", QMetaType::Double},  {u"KEB013", QMetaType::QString},
+        {u"DFA002", QMetaType::QString}, {u"DEA002", QMetaType::QString}, {u"DBA002", QMetaType::QString},
+        {u"KEA008", QMetaType::QString}, {u"KEB006C", QMetaType::QString}};
+    QList<TRecordSetColumn> defs;
+    for (const auto &[name, type] : columns) {
+        TRecordSetColumn column;
+        column.Name = QString::fromUtf16(name);
+        column.Type = type;
+        defs.append(column);
+    }
+    const QStringList stores = {u"台北總倉"_s, u"桃園物流倉"_s, u"台中倉庫"_s, u"高雄倉庫"_s, u"信義門市"_s};
+    const QStringList goods = {u"原子筆(黑色)"_s, u"A4影印紙(白色)"_s, u"碳粉匣(藍色)"_s, u"無線滑鼠(白色)"_s,
+                               u"LED檯燈(紅色)"_s, u"藍牙喇叭(豪華型)"_s};
+    TRecordSetText text(defs);
+    const int perStore = (lines + 4) / 5;
+    int doc = 0;
+    for (int i = 0; i < lines; ++i) {
+        const int store = i / perStore;
+        const int inStore = i % perStore;
+        if (inStore % 9 == 0 || inStore % 9 == 5)
+            ++doc;
+        const int day = 1 + inStore * 30 / perStore;
+        const QString date = u"202405%1"_s.arg(day, 2, 10, QChar(u'0'));
+        const bool foreign = doc % 11 == 0;
+        const QString tax = doc % 7 == 0 ? u"0"_s : u"1"_s;
+        const double qty = 1 + i % 40;
+        const bool gift = i % 37 == 0;
+        const double price = foreign ? 3.25 + i % 17 : 25.0 + i % 300;
+        const double amount = gift ? 0 : qty * price;
+        const double net = 1000.0 + doc % 997;
+        const double taxAmount = tax == u"0" ? 0 : std::round(net * 0.05);
+        const QString code = u"W%1"_s.arg(store + 1, 2, 10, QChar(u'0'));
+        text.AddRow({u"33"_s, u"SA%1%2"_s.arg(date).arg(doc, 5, 10, QChar(u'0')), date,
+                     u"C%1"_s.arg(doc % 400, 5, 10, QChar(u'0')), tax, net, taxAmount, net + taxAmount,
+                     tax == u"0" ? QString() : u"AB%1"_s.arg(10000000 + doc), 1 + inStore % 9 % 5,
+                     u"G%1"_s.arg(i % 600, 5, 10, QChar(u'0')), goods[i % goods.size()], u"個"_s, code, qty, price,
+                     amount, gift ? u"T"_s : u"F"_s, u"客戶%1"_s.arg(doc % 400), goods[i % goods.size()],
+                     u"業務%1"_s.arg(doc % 12), foreign ? u"USD"_s : u"NTD"_s,
+                     QString(stores[store % stores.size()] + u'(' + code + u')')});
+    }
+    return text.Text();
+}
+
+// The pages' items drawn with nothing but QPainter calls, the fonts sized for
+// the writer as the renderer sizes them.
+void BareReplay(const TQRDocument &doc, const QString &fileName)
+{
+    QPdfWriter writer(fileName);
+    writer.setResolution(1200);
+    const QSizeF page = doc.PageSize();
+    const bool landscape = page.width() > page.height();
+    writer.setPageLayout(QPageLayout(QPageSize(landscape ? page.transposed() : page, QPageSize::Point),
+                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                                     QPageLayout::Point));
+    QPainter painter(&writer);
+    const double scale = 1200.0 / 72.0;
+    std::vector<QFont> fonts;
+    for (const TQRFontEntry &entry : doc.Fonts()) {
+        QFont font = entry.Font;
+        font.setPointSizeF(entry.SizePoints * scale * 72.0 / writer.logicalDpiY());
+        fonts.push_back(font);
+    }
+    for (int p = 0; p < doc.PageCount(); ++p) {
+        if (p > 0)
+            writer.newPage();
+        for (const TQRPageItem &item : doc.Page(p).Items) {
+            const QRectF r(item.Left * scale, item.Top * scale, item.Width * scale, item.Height * scale);
+            switch (item.Kind) {
+            case TQRItemKind::Text: {
+                painter.setFont(fonts[item.Font]);
+                painter.setPen(QColor::fromRgba(item.Color));
+                const int align = item.Alignment == TQRItemAlignment::Right    ? Qt::AlignRight
+                                : item.Alignment == TQRItemAlignment::Center ? Qt::AlignHCenter
+                                                                             : Qt::AlignLeft;
+                painter.drawText(r, align | Qt::TextDontClip, item.Text);
+                break;
+            }
+            case TQRItemKind::Line: {
+                const float width = item.Pen == TQRPageItem::NoPen ? 0.75f : doc.Pens().at(item.Pen).Width;
+                painter.setPen(QPen(Qt::black, width * scale));
+                painter.drawLine(r.topLeft(), r.topLeft() + QPointF(r.width(), r.height()));
+                break;
+            }
+            default:
+                painter.setPen(Qt::black);
+                painter.drawRect(r);
+                break;
+            }
+        }
+    }
+}
+
+struct TFigures
+{
+    int Lines = 0;
+    qint64 LoadMs = 0;
+    qint64 PrepareMs = 0;
+    qint64 PdfMs = 0;
+    qint64 ReplayMs = 0;
+    int Pages = 0;
+    qint64 Items = 0;
+    long PeakMb = 0;
+};
+
+bool Run(int lines, const QString &folder, bool writePdf, TFigures &f)
+{
+    f.Lines = lines;
+    TLayoutHost host;
+    QElapsedTimer timer;
+    timer.start();
+    QString answer = AnswerText(lines);
+    std::fprintf(stderr, "%d lines: answer text of %.1f MB made in %lld ms\n", lines, answer.size() * 2 / 1e6,
+                 timer.elapsed());
+    host.SetSqlAnswer([&answer](const QString &sql, int) {
+        return sql.contains(u"TempTable"_s) ? answer : QString();
+    });
+    ResetPeak();
+    TRPBatchOwner owner;
+    TLayoutContext context;
+    context.ProductType = u"DA2"_s;
+    owner.LoadContext(LayoutHost::Context(context));
+    const QVariant params = QVariantList{QVariantList{}, QVariantList{}, true, true};
+
+    timer.start();
+    QString error;
+    const std::unique_ptr<TRPBaseFmt> layout = RPBatchRun::BuildLayout(owner, u"Tfmtkqdrp11"_s, params, {}, &error);
+    f.LoadMs = timer.elapsed();
+    answer.clear(); // the host lets its answer go once it is handed over
+    if (!layout) {
+        std::printf("%d lines: %s\n", lines, qPrintable(error));
+        return false;
+    }
+    timer.start();
+    if (!RPBatchRun::PreparePages(*layout))
+        return false;
+    f.PrepareMs = timer.elapsed();
+    const TQRPrinter *printer = layout->QuickRep1()->QRPrinter();
+    f.Pages = printer->PageCount();
+    for (int p = 0; p < f.Pages; ++p)
+        f.Items += printer->Document().Page(p).Items.size();
+
+    f.PeakMb = StatusKb("VmHWM:") / 1024;
+    if (!writePdf)
+        return true;
+    const QString pdf = folder + u"/bench_kqdrp11r_%1.pdf"_s.arg(lines);
+    timer.start();
+    if (!printer->ExportToPdf(pdf, &error)) {
+        std::printf("%d lines: %s\n", lines, qPrintable(error));
+        return false;
+    }
+    f.PdfMs = timer.elapsed();
+    timer.start();
+    BareReplay(printer->Document(), pdf + u".replay.pdf"_s);
+    f.ReplayMs = timer.elapsed();
+    f.PeakMb = StatusKb("VmHWM:") / 1024;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QList<int> sizes;
+    QString folder = QDir::tempPath();
+    bool writePdf = true;
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--pdf" && i + 1 < args.size())
+            folder = args[++i];
+        else if (args[i] == u"--no-pdf")
+            writePdf = false;
+        else if (const int n = args[i].toInt(); n > 0)
+            sizes.append(n);
+    }
+    if (sizes.isEmpty())
+        sizes = {10000, 100000};
+    kqdrp11r::RegisterClasses();
+
+    std::printf("%8s %9s %10s %8s %11s %8s %6s %9s %8s\n", "lines", "load ms", "prepare ms", "PDF ms", "replay ms",
+                "PDF/rep", "pages", "items", "peak MB");
+    for (int lines : std::as_const(sizes)) {
+        TFigures f;
+        if (!Run(lines, folder, writePdf, f))
+            return 1;
+        std::printf("%8d %9lld %10lld %8lld %11lld %8.2f %6d %9lld %8ld   prepare/load %.2f\n", f.Lines, f.LoadMs,
+                    f.PrepareMs, f.PdfMs, f.ReplayMs, double(f.PdfMs) / std::max<qint64>(1, f.ReplayMs), f.Pages,
+                    f.Items, f.PeakMb, double(f.PrepareMs) / std::max<qint64>(1, f.LoadMs));
+        std::fflush(stdout);
+    }
+    return 0;
+}
