@@ -24,12 +24,17 @@ namespace {
 enum : quint16 {
     rtEOF = 0x000A,
     rtPrecision = 0x000E,
+    rtHeader = 0x0014,
+    rtFooter = 0x0015,
     rtDateMode = 0x0022,
     rtFont = 0x0031,
     rtContinue = 0x003C,
     rtWindow1 = 0x003D,
     rtCodePage = 0x0042,
     rtColInfo = 0x007D,
+    rtWSBool = 0x0081,
+    rtHCenter = 0x0083,
+    rtVCenter = 0x0084,
     rtBoundSheet = 0x0085,
     rtPalette = 0x0092,
     rtSetup = 0x00A1,
@@ -427,7 +432,9 @@ private:
     {
         TBytes b;
         b.U16(quint16(std::clamp(int(std::lround(size * 20)), 20, 8191)));
-        b.U16(quint16((style.testFlag(TFont::fsItalic) ? 0x02 : 0) | (style.testFlag(TFont::fsStrikeOut) ? 0x08 : 0)));
+        // Bit 0 repeats the bold weight, as Excel writes it (and readers rely on).
+        b.U16(quint16((style.testFlag(TFont::fsBold) ? 0x01 : 0) | (style.testFlag(TFont::fsItalic) ? 0x02 : 0)
+                      | (style.testFlag(TFont::fsStrikeOut) ? 0x08 : 0)));
         b.U16(color);
         b.U16(style.testFlag(TFont::fsBold) ? 700 : 400);
         b.U16(0);
@@ -566,6 +573,14 @@ private:
     void WriteSheet(TBiffStream &out, const TSheet &sheet, bool selected)
     {
         out.Record(rtBOF, Bof(0x0010));
+        // The page settings block as Excel writes it (LibreOffice takes the
+        // paper from SETUP only after it): sheet options, no header or
+        // footer, not centred.
+        out.Record(rtWSBool, TBytes().U16(0x04C1));
+        out.Record(rtHeader, QByteArray());
+        out.Record(rtFooter, QByteArray());
+        out.Record(rtHCenter, TBytes().U16(0));
+        out.Record(rtVCenter, TBytes().U16(0));
         {
             // The paper of the report: the engine's paper sizes are Windows' (0 default, 27 custom).
             const int paper = m_document.PaperSize();
