@@ -430,6 +430,8 @@ void TRPBaseFmt::SetPrinterName(const QString &Name)
 
 bool TRPBaseFmt::CountPages()
 {
+    // Counted afresh: a second count of the same layout must not add up.
+    ClearPageGroups();
     const TRPStateScope state(*this, stCounting);
     return FQuickRep1->Prepare();
 }

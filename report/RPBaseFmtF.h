@@ -193,9 +193,9 @@ public:
     std::unique_ptr<TurADODataSet> OpenQuery(const QString &SQL, int RowLimit);
     /// Chooses the printer by name; the default printer when no printer has it.
     void SetPrinterName(const QString &Name);
-    /// The page-counting pass: one preparation in state stCounting, which
-    /// fills the page counts of the page groups; the state is restored also
-    /// when the pass fails. Returns false when it was cancelled.
+    /// The page-counting pass: the page groups are cleared, then one
+    /// preparation in state stCounting fills their page counts; the state is
+    /// restored also when the pass fails. Returns false when it was cancelled.
     bool CountPages();
     /// Prepares the report's pages (the engine's preview step). True when the
     /// pass finished without being cancelled.

@@ -191,7 +191,10 @@ private Q_SLOTS:
             QCOMPARE(HasText(doc, p, u"<<接下頁...>>"_s), p < pages - 1);
             QCOMPARE(HasText(doc, p, u"<<結束>>"_s), p == pages - 1);
         }
-        // The counts are the layout's: a second output of the same layout numbers alike.
+        // The counts are the layout's: a second count and output of the same
+        // layout number alike.
+        if (totalCount)
+            QVERIFY(layout->CountPages());
         QVERIFY(layout->PreparePages());
         QCOMPARE(TextsAt(layout->QuickRep1()->QRPrinter()->Document(), pages - 1, pageNo, *layout),
                  QStringList{totalCount ? u"%1/%1"_s.arg(pages) : QString::number(pages)});
