@@ -17,6 +17,7 @@ public:
     explicit TQRHTMLExportFilter(const QString &fileName, QObject *parent = nullptr);
     ~TQRHTMLExportFilter() override;
 
+    /// The name and extension the filter library lists the filter under.
     static QString DisplayName();
     static QString DefaultExtension();
     QString FilterName() const override { return DisplayName(); }
@@ -47,6 +48,7 @@ public:
     explicit TgtQRHTMLExportFilter(const QString &fileName, QObject *parent = nullptr);
     ~TgtQRHTMLExportFilter() override;
 
+    /// The filter's name and extension (it is not in the filter library).
     static QString DisplayName();
     static QString DefaultExtension();
     QString FilterName() const override { return DisplayName(); }

@@ -22,6 +22,7 @@ public:
     explicit TQRRTFExportFilter(const QString &fileName, QObject *parent = nullptr);
     ~TQRRTFExportFilter() override;
 
+    /// The name and extension the filter library lists the filter under.
     static QString DisplayName();
     static QString DefaultExtension();
     QString FilterName() const override { return DisplayName(); }

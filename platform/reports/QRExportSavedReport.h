@@ -53,6 +53,7 @@ public:
     explicit TQRSavedReportFilter(const QString &fileName, QObject *parent = nullptr);
     ~TQRSavedReportFilter() override;
 
+    /// The name and extension the filter library lists the filter under.
     static QString DisplayName();
     static QString DefaultExtension();
     QString FilterName() const override { return DisplayName(); }

@@ -19,6 +19,7 @@ public:
     explicit TQRAsciiExportFilter(const QString &fileName, QObject *parent = nullptr);
     ~TQRAsciiExportFilter() override;
 
+    /// The name and extension the filter library lists the filter under.
     static QString DisplayName();
     static QString DefaultExtension();
     QString FilterName() const override { return DisplayName(); }

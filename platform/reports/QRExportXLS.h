@@ -24,6 +24,7 @@ public:
     explicit TQRXLSFilter(const QString &fileName, QObject *parent = nullptr);
     ~TQRXLSFilter() override;
 
+    /// The name and extension the filter library lists the filter under.
     static QString DisplayName();
     static QString DefaultExtension();
     QString FilterName() const override { return DisplayName(); }
