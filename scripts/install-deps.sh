@@ -11,6 +11,8 @@ packages=(
   libpugixml-dev libgif-dev libsqlite3-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev python3 python3-xlrd poppler-utils postgresql
+  # real readers the export tests open their files with
+  libreoffice-writer-nogui libreoffice-calc-nogui
   # fonts the reports print with
   fonts-arphic-uming fonts-dejavu-core
 )
