@@ -1,0 +1,1317 @@
+#include "report/RPBaseOptF.h"
+
+#include "base/LibColor.h"
+#include "base/urADODataSet.h"
+#include "base/urCommon.h"
+#include "conditions/urConditionStorage.h"
+#include "controls/SpeedButton.h"
+#include "controls/urChkBox.h"
+#include "controls/urEdit.h"
+#include "controls/urPage.h"
+#include "designer/RPSetMarginF.h"
+#include "host/urDecoder.h"
+#include "report/RPBaseFmtF.h"
+#include "report/RPToolbarT.h"
+
+#include "platform/core/Application.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Font.h"
+#include "platform/os/Files.h"
+#include "platform/reports/QRCtrls.h"
+#include "platform/reports/QRPage.h"
+#include "platform/reports/QRPrinter.h"
+#include "platform/reports/QuickRep.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRegistryKey = u"\\Software\\Orvanta\\MOX"_s;
+const QString kTab = u"\t"_s;
+
+constexpr int kWindowWidth = 469;
+constexpr int kWindowHeight = 343;
+constexpr int kNewPanelHeight = 70;
+
+// A value as an SQL string literal, inner quotes doubled.
+QString SqlQuoted(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(u'\'', u"''"_s);
+    return u'\'' + escaped + u'\'';
+}
+
+// The folder with a separator at its end (an empty folder stays empty).
+QString WithSeparator(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
+        return folder;
+    return folder + u'/';
+}
+
+QString WithoutSeparator(QString folder)
+{
+    while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\')))
+        folder.chop(1);
+    return folder;
+}
+
+QString PlatformPath(const QString &path)
+{
+    return Files::toPlatformPath(path);
+}
+
+bool FileExists(const QString &path)
+{
+    return Files::fileExists(PlatformPath(path));
+}
+
+// The first row of a lookup answer (rows are separated by "\r").
+QString FirstRow(const QString &answer)
+{
+    return answer.left(answer.indexOf(u'\r'));
+}
+
+void SetBounds(QWidget *widget, int left, int top, int width, int height)
+{
+    ControlGeometry::SetBounds(widget, left, top, width, height);
+}
+
+} // namespace
+
+// ---- The standard controls ---------------------------------------------------------
+
+TRPPanel::TRPPanel(TComponent *owner, QWidget *parent)
+    : QFrame(parent), TComponent(this, owner), TurControlProps(this, QPalette::Window, clBtnFace)
+{
+}
+
+TRPPanel::~TRPPanel() = default;
+
+TRPLabel::TRPLabel(TComponent *owner, QWidget *parent)
+    : QLabel(parent), TComponent(this, owner), TurControlProps(this, QPalette::Window, clBtnFace)
+{
+}
+
+TRPLabel::~TRPLabel() = default;
+
+TRPBevel::TRPBevel(TComponent *owner, QWidget *parent) : QFrame(parent), TComponent(this, owner)
+{
+    setFrameStyle(QFrame::Box | QFrame::Sunken);
+}
+
+TRPBevel::~TRPBevel() = default;
+
+TRPButton::TRPButton(TComponent *owner, QWidget *parent) : QPushButton(parent), TComponent(this, owner)
+{
+    connect(this, &QPushButton::clicked, this, [this] { m_onClick.Call<TNotifyEvent>(this); });
+}
+
+TRPButton::~TRPButton() = default;
+
+TRPEdit::TRPEdit(TComponent *owner, QWidget *parent)
+    : QLineEdit(parent), TComponent(this, owner), TurControlProps(this, QPalette::Base, clWindow)
+{
+}
+
+TRPEdit::~TRPEdit() = default;
+
+TRPMemo::TRPMemo(TComponent *owner, QWidget *parent)
+    : QPlainTextEdit(parent), TComponent(this, owner), TurControlProps(this, QPalette::Base, clWindow)
+{
+}
+
+TRPMemo::~TRPMemo() = default;
+
+void TRPMemo::SetText(const QString &value)
+{
+    QString text = value;
+    text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    setPlainText(text);
+}
+
+QStringList TRPMemo::Lines() const
+{
+    const QString text = toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
+void TRPMemo::SetLines(const QStringList &lines)
+{
+    setPlainText(lines.join(u'\n'));
+}
+
+TRPComboBox::TRPComboBox(TComponent *owner, QWidget *parent)
+    : QComboBox(parent), TComponent(this, owner), TurControlProps(this, QPalette::Base, clWindow)
+{
+    setEditable(true);
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            m_pendingText.clear();
+    });
+}
+
+TRPComboBox::~TRPComboBox() = default;
+
+QString TRPComboBox::Text() const
+{
+    if (m_style == csDropDown || currentIndex() >= 0)
+        return currentText();
+    return m_pendingText;
+}
+
+void TRPComboBox::SetText(const QString &value)
+{
+    const int index = findText(value, Qt::MatchExactly);
+    if (index >= 0) {
+        setCurrentIndex(index);
+        return;
+    }
+    setCurrentIndex(-1);
+    if (m_style == csDropDown)
+        setEditText(value);
+    else
+        m_pendingText = value;
+}
+
+void TRPComboBox::SetItemIndex(int index)
+{
+    setCurrentIndex(index >= 0 && index < count() ? index : -1);
+    m_pendingText.clear();
+}
+
+void TRPComboBox::SetStyle(TComboBoxStyle style)
+{
+    if (style == m_style)
+        return;
+    const QString text = Text();
+    m_style = style;
+    setEditable(style == csDropDown);
+    SetText(text);
+}
+
+void TRPComboBox::SetSorted(bool sorted)
+{
+    if (sorted == m_sorted)
+        return;
+    m_sorted = sorted;
+    if (sorted)
+        SetItems(Items());
+}
+
+QStringList TRPComboBox::Items() const
+{
+    QStringList items;
+    for (int i = 0; i < count(); ++i)
+        items.append(itemText(i));
+    return items;
+}
+
+void TRPComboBox::SetItems(const QStringList &items)
+{
+    const QString text = Text();
+    clear();
+    QStringList list = items;
+    if (m_sorted)
+        std::stable_sort(list.begin(), list.end(),
+                         [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    addItems(list);
+    SetText(text);
+}
+
+void TRPComboBox::AddItem(const QString &item)
+{
+    const QString text = Text();
+    const bool noChoice = currentIndex() < 0;
+    int at = count();
+    if (m_sorted) {
+        at = 0;
+        while (at < count() && itemText(at).compare(item, Qt::CaseInsensitive) <= 0)
+            ++at;
+    }
+    insertItem(at, item);
+    // Adding to an empty box selects nothing by itself.
+    if (noChoice)
+        SetText(text);
+}
+
+void TRPComboBox::keyPressEvent(QKeyEvent *event)
+{
+    if (!event->text().isEmpty() && !m_onKeyPress.IsEmpty()) {
+        QChar key = event->text().front();
+        m_onKeyPress.Call<TKeyPressEvent>(this, key);
+        if (key.isNull()) {
+            event->accept();
+            return;
+        }
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+// ---- TRPBaseOpt: creation ---------------------------------------------------------
+
+QString TRPBaseOpt::StandardFormatCaption()
+{
+    return u"標準格式"_s;
+}
+
+TRPBaseOpt::TRPBaseOpt(TComponent *owner, QWidget *parent) : TfrmRadical(owner, parent)
+{
+    SetWindowName(u"RPBaseOpt"_s);
+    SetCaption(u"報表條件祖先"_s);
+    SetPosition(poScreenCenter);
+    resize(kWindowWidth, kWindowHeight);
+    CreateControls();
+}
+
+TRPBaseOpt::~TRPBaseOpt()
+{
+    // The layout goes before the controls it may refer to.
+    FLayout.reset();
+    // The pages go (last first) before their page control, whose tab changes
+    // must not reach this window's handlers then.
+    pgPageCtrl->SetOnChange(TMethod());
+}
+
+void TRPBaseOpt::SetWindowName(const QString &WindowName)
+{
+    if (Name().compare(WindowName, Qt::CaseInsensitive) == 0)
+        return;
+    QString name = WindowName;
+    const TComponent *scope = Owner();
+    for (int i = 1; scope && scope->FindComponent(name) && scope->FindComponent(name) != this; ++i)
+        name = WindowName + u'_' + QString::number(i);
+    SetName(name);
+}
+
+void TRPBaseOpt::CreateControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    pnlToolbar = new TRPPanel(this, this);
+    pnlToolbar->SetName(u"pnlToolbar"_s);
+    pnlToolbar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnlToolbar->setFixedHeight(43);
+    layout->addWidget(pnlToolbar);
+
+    pgPageCtrl = new TurPageControl(this, this);
+    pgPageCtrl->SetName(u"pgPageCtrl"_s);
+    pgPageCtrl->SetMultiLine(true);
+    pgPageCtrl->SetOnChange(TMethod::Bind(this, &TRPBaseOpt::pgPageCtrlChange));
+    layout->addWidget(pgPageCtrl, 1);
+
+    const auto newSheet = [this](const QString &name, const QString &caption) {
+        auto *sheet = new TTabSheet(this, pgPageCtrl);
+        sheet->SetName(name);
+        sheet->SetCaption(caption);
+        sheet->SetPageControl(pgPageCtrl);
+        return sheet;
+    };
+    const auto newLabel = [this](QWidget *parent, const QString &name, const QString &caption, int left, int top) {
+        auto *label = new TRPLabel(this, parent);
+        label->SetName(name);
+        label->SetCaption(caption);
+        label->adjustSize();
+        label->move(left, top);
+        return label;
+    };
+    const auto newCombo = [this](QWidget *parent, const QString &name, bool sorted) {
+        auto *box = new TRPComboBox(this, parent);
+        box->SetName(name);
+        box->SetStyle(TRPComboBox::csDropDownList);
+        box->SetSorted(sorted);
+        return box;
+    };
+    const auto newButton = [this](QWidget *parent, const QString &name, const QString &caption) {
+        auto *button = new TRPButton(this, parent);
+        button->SetName(name);
+        button->SetCaption(caption);
+        return button;
+    };
+    const TMethod editDialog = TMethod::Bind(static_cast<TfrmRadical *>(this), &TfrmRadical::urDBButtonEditDialog);
+
+    // The conditions: a derived window adds its controls above the fixed-style panel.
+    tbsBase = newSheet(u"tbsBase"_s, u"選項條件"_s);
+    lblStyleName = newLabel(tbsBase, u"lblStyleName"_s, u"格式名稱"_s, 20, 164);
+    cboStyleName = newCombo(tbsBase, u"cboStyleName"_s, false);
+    SetBounds(cboStyleName, 84, 160, 220, 20);
+    pnlFixStyle = new TRPPanel(this, tbsBase);
+    pnlFixStyle->SetName(u"pnlFixStyle"_s);
+    pnlFixStyle->setFixedHeight(90);
+    auto *baseLayout = new QVBoxLayout(tbsBase);
+    baseLayout->setContentsMargins(0, 0, 0, 0);
+    baseLayout->addStretch(1);
+    baseLayout->addWidget(pnlFixStyle);
+
+    // Sign-off and note.
+    tbsSigninNote = newSheet(u"tbsSigninNote"_s, u"簽核/註記"_s);
+    edtSigninID = new TurButtonEdit(this, tbsSigninNote);
+    edtSigninID->SetName(u"edtSigninID"_s);
+    edtSigninID->SetCaption(u"簽核"_s);
+    edtSigninID->SetHotKey(urKeys::VK_F2);
+    edtSigninID->SetOnDialog(editDialog);
+    edtSigninID->SetOnExit(TMethod::Bind(this, &TRPBaseOpt::edtSigninIDExit));
+    edtSigninID->SetButtonGlyphIndex(RPBaseOptF::LookupGlyph);
+    SetBounds(edtSigninID, 56, 14, 80, 21);
+    edtSignin = new TRPEdit(this, tbsSigninNote);
+    edtSignin->SetName(u"edtSignin"_s);
+    SetBounds(edtSignin, 56, 42, 390, 21);
+    edtNoteID = new TurButtonEdit(this, tbsSigninNote);
+    edtNoteID->SetName(u"edtNoteID"_s);
+    edtNoteID->SetCaption(u"註記"_s);
+    edtNoteID->SetHotKey(urKeys::VK_F2);
+    edtNoteID->SetOnDialog(editDialog);
+    edtNoteID->SetOnExit(TMethod::Bind(this, &TRPBaseOpt::edtNoteIDExit));
+    edtNoteID->SetButtonGlyphIndex(RPBaseOptF::LookupGlyph);
+    SetBounds(edtNoteID, 56, 76, 80, 21);
+    mmoNote = new TRPMemo(this, tbsSigninNote);
+    mmoNote->SetName(u"mmoNote"_s);
+    SetBounds(mmoNote, 56, 104, 390, 66);
+
+    // Creating a custom format.
+    tbsDesign = newSheet(u"tbsDesign"_s, u"建立新自訂格式"_s);
+    lblNew = newLabel(tbsDesign, u"lblNew"_s, u"建立新自訂格式："_s, 12, 10);
+    lblStep1 = newLabel(tbsDesign, u"lblStep1"_s, u"步驟1："_s, 24, 38);
+    lblStand = newLabel(tbsDesign, u"lblStand"_s, u"請選擇複製標準格式"_s, 84, 38);
+    cboFile = newCombo(tbsDesign, u"cboFile"_s, true);
+    cboFile->SetOnKeyPress(TMethod::Bind(this, &TRPBaseOpt::cboDesignKeyPress));
+    SetBounds(cboFile, 84, 56, 220, 20);
+    lblStep2 = newLabel(tbsDesign, u"lblStep2"_s, u"步驟2："_s, 24, 92);
+    edDesign = new TurEdit(this, tbsDesign);
+    edDesign->SetName(u"edDesign"_s);
+    edDesign->SetCaption(u"請輸入新格式名稱"_s);
+    edDesign->SetLabelPosition(urEdit::lpAbove);
+    SetBounds(edDesign, 84, 110, 220, 21);
+    lblStep3 = newLabel(tbsDesign, u"lblStep3"_s, u"步驟3："_s, 24, 148);
+    btnNew = newButton(tbsDesign, u"btnNew"_s, u"建立新格式"_s);
+    SetBounds(btnNew, 84, 144, 110, 25);
+    // Kept for stored designs; never shown.
+    lblCust = newLabel(tbsDesign, u"lblCust"_s, QString(), 0, 0);
+    cboDesignCust = newCombo(tbsDesign, u"cboDesignCust"_s, true);
+    BtnExpend = newButton(tbsDesign, u"BtnExpend"_s, QString());
+    lblText_A = newLabel(tbsDesign, u"lblText_A"_s, QString(), 0, 0);
+    lblText_B = newLabel(tbsDesign, u"lblText_B"_s, QString(), 0, 0);
+    lblText_C = newLabel(tbsDesign, u"lblText_C"_s, QString(), 0, 0);
+    Bvl01 = new TRPBevel(this, tbsDesign);
+    Bvl01->SetName(u"Bvl01"_s);
+    Bvl02 = new TRPBevel(this, tbsDesign);
+    Bvl02->SetName(u"Bvl02"_s);
+    for (QWidget *hidden : std::initializer_list<QWidget *>{lblCust, cboDesignCust, BtnExpend, lblText_A,
+                                                            lblText_B, lblText_C, Bvl01, Bvl02})
+        hidden->hide();
+
+    // Printing with a custom format.
+    pnlNew = new TRPPanel(this, this);
+    pnlNew->SetName(u"pnlNew"_s);
+    pnlNew->setFixedHeight(kNewPanelHeight);
+    pnlNew->hide(); // shown with the design rights
+    layout->addWidget(pnlNew);
+    chkDesign = new TurCheckBox(this, pnlNew);
+    chkDesign->SetName(u"chkDesign"_s);
+    chkDesign->SetCaption(u"使用自訂格式列印"_s);
+    chkDesign->SetOnClick(TMethod::Bind(this, &TRPBaseOpt::chkDesignClick));
+    SetBounds(chkDesign, 8, 8, 130, 20);
+    cboDesign = newCombo(pnlNew, u"cboDesign"_s, true);
+    cboDesign->SetOnKeyPress(TMethod::Bind(this, &TRPBaseOpt::cboDesignKeyPress));
+    SetBounds(cboDesign, 140, 8, 190, 20);
+    btnDesign = newButton(pnlNew, u"btnDesign"_s, u"修改自訂格式"_s);
+    btnDesign->SetOnClick(TMethod::Bind(this, &TRPBaseOpt::btnDesignClick));
+    SetBounds(btnDesign, 340, 5, 110, 25);
+    lblText_D1 = newLabel(pnlNew, u"lblText_D1"_s, u"請注意！"_s, 8, 38);
+    lblText_D2 = newLabel(pnlNew, u"lblText_D2"_s,
+                          u"當選擇[使用自訂格式列印]時，[選項條件]內的 \"紙張\" 及 \"格式\" 就失效！"_s, 70, 38);
+    lblText_D2->setWordWrap(true);
+    SetBounds(lblText_D2, 70, 38, 390, 30);
+    lblText_D2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (TRPLabel *notice : {lblText_D1, lblText_D2}) {
+        notice->Font()->SetStyle(TFont::fsBold);
+        notice->Font()->SetColor(clRed);
+    }
+    lblText_D1->adjustSize();
+
+    CondStore = new TurConditionStorage(this);
+    CondStore->SetName(u"CondStore"_s);
+    CondStore->SetItems({u"cboStyleName.Text"_s, u"edtSigninID.Text"_s, u"edtNoteID.Text"_s, u"chkDesign.checked"_s,
+                         u"cboDesign.text"_s});
+
+    urADODataSet1 = new TurADODataSet(this);
+    urADODataSet1->SetName(u"urADODataSet1"_s);
+
+    pgPageCtrl->SetActivePage(tbsBase);
+}
+
+void TRPBaseOpt::FormCreate()
+{
+    TfrmRadical::FormCreate();
+    const QString install = Files::toPlatformPath(u"C:\\MOX\\"_s);
+    FInstallDir = WithSeparator(install);
+    FTempDir = FInstallDir;
+    FConditionDir = FInstallDir + u"LASTCND/"_s;
+    FFormatDir = FInstallDir + u"RPTFORMAT/"_s;
+    FCustomDir = FInstallDir + u"modify/"_s;
+    FOutputDirs = {FInstallDir + u"RPTFORMAT/"_s, FInstallDir + u"FAX/"_s};
+    ShowStyleName(false);
+
+    FToolbar = CreateToolbar();
+    FToolbar->move(2, 2);
+    FToolbar->SetOnAction(TMethod::Bind(this, &TRPBaseOpt::DoToolbarAction));
+    FToolbar->show();
+    pnlToolbar->SetColor(LibColor::Color(LibColor::Setting::tbColor));
+    SetupReport();
+    FToolbar->btnPrinterSetup->setVisible(
+        urCommon::RegistryString(kRegistryKey, RPBaseOptF::ShowPrinterSetupName(), {}, true) == u"TRUE");
+    FToolbar->Refresh();
+    FToolbar->ArrangeButtons();
+}
+
+TtobReport *TRPBaseOpt::CreateToolbar()
+{
+    return new TtobReport(this, pnlToolbar);
+}
+
+void TRPBaseOpt::SetupReport()
+{
+    SetSendOutFlags(0);
+}
+
+void TRPBaseOpt::SetSendOutFlags(int Flags)
+{
+    FToolbar->btnSendFax->setVisible((Flags & SendFaxFlag) != 0);
+    FToolbar->btnSendMail->setVisible((Flags & SendMailFlag) != 0);
+    FSendOutFlags = Flags;
+    FToolbar->Refresh();
+    FToolbar->ArrangeButtons();
+}
+
+void TRPBaseOpt::ShowStyleName(bool Show)
+{
+    pnlFixStyle->setVisible(!Show);
+    pnlFixStyle->setEnabled(!Show);
+    lblStyleName->setVisible(Show);
+    cboStyleName->setVisible(Show);
+    cboStyleName->setEnabled(Show);
+}
+
+// ---- context ------------------------------------------------------------------------
+
+QString TRPBaseOpt::ContextText(int Section, const QString &Key) const
+{
+    return FDecoder->GetValue(Section, Key);
+}
+
+QString TRPBaseOpt::ContextFolder(const QString &Key) const
+{
+    return WithSeparator(ContextText(TurDecoder::PathInfo, Key));
+}
+
+void TRPBaseOpt::GetOwnerText(int Index, QString &Text) const
+{
+    switch (Index) {
+    case otProgramName:
+        Text = FProgramName;
+        break;
+    case otUnused:
+        Text.clear();
+        break;
+    case otCompanyID:
+        Text = FCompanyID;
+        break;
+    case otCompanyName:
+        Text = FCompanyName;
+        break;
+    case otUserID:
+        Text = FUserID;
+        break;
+    case otUserName:
+        Text = FUserName;
+        break;
+    case otInstallDir:
+        Text = FInstallDir;
+        break;
+    case otOutputDir1:
+        Text = FOutputDirs[0];
+        break;
+    case otOutputDir2:
+        Text = FOutputDirs[1];
+        break;
+    case otTempDir:
+        Text = FTempDir;
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- initialisation -----------------------------------------------------------------
+
+bool TRPBaseOpt::InitWindow()
+{
+    if (!TfrmRadical::InitWindow())
+        return false;
+
+    FToolbar->SetRights(FRights);
+
+    FProgramName = ContextText(TurDecoder::AppInfo, u"Name"_s);
+    FCompanyID = ContextText(TurDecoder::CompanyInfo, u"ID"_s);
+    FCompanyName = ContextText(TurDecoder::CompanyInfo, u"Name"_s);
+    FUserID = ContextText(TurDecoder::UsrInfo, u"ID"_s);
+    FUserName = ContextText(TurDecoder::UsrInfo, u"Name"_s);
+    FInstallDir = ContextFolder(u"Install"_s);
+    FTempDir = ContextFolder(u"Temp"_s);
+    FConditionDir = ContextFolder(u"LastCnd"_s) + FCompanyID;
+    FFormatDir = ContextFolder(u"RprFormat"_s);
+    FCustomDir = ContextFolder(u"Custom"_s);
+    FOutputDirs = {FFormatDir, ContextFolder(u"Fax"_s)};
+    FIsROC = ContextText(TurDecoder::CommonInfo, u"CAA002"_s) == u"T";
+    FDateSeparator = ContextText(TurDecoder::CommonInfo, u"CAA003"_s);
+
+    FToolbar->btnDesign->setVisible(ContextText(TurDecoder::AppInfo, u"Design"_s) == u"T");
+    FToolbar->Refresh();
+    FToolbar->ArrangeButtons();
+    FAutoRun = false;
+
+    const auto appendItem = [this](const QString &item) {
+        if (CondStore->IndexOfItem(item) >= 0)
+            return;
+        QStringList items = CondStore->Items();
+        items.append(item);
+        CondStore->SetItems(items);
+    };
+    appendItem(u"chkDesign.checked"_s);
+    appendItem(u"cboDesign.text"_s);
+
+    const int paramCount = ContextText(TurDecoder::Recive, u"_ParamCount"_s).trimmed().toInt();
+    QStringList paramValues;
+    if (paramCount < 1) {
+        LoadConditions();
+    } else {
+        for (int i = 1; i <= paramCount; ++i)
+            paramValues.append(ContextText(TurDecoder::Recive, u"_ParamValue"_s + QString::number(i)));
+        if (paramValues.first().trimmed().toInt() < 1)
+            LoadConditions();
+    }
+
+    QStringList styles;
+    ListStandardStyles(styles);
+    cboStyleName->SetItems(styles);
+    FCanDesign = ContextText(TurDecoder::AppInfo, u"Design"_s) == u"T";
+    FCanDesignCustom = ContextText(TurDecoder::AppInfo, u"DesignCuser"_s) == u"T";
+    RefreshFormatLists();
+    ApplyDesignRights();
+    chkDesignClick(chkDesign);
+
+    FParentProgram = ContextText(TurDecoder::Recive, u"_Parent"_s);
+    QString parentStyle;
+    if (!FParentProgram.isEmpty()) {
+        QString noteCode;
+        QString signinCode;
+        QString settings;
+        LookupByCode(u"MOXCCA "_s, u"001"_s, {}, {u"CCA003"_s, u"CCA004"_s, u"CCA005"_s, u"CCA006"_s},
+                     u"CCA002="_s + SqlQuoted(FProgramName), settings);
+        if (!settings.isEmpty()) {
+            QString row = FirstRow(settings);
+            FAutoRun = urCommon::FetchToken(row, kTab) == u"T";
+            noteCode = urCommon::FetchToken(row, kTab);
+            signinCode = urCommon::FetchToken(row, kTab);
+            parentStyle = row;
+            if (!parentStyle.isEmpty())
+                SetStyleName(parentStyle);
+        }
+        QStringList keyNames;
+        QStringList keyValues;
+        const int keyCount = ContextText(TurDecoder::Recive, u"_KeyCount"_s).trimmed().toInt();
+        for (int i = 1; i <= keyCount; ++i) {
+            keyNames.append(ContextText(TurDecoder::Recive, u"_KeyName"_s + QString::number(i)));
+            keyValues.append(ContextText(TurDecoder::Recive, u"_KeyValue"_s + QString::number(i)));
+        }
+        // The parameter decides over the program's setting.
+        if (paramCount > 0)
+            FAutoRun = paramValues.first().trimmed().toInt() > 0;
+        if (FAutoRun) {
+            edtNoteID->SetText(noteCode);
+            edtSigninID->SetText(signinCode);
+        }
+        ApplyParentParams(keyNames, paramValues, keyValues);
+    }
+
+    if (!edtSigninID->Text().trimmed().isEmpty())
+        SigninLookup(false);
+    if (!edtNoteID->Text().trimmed().isEmpty())
+        NoteLookup(false);
+    appendItem(u"edtSignin.Text"_s);
+    appendItem(u"mmoNote.Lines.Strings"_s);
+
+    if (FAutoRun) {
+        FForcedStyle = parentStyle;
+        // The window is freed without being shown, also when printing fails.
+        try {
+            PrintReport(false);
+        } catch (...) {
+            Application()->HandleException(this);
+        }
+        FShowStyle = Radical::ShowFree;
+    }
+    FMarginSuffix.clear();
+    return true;
+}
+
+void TRPBaseOpt::ApplyParentParams(const QStringList &, const QStringList &, const QStringList &) {}
+
+void TRPBaseOpt::GetStyleName(QString &Name) const
+{
+    Name = cboStyleName->Text();
+}
+
+void TRPBaseOpt::SetStyleName(const QString &Name)
+{
+    cboStyleName->SetText(Name);
+}
+
+bool TRPBaseOpt::GetReportParams(QVariant &)
+{
+    return true;
+}
+
+bool TRPBaseOpt::ShowDataView()
+{
+    return true;
+}
+
+// ---- design rights ------------------------------------------------------------------
+
+void TRPBaseOpt::ApplyDesignRights()
+{
+    const bool design = FCanDesign || FCanDesignCustom;
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{btnDesign, lblNew, lblStand, cboFile, edDesign, btnNew}) {
+        control->setVisible(design);
+        control->setEnabled(design);
+    }
+    tbsDesign->SetTabVisible(design);
+    if (!design && tbsBase->TabVisible())
+        pgPageCtrl->SetActivePage(tbsBase);
+    const bool grow = design && pnlNew->isHidden();
+    pnlNew->setVisible(design);
+    if (grow)
+        resize(width(), height() + kNewPanelHeight);
+    if (width() < kWindowWidth)
+        resize(kWindowWidth, height());
+}
+
+void TRPBaseOpt::chkDesignClick(QObject *)
+{
+    const bool custom = chkDesign->Checked();
+    btnDesign->setEnabled(custom);
+    cboDesign->setEnabled(custom);
+}
+
+void TRPBaseOpt::btnDesignClick(QObject *)
+{
+    if (chkDesign->Checked())
+        OpenDesigner();
+}
+
+void TRPBaseOpt::pgPageCtrlChange(QObject *)
+{
+    chkDesignClick(chkDesign);
+}
+
+void TRPBaseOpt::cboDesignKeyPress(QObject *, QChar &Key)
+{
+    Key = QChar();
+}
+
+void TRPBaseOpt::OpenDesigner() {}
+
+// ---- format files and names ---------------------------------------------------------
+
+QString TRPBaseOpt::LayoutClassName() const
+{
+    return FLayoutClass ? QString::fromLatin1(FLayoutClass->className()) : QString();
+}
+
+QString TRPBaseOpt::FormatFile(const QString &Folder, const QString &StyleName, const QString &Extension) const
+{
+    QString file = Folder + LayoutClassName();
+    if (!StyleName.isEmpty())
+        file += u'_' + RPBaseOptF::StyleFilePart(StyleName);
+    return file + Extension;
+}
+
+bool TRPBaseOpt::FindCustomFormat(const QString &StyleName, QString &FileName) const
+{
+    FileName = FormatFile(ContextFolder(u"Custom"_s), StyleName, u".dat"_s);
+    return FileExists(FileName);
+}
+
+QString TRPBaseOpt::StandardFormatFile() const
+{
+    QString style = FForcedStyle;
+    if (style.isEmpty())
+        GetStyleName(style);
+    QString file;
+    if (FindCustomFormat(style, file))
+        return file;
+    return FormatFile(FFormatDir, style, u".dat"_s);
+}
+
+QString TRPBaseOpt::CustomFormatFile() const
+{
+    const QString style = cboDesign->Text();
+    QString file;
+    if (FindCustomFormat(style, file))
+        return file;
+    return FormatFile(FFormatDir, style, u".dat"_s);
+}
+
+bool TRPBaseOpt::CustomFormatExists() const
+{
+    const QString style = cboDesign->Text();
+    return !style.isEmpty()
+        && FileExists(FCustomDir + LayoutClassName() + u'_' + RPBaseOptF::StyleFilePart(style) + u".dat"_s);
+}
+
+bool TRPBaseOpt::UseCustomFormat() const
+{
+    return chkDesign->Checked();
+}
+
+QString TRPBaseOpt::CurrentAddtionFile() const
+{
+    QString style;
+    if (chkDesign->Checked())
+        style = cboDesign->Text();
+    else if (!FForcedStyle.isEmpty())
+        style = FForcedStyle;
+    else
+        GetStyleName(style);
+    const QString name = LayoutClassName() + u'_' + RPBaseOptF::StyleFilePart(style) + u"AddtionInfo.xml"_s;
+    const QString custom = ContextFolder(u"Custom"_s) + name;
+    return FileExists(custom) ? custom : FFormatDir + name;
+}
+
+void TRPBaseOpt::ListStyles(const QString &Folder, QStringList &List) const
+{
+    const QString layoutClass = LayoutClassName();
+    if (layoutClass.isEmpty() || Folder.isEmpty())
+        return;
+    const QDir folder(PlatformPath(Folder));
+    const QStringList files = folder.entryList({layoutClass + u"*.dat"_s}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString &file : files) {
+        const qsizetype length = file.size() - (layoutClass.size() + 1) - 4;
+        List.append(length > 0 ? file.mid(layoutClass.size() + 1, length) : QString());
+    }
+}
+
+void TRPBaseOpt::ListStandardStyles(QStringList &List) const
+{
+    List.clear();
+    ListStyles(FFormatDir, List);
+}
+
+void TRPBaseOpt::ListCustomStyles(QStringList &List) const
+{
+    ListStyles(FCustomDir, List);
+}
+
+void TRPBaseOpt::RefreshFormatLists()
+{
+    const QString design = cboDesign->Text();
+    const QString file = cboFile->Text();
+    edDesign->SetText(QString());
+    QStringList custom;
+    ListCustomStyles(custom);
+    cboDesign->SetItems(custom);
+    QStringList sources;
+    ListStandardStyles(sources);
+    if (sources.isEmpty())
+        sources.append(StandardFormatCaption());
+    ListCustomStyles(sources);
+    cboFile->SetItems(sources);
+    const auto choose = [](TRPComboBox *box, const QString &text) {
+        if (box->HoldsItem(text))
+            box->SetText(text);
+        else
+            box->SetItemIndex(0);
+    };
+    choose(cboDesign, design);
+    choose(cboFile, file);
+}
+
+// ---- sign-off and note ---------------------------------------------------------------
+
+bool TRPBaseOpt::SigninLookup(bool ShowMessage)
+{
+    edtSignin->SetText(QString());
+    const QString code = edtSigninID->Text().trimmed();
+    if (code.isEmpty())
+        return true;
+    QString answer;
+    LookupByCode(u"MOXDIA"_s, u"001"_s, {}, {u"DIA003"_s, u"DIA004"_s, u"DIA005"_s, u"DIA006"_s, u"DIA007"_s},
+                 u"DIA001="_s + SqlQuoted(code), answer);
+    if (answer.isEmpty()) {
+        if (ShowMessage)
+            Radical::ShowMessageByID(this, u"120001002"_s, {code}, MB_OK | MB_ICONEXCLAMATION);
+        edtSigninID->SetText(QString());
+        return false;
+    }
+    edtSignin->SetText(answer.replace(kTab, u";;"_s));
+    return true;
+}
+
+bool TRPBaseOpt::NoteLookup(bool ShowMessage)
+{
+    mmoNote->Clear();
+    const QString code = edtNoteID->Text().trimmed();
+    if (code.isEmpty())
+        return true;
+    QString answer;
+    LookupByCode(u"MOXDJA"_s, u"001"_s, {}, {u"DJA002"_s, u"DJA003"_s, u"DJA004"_s}, u"DJA001="_s + SqlQuoted(code),
+                 answer);
+    if (answer.isEmpty()) {
+        if (ShowMessage)
+            Radical::ShowMessageByID(this, u"120001003"_s, {code}, MB_OK | MB_ICONEXCLAMATION);
+        edtNoteID->SetText(QString());
+        return false;
+    }
+    mmoNote->SetText(answer.replace(kTab, u"\r"_s));
+    return true;
+}
+
+void TRPBaseOpt::edtSigninIDExit(QObject *)
+{
+    if (edtSigninID->IsChanged())
+        SigninLookup(true);
+}
+
+void TRPBaseOpt::edtNoteIDExit(QObject *)
+{
+    if (edtNoteID->IsChanged())
+        NoteLookup(true);
+}
+
+void TRPBaseOpt::KeyF2(quint16 &Key, QWidget *ActiveControl)
+{
+    TfrmRadical::KeyF2(Key, ActiveControl);
+    if (ActiveControl != edtSigninID && ActiveControl != edtNoteID)
+        return;
+    const bool signin = ActiveControl == edtSigninID;
+    QString answer;
+    if (signin)
+        OpenLookup(u"MOXDIA"_s, u"001"_s, {},
+                   {u"DIA001"_s, u"DIA003"_s, u"DIA004"_s, u"DIA005"_s, u"DIA006"_s, u"DIA007"_s}, false, answer);
+    else
+        OpenLookup(u"MOXDJA"_s, u"001"_s, {}, {u"DJA001"_s, u"DJA002"_s, u"DJA003"_s, u"DJA004"_s}, false, answer);
+    if (answer.isEmpty())
+        return;
+    QString rest = FirstRow(answer);
+    const QString code = urCommon::FetchToken(rest, kTab);
+    if (signin) {
+        edtSigninID->SetText(code);
+        edtSignin->SetText(rest.replace(kTab, u";;"_s));
+    } else {
+        edtNoteID->SetText(code);
+        mmoNote->SetText(rest.replace(kTab, u"\r"_s));
+    }
+}
+
+// ---- keys and closing ---------------------------------------------------------------------
+
+void TRPBaseOpt::FormKeyDown(QObject *Sender, quint16 &Key, TShiftState Shift)
+{
+    if (FToolbar)
+        FToolbar->KeyDown(Key, Shift);
+    if (Key != 0)
+        TfrmRadical::FormKeyDown(Sender, Key, Shift);
+}
+
+void TRPBaseOpt::FormClose(QObject *Sender, TCloseAction &Action)
+{
+    TfrmRadical::FormClose(Sender, Action);
+    Action = caFree;
+}
+
+// ---- conditions ---------------------------------------------------------------------------
+
+QString TRPBaseOpt::ConditionFile() const
+{
+    return WithoutSeparator(FConditionDir) + u'/' + ClassName() + u".xml"_s;
+}
+
+void TRPBaseOpt::SaveConditions()
+{
+    const QString file = ConditionFile();
+    bool saved = Files::forceFolders(PlatformPath(WithoutSeparator(FConditionDir)));
+    if (saved) {
+        try {
+            CondStore->SaveConditionFile(PlatformPath(file));
+        } catch (const Exception &) {
+            saved = false;
+        }
+    }
+    if (!saved)
+        Dialogs::MessageBox(file + u" 無法產生"_s + u'\n' + u"查詢條件將不會被儲存"_s, Caption(),
+                            MB_OK | MB_ICONWARNING);
+}
+
+void TRPBaseOpt::LoadConditions()
+{
+    try {
+        CondStore->LoadConditionFile(PlatformPath(ConditionFile()));
+    } catch (const Exception &) {
+        // A stored value that does not read: say so and open the window with what was applied.
+        Application()->HandleException(this);
+    }
+}
+
+// ---- running a report ---------------------------------------------------------------------
+
+void TRPBaseOpt::Inform(const QString &Text)
+{
+    Dialogs::MessageBox(Text, Caption(), MB_OK | MB_ICONINFORMATION);
+}
+
+void TRPBaseOpt::DoToolbarAction(QObject *, int Code)
+{
+    switch (Code) {
+    case 4:
+        PrintReport(false);
+        break;
+    case 17:
+        PrintReport(true);
+        break;
+    case 16:
+        PrinterSetup();
+        break;
+    case 18:
+        ConvertToPictures();
+        break;
+    case 19:
+        OpenDesigner();
+        break;
+    case 20:
+        ExportReport(ekWord);
+        break;
+    case 21:
+        ExportReport(ekExcel);
+        break;
+    case 22:
+        ExportReport(ekHTML);
+        break;
+    case 23:
+        ExportReport(ekText);
+        break;
+    case 24:
+        SendReport(skFax);
+        break;
+    case 25:
+        SendReport(skMail);
+        break;
+    case 26:
+        SaveConditions();
+        ShowDataView();
+        break;
+    case 61:
+        MarginSetup();
+        break;
+    case 12:
+        Close();
+        break;
+    default:
+        break;
+    }
+}
+
+void TRPBaseOpt::ApplyMarginSettings()
+{
+    const std::optional<TMarginSettings> margins =
+        RPSetMarginF::ReadMarginSettings(PlatformPath(FInstallDir), FUserID, MarginSection());
+    if (!margins)
+        return;
+    TQRPage *page = FLayout->QuickRep1()->Page();
+    page->SetMarginsMM(margins->LeftMargin, margins->TopMargin, page->RightMarginMM(), page->BottomMarginMM());
+    if (margins->ZoomToA4)
+        page->SetPaperSize(TQRPage::A4);
+    FLayout->SetPrintTotalCount(margins->PrintTotalCount);
+    FLayout->SetPrintBlack(margins->PrintBlack);
+}
+
+bool TRPBaseOpt::BuildReport()
+{
+    if (!FAutoRun)
+        SaveConditions();
+    FLayout.reset();
+    QVariant params;
+    if (!GetReportParams(params))
+        return false;
+    if (!FLayoutClass)
+        return false;
+    FLayout = RPBaseFmtF::CreateLayout(LayoutClassName(), this);
+    if (!FLayout)
+        return false;
+    if (chkDesign->Checked()) {
+        if (!CustomFormatExists()) {
+            Inform(u"找不到自訂格式檔,請先[建立格式檔]!"_s);
+            return false;
+        }
+        FLayout->ReadFormatFile(PlatformPath(CustomFormatFile()));
+    } else {
+        FLayout->ReadFormatFile(PlatformPath(StandardFormatFile()));
+    }
+    FLayout->SetDateSettings(FIsROC, FDateSeparator);
+    FLayout->SetSigninText(edtSignin->Text());
+    FLayout->SetNoteText(mmoNote->Lines().join(u"\r\n"_s));
+    ApplyMarginSettings();
+    FLayout->LoadSettings();
+    FLayout->SetPrinterName(FPrinterName);
+    if (!FLayout->RunQuery(params))
+        return false;
+    if (FLayout->urADODataSet1()->IsEmpty()) {
+        Radical::ShowMessageByID(this, u"120001001"_s, {}, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    PrepareReport();
+    return true;
+}
+
+void TRPBaseOpt::PrepareReport()
+{
+    if (FLayout->PrintTotalCount())
+        FLayout->CountPages();
+}
+
+void TRPBaseOpt::PrintLayout()
+{
+    const QString pdf = RPBaseOptF::PrintToPdfFile();
+    if (pdf.isEmpty()) {
+        FLayout->PrintOut();
+        return;
+    }
+    FLayout->SetState(TRPBaseFmt::stPrinting);
+    if (!FLayout->PreparePages())
+        return;
+    QString error;
+    if (!FLayout->QuickRep1()->QRPrinter()->ExportToPdf(PlatformPath(pdf), &error))
+        throw Exception(pdf + u": "_s + error);
+}
+
+void TRPBaseOpt::PrintReport(bool Preview)
+{
+    if (!BuildReport())
+        return;
+    if (Preview) {
+        FLayout->ShowReport();
+        while (FLayout->Rerun()) {
+            FLayout.reset();
+            if (!BuildReport())
+                break;
+            FLayout->ShowReport();
+        }
+    } else {
+        PrintLayout();
+    }
+    if (FLayout) {
+        const int printer = FLayout->QuickRep1()->PrinterSettings()->PrinterIndex();
+        FPrinterName = TQRPrinterSettings::PrinterNames().value(printer);
+        FLayout.reset();
+    }
+}
+
+bool TRPBaseOpt::RefuseEmptyCustomFormat(const QString &Message)
+{
+    if (!chkDesign->Checked() || !cboDesign->Text().isEmpty())
+        return false;
+    Inform(Message);
+    return true;
+}
+
+bool TRPBaseOpt::AskAboutPictures()
+{
+    if (!FLayoutClass)
+        return true;
+    const std::unique_ptr<TRPBaseFmt> probe = RPBaseFmtF::CreateLayout(LayoutClassName(), this);
+    if (!probe)
+        return true;
+    const QList<TComponent *> components = probe->ComponentList();
+    for (const TComponent *component : components) {
+        if (qobject_cast<const TQRImage *>(component->Self())
+            && Radical::ShowMessageByID(this, u"110001032"_s, {}, MB_YESNO) != IDYES)
+            return false;
+    }
+    return true;
+}
+
+void TRPBaseOpt::ExportReport(int Kind)
+{
+    if (RefuseEmptyCustomFormat(u"請選擇要匯出檔案的自訂格式"_s))
+        return;
+    TFileDialogRequest request;
+    switch (Kind) {
+    case ekText:
+        request.Filter = u"Text File(*.txt)|*.txt"_s;
+        request.DefaultExt = u"txt"_s;
+        break;
+    case ekWord:
+        request.Filter = u"Word File(*.rtf)|*.rtf"_s;
+        request.DefaultExt = u"rtf"_s;
+        break;
+    case ekExcel:
+        request.Filter = u"Excel File(*.xls)|*.xls"_s;
+        request.DefaultExt = u"xls"_s;
+        break;
+    case ekHTML:
+        request.Filter = u"HTML File(*.htm)|*.htm"_s;
+        request.DefaultExt = u"htm"_s;
+        break;
+    default:
+        return;
+    }
+    if (!AskAboutPictures())
+        return;
+    request.InitialDir = PlatformPath(FTempDir);
+    // The question below asks about an existing file.
+    request.OverwritePrompt = false;
+    const QString file = Dialogs::GetSaveFileName(request);
+    if (file.isEmpty())
+        return;
+    if (FileExists(file) && Radical::ShowMessageByID(this, u"120001009"_s, {file}, MB_YESNO) != IDYES)
+        return;
+    if (!BuildReport())
+        return;
+    FLayout->ExportToFile(file, Kind);
+    FLayout.reset();
+}
+
+void TRPBaseOpt::ConvertToPictures()
+{
+    if (RefuseEmptyCustomFormat(u"請選擇要輸出圖檔的自訂格式"_s))
+        return;
+    TFileDialogRequest request;
+    request.Filter = u"BMP File(*.bmp)|*.bmp|JPEG File(*.jpg)|*.jpg|GIF File(*.gif)|*.gif"_s;
+    request.DefaultExt = u"bmp"_s;
+    request.InitialDir = PlatformPath(FTempDir);
+    const QString file = Dialogs::GetSaveFileName(request);
+    if (file.isEmpty())
+        return;
+    const int format = RPBaseOptF::PictureFormatOf(file);
+    const QString baseName = RPBaseOptF::WithoutExtension(file);
+    if (!BuildReport())
+        return;
+    if (FLayout->PrintTotalCount())
+        PrepareReport();
+    FLayout->ConvertToPictures(baseName, format);
+    FLayout.reset();
+}
+
+bool TRPBaseOpt::SendReport(int Kind)
+{
+    if (RefuseEmptyCustomFormat(u"請選擇要傳送的自訂格式"_s))
+        return false;
+    const bool allowed = (Kind == skMail && (FSendOutFlags & SendMailFlag) != 0)
+        || (Kind == skFax && (FSendOutFlags & SendFaxFlag) != 0);
+    if (!allowed || !BuildReport())
+        return false;
+    if (FLayout->PrintTotalCount())
+        PrepareReport();
+    const bool sent = FLayout->SendOut(Kind);
+    FLayout.reset();
+    return sent;
+}
+
+// ---- printer and margins ---------------------------------------------------------------------
+
+void TRPBaseOpt::PrinterSetup()
+{
+    QPrinter printer;
+    if (TQRPrinterSettings::PrinterNames().contains(FPrinterName))
+        printer.setPrinterName(FPrinterName);
+    QPrintDialog dialog(&printer, Application()->MainForm());
+    if (dialog.exec() == QDialog::Accepted)
+        FPrinterName = printer.printerName();
+}
+
+void TRPBaseOpt::MarginSetup()
+{
+    TSetMarginDlg dialog(this);
+    dialog.SetFolder(RPSetMarginF::DialogFolder(PlatformPath(FInstallDir), FUserID));
+    dialog.SetSection(MarginSection());
+    dialog.ShowModal();
+}
+
+// ---- other windows ------------------------------------------------------------------------------
+
+void TRPBaseOpt::DisableOtherWindows()
+{
+    FActiveWindow = QApplication::activeWindow();
+    FDisabledWindows.clear();
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window == this || !window->isWindow() || !window->isEnabled())
+            continue;
+        window->setEnabled(false);
+        FDisabledWindows.append(window);
+    }
+}
+
+void TRPBaseOpt::EnableOtherWindows()
+{
+    for (const QPointer<QWidget> &window : std::as_const(FDisabledWindows)) {
+        if (window)
+            window->setEnabled(true);
+    }
+    FDisabledWindows.clear();
+    if (FActiveWindow)
+        FActiveWindow->activateWindow();
+    FActiveWindow = nullptr;
+}
+
+// ---- free functions -----------------------------------------------------------------------------
+
+namespace RPBaseOptF {
+
+QString ShowPrinterSetupName()
+{
+    return u"ShowPrinterSetup"_s;
+}
+
+QString PrintToPdfFile()
+{
+    return qEnvironmentVariable("MOX_PRINT_TO_PDF");
+}
+
+QString StyleFilePart(const QString &StyleName)
+{
+    QString part = StyleName;
+    part.replace(u'/', u'_').replace(u'\\', u'_').replace(u':', u'_');
+    return part;
+}
+
+QString WithoutExtension(const QString &FileName)
+{
+    const qsizetype nameStart = std::max(FileName.lastIndexOf(u'/'), FileName.lastIndexOf(u'\\')) + 1;
+    const qsizetype dot = FileName.lastIndexOf(u'.');
+    return dot > nameStart ? FileName.left(dot) : FileName;
+}
+
+int PictureFormatOf(const QString &FileName)
+{
+    const QString extension = QFileInfo(FileName).suffix().toLower();
+    if (extension == u"jpg" || extension == u"jpeg")
+        return TRPBaseOpt::pfJPEG;
+    if (extension == u"gif")
+        return TRPBaseOpt::pfGIF;
+    return TRPBaseOpt::pfBMP;
+}
+
+} // namespace RPBaseOptF

@@ -1,0 +1,520 @@
+#pragma once
+
+#include "base/Radical.h"
+#include "controls/urControl.h"
+#include "platform/core/Component.h"
+#include "platform/core/Method.h"
+#include "platform/ui/Controls.h"
+#include "report/RPLayoutOwner.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <memory>
+
+class TRPBaseFmt;
+class TTabSheet;
+class TtobReport;
+class TurADODataSet;
+class TurButtonEdit;
+class TurCheckBox;
+class TurConditionStorage;
+class TurEdit;
+class TurPageControl;
+
+// ---- The standard controls of the options windows --------------------------------
+//
+// Components with the published properties the condition storage, the property
+// helpers and the base window's colours reach by name.
+
+/// A panel: a frame that holds other controls.
+class TRPPanel : public QFrame, public TComponent, public TurControlProps
+{
+    Q_OBJECT
+    MOX_CONTROL_PROPERTIES
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+    Q_PROPERTY(int Color READ Color WRITE SetColor)
+    Q_PROPERTY(TFont *Font READ Font)
+
+public:
+    explicit TRPPanel(TComponent *owner, QWidget *parent = nullptr);
+    ~TRPPanel() override;
+};
+
+/// A line of static text.
+class TRPLabel : public QLabel, public TComponent, public TurControlProps
+{
+    Q_OBJECT
+    MOX_CONTROL_PROPERTIES
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+    Q_PROPERTY(int Color READ Color WRITE SetColor)
+    Q_PROPERTY(TFont *Font READ Font)
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+
+public:
+    explicit TRPLabel(TComponent *owner, QWidget *parent = nullptr);
+    ~TRPLabel() override;
+
+    QString Caption() const { return text(); }
+    void SetCaption(const QString &caption) { setText(caption); }
+};
+
+/// A bevel: a sunken line or box, for grouping.
+class TRPBevel : public QFrame, public TComponent
+{
+    Q_OBJECT
+    MOX_CONTROL_PROPERTIES
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+
+public:
+    explicit TRPBevel(TComponent *owner, QWidget *parent = nullptr);
+    ~TRPBevel() override;
+};
+
+/// A push button raising OnClick (TNotifyEvent).
+class TRPButton : public QPushButton, public TComponent
+{
+    Q_OBJECT
+    MOX_CONTROL_PROPERTIES
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(TMethod OnClick READ OnClick WRITE SetOnClick)
+
+public:
+    explicit TRPButton(TComponent *owner, QWidget *parent = nullptr);
+    ~TRPButton() override;
+
+    QString Caption() const { return text(); }
+    void SetCaption(const QString &caption) { setText(caption); }
+    TMethod OnClick() const { return m_onClick; }
+    void SetOnClick(const TMethod &handler) { m_onClick = handler; }
+
+private:
+    TMethod m_onClick;
+};
+
+/// A plain one-line edit.
+class TRPEdit : public QLineEdit, public TComponent, public TurControlProps
+{
+    Q_OBJECT
+    MOX_CONTROL_PROPERTIES
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+    Q_PROPERTY(int Color READ Color WRITE SetColor)
+    Q_PROPERTY(TFont *Font READ Font)
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+    Q_PROPERTY(bool ReadOnly READ isReadOnly WRITE setReadOnly)
+
+public:
+    explicit TRPEdit(TComponent *owner, QWidget *parent = nullptr);
+    ~TRPEdit() override;
+
+    QString Text() const { return text(); }
+    void SetText(const QString &value) { setText(value); }
+};
+
+/// A memo: lines of text.
+class TRPMemo : public QPlainTextEdit, public TComponent, public TurControlProps
+{
+    Q_OBJECT
+    MOX_CONTROL_PROPERTIES
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+    Q_PROPERTY(int Color READ Color WRITE SetColor)
+    Q_PROPERTY(TFont *Font READ Font)
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+
+public:
+    explicit TRPMemo(TComponent *owner, QWidget *parent = nullptr);
+    ~TRPMemo() override;
+
+    /// The lines joined by line breaks.
+    QString Text() const { return toPlainText(); }
+    /// "\r\n", "\r" and "\n" all break lines.
+    void SetText(const QString &value);
+    QStringList Lines() const;
+    void SetLines(const QStringList &lines);
+    void Clear() { clear(); }
+};
+
+/// A combo box. As a drop-down list (csDropDownList) it only offers its items:
+/// Text selects the item that equals it; a text the list does not hold yet is
+/// kept (and read back) until the user chooses an item, so that a value set
+/// before the list is filled is found again once it is. Sorted keeps the items
+/// in case-insensitive order. OnKeyPress (TKeyPressEvent) sees every typed
+/// character first; a handler that clears it stops the box from using it.
+class TRPComboBox : public QComboBox, public TComponent, public TurControlProps
+{
+    Q_OBJECT
+    MOX_CONTROL_PROPERTIES
+    Q_PROPERTY(int Tag READ Tag WRITE SetTag)
+    Q_PROPERTY(int Color READ Color WRITE SetColor)
+    Q_PROPERTY(TFont *Font READ Font)
+    Q_PROPERTY(QString Text READ Text WRITE SetText)
+    Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
+    Q_PROPERTY(TComboBoxStyle Style READ Style WRITE SetStyle)
+    Q_PROPERTY(bool Sorted READ Sorted WRITE SetSorted)
+    Q_PROPERTY(TMethod OnKeyPress READ OnKeyPress WRITE SetOnKeyPress)
+
+public:
+    enum TComboBoxStyle { csDropDown, csDropDownList };
+    Q_ENUM(TComboBoxStyle)
+
+    /// OnKeyPress: Key is the typed character; set it to a null character to drop it.
+    using TKeyPressEvent = void(QObject *Sender, QChar &Key);
+
+    explicit TRPComboBox(TComponent *owner, QWidget *parent = nullptr);
+    ~TRPComboBox() override;
+
+    QString Text() const;
+    void SetText(const QString &value);
+    int ItemIndex() const { return currentIndex(); }
+    void SetItemIndex(int index);
+    TComboBoxStyle Style() const { return m_style; }
+    void SetStyle(TComboBoxStyle style);
+    bool Sorted() const { return m_sorted; }
+    void SetSorted(bool sorted);
+    /// The items, in list order.
+    QStringList Items() const;
+    /// Replaces the items (sorted when Sorted); Text stays as it was.
+    void SetItems(const QStringList &items);
+    /// Adds an item (in its place when Sorted).
+    void AddItem(const QString &item);
+    /// True when an item equals the text exactly.
+    bool HoldsItem(const QString &item) const { return findText(item, Qt::MatchExactly) >= 0; }
+    TMethod OnKeyPress() const { return m_onKeyPress; }
+    void SetOnKeyPress(const TMethod &handler) { m_onKeyPress = handler; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    TComboBoxStyle m_style = csDropDown;
+    bool m_sorted = false;
+    QString m_pendingText;
+    TMethod m_onKeyPress;
+};
+
+// ---- The report options window -----------------------------------------------------
+
+/// The options window of every report: the window the host opens, in which
+/// the user enters the report's conditions, chooses a standard style or a
+/// custom format, and previews, prints, exports, converts or sends the report
+/// from the report tool bar. A concrete report derives from it, adds its
+/// condition controls to tbsBase, registers its layout class in SetupReport
+/// and supplies the report parameters in GetReportParams.
+///
+/// Every action builds a fresh layout of the registered class (owned by this
+/// window, freed before the next action), hands it the format file, date
+/// settings, sign-off and note texts and the user's margin settings, and runs
+/// its query. The last-used conditions are stored (CondStore) at the start of
+/// every report action, per company, and restored when the window opens.
+///
+/// Folders are kept as the context gives them (platform paths here), each
+/// ending with a separator; files built from style names never leave their folder.
+class TRPBaseOpt : public TfrmRadical, public TRPLayoutOwner
+{
+    Q_OBJECT
+
+public:
+    /// Export kinds of ExportReport and the layout's ExportToFile.
+    enum TExportKind : int { ekText = 0, ekWord = 1, ekExcel = 2, ekHTML = 3 };
+    /// Picture formats of the layout's ConvertToPictures.
+    enum TPictureFormat : int { pfBMP = 0, pfJPEG = 1, pfGIF = 2 };
+    /// Send-out kinds of SendReport and the flags of SetSendOutFlags.
+    enum TSendKind : int { skMail = 1, skFax = 2 };
+    static constexpr int SendMailFlag = 0x01;
+    static constexpr int SendFaxFlag = 0x02;
+
+    /// The caption of the standard format in the copy-source list.
+    static QString StandardFormatCaption();
+
+    explicit TRPBaseOpt(TComponent *owner, QWidget *parent = nullptr);
+    ~TRPBaseOpt() override;
+
+    // ---- what the layout reads (TRPLayoutOwner)
+
+    void GetOwnerText(int Index, QString &Text) const override;
+    quint16 OwnerRights() const override { return FRights; }
+    TurDecoder *Connector() const override { return FDecoder; }
+    /// The added-information document of the format in use: the custom one
+    /// (chkDesign), else the forced or chosen style's, in the custom folder
+    /// when it is there, else in the report-format folder.
+    QString CurrentAddtionFile() const override;
+    QString OwnerCaption() const override { return Caption(); }
+
+    // ---- operations for derived windows and for the layout
+
+    /// The layout class every action builds (registered through
+    /// RPBaseFmtF::RegisterLayoutClass); nullptr for none.
+    void SetLayoutClass(const QMetaObject *LayoutClass) { FLayoutClass = LayoutClass; }
+    const QMetaObject *LayoutClass() const { return FLayoutClass; }
+    /// Bit 0 shows the e-mail button, bit 1 the fax button.
+    void SetSendOutFlags(int Flags);
+    int SendOutFlags() const { return FSendOutFlags; }
+    /// Show: the style label and box; otherwise the fixed-style panel.
+    void ShowStyleName(bool Show);
+
+    /// Whether the custom folder holds the format file of the style (C_S.dat,
+    /// or C.dat for an empty style); FileName receives its name in any case.
+    bool FindCustomFormat(const QString &StyleName, QString &FileName) const;
+    /// The format file of the forced or chosen style: the custom folder's
+    /// when it holds one, else the report-format folder's.
+    QString StandardFormatFile() const;
+    /// The format file of the custom format chosen in cboDesign.
+    QString CustomFormatFile() const;
+    /// A custom format is chosen and its file exists in the custom folder.
+    bool CustomFormatExists() const;
+    /// chkDesign is checked.
+    bool UseCustomFormat() const;
+    /// The styles of the report-format folder: the name between "C_" and
+    /// ".dat" of every file C*.dat (C.dat gives an empty name), in name order.
+    /// List is emptied first; nothing without a layout class.
+    void ListStandardStyles(QStringList &List) const;
+    /// The same for the custom folder, appended to List.
+    void ListCustomStyles(QStringList &List) const;
+    /// Refills cboDesign, cboFile (standard, "標準格式" when there are none,
+    /// then custom styles) from the folders, keeping their choices when still
+    /// there (else the first item), and empties edDesign.
+    void RefreshFormatLists();
+
+    /// The sign-off titles of the code in edtSigninID (MOXDIA): true when the
+    /// code is empty or found; otherwise the code is emptied, and with
+    /// ShowMessage the user is told.
+    bool SigninLookup(bool ShowMessage);
+    /// The note lines of the code in edtNoteID (MOXDJA), as SigninLookup.
+    bool NoteLookup(bool ShowMessage);
+
+    /// The condition file: the condition folder, the class name and ".xml".
+    QString ConditionFile() const;
+    /// Stores the current conditions (the folder is created when missing); a
+    /// warning tells the user when they cannot be stored.
+    void SaveConditions();
+    /// Restores the stored conditions; a file that does not parse or has
+    /// another version is ignored.
+    void LoadConditions();
+
+    /// Runs a tool bar action (codes of the report tool bar); other codes do nothing.
+    virtual void DoToolbarAction(QObject *Sender, int Code);
+    /// The report parameters for the layout's query; true to go on. The base
+    /// leaves Params untouched.
+    virtual bool GetReportParams(QVariant &Params);
+    /// Builds a fresh layout with data in Layout(); false when there is none
+    /// (no parameters, no class, no custom format file, a failed query, or no
+    /// rows, which the user is told). A false result may leave the layout
+    /// until the next action.
+    virtual bool BuildReport();
+    /// Previews (the layout's preview, rebuilt as long as it asks for a rerun)
+    /// or prints the report; the layout is freed afterwards.
+    virtual void PrintReport(bool Preview);
+    /// Exports the report to a file of the kind the user names.
+    virtual void ExportReport(int Kind);
+    /// Converts the report's pages to picture files under the name the user gives.
+    virtual void ConvertToPictures();
+    /// Sends the report by e-mail (1) or fax (2) when the send-out flags allow it.
+    virtual bool SendReport(int Kind);
+    /// The data view of the report; true and nothing shown in the base.
+    virtual bool ShowDataView();
+
+    // ---- state
+
+    /// The layout of the current action, or nullptr.
+    TRPBaseFmt *Layout() const { return FLayout.get(); }
+    TtobReport *Toolbar() const { return FToolbar; }
+    TurConditionStorage *ConditionStorage() const { return CondStore; }
+    /// The printer of the last print or printer setup; empty for the default printer.
+    QString PrinterName() const { return FPrinterName; }
+    bool AutoRun() const { return FAutoRun; }
+    QString ForcedStyle() const { return FForcedStyle; }
+    QString ParentProgram() const { return FParentProgram; }
+    bool IsROC() const { return FIsROC; }
+    QString DateSeparator() const { return FDateSeparator; }
+    QString ConditionDir() const { return FConditionDir; }
+    QString FormatDir() const { return FFormatDir; }
+    QString CustomDir() const { return FCustomDir; }
+    bool CanDesign() const { return FCanDesign; }
+    bool CanDesignCustom() const { return FCanDesignCustom; }
+    /// The margin-settings section: the window's name and this suffix.
+    QString MarginSection() const { return Name() + FMarginSuffix; }
+
+    // ---- published handlers
+
+    void edtSigninIDExit(QObject *Sender);
+    void edtNoteIDExit(QObject *Sender);
+    /// btnDesign and cboDesign are enabled exactly when chkDesign is checked.
+    void chkDesignClick(QObject *Sender);
+    /// Opens the designer when chkDesign is checked.
+    void btnDesignClick(QObject *Sender);
+    void pgPageCtrlChange(QObject *Sender);
+    /// The format lists take no typed keys.
+    void cboDesignKeyPress(QObject *Sender, QChar &Key);
+
+protected:
+    // ---- overrides of the base window
+
+    /// The inherited step; then the folder defaults, the hidden style box, the
+    /// tool bar, the tool bar colour, SetupReport, and the printer-setup button
+    /// as the registry's "ShowPrinterSetup" says.
+    void FormCreate() override;
+    /// The inherited step; then the context into fields, the tool bar rights
+    /// and buttons, the stored or parent program's conditions, style and format
+    /// lists, design rights, sign-off and note; a window opened to print at
+    /// once prints and is freed without being shown.
+    bool InitWindow() override;
+    /// The inherited step; then the sign-off and note lookups.
+    void KeyF2(quint16 &Key, QWidget *ActiveControl) override;
+    /// Every key goes to the tool bar's shortcuts first.
+    void FormKeyDown(QObject *Sender, quint16 &Key, TShiftState Shift) override;
+    /// The inherited step; the window is always freed.
+    void FormClose(QObject *Sender, TCloseAction &Action) override;
+
+    // ---- virtual operations of the options window
+
+    /// Hides the fax and e-mail buttons; a derived window registers its layout class here.
+    virtual void SetupReport();
+    /// Called when another program opened the window; nothing in the base.
+    virtual void ApplyParentParams(const QStringList &KeyNames, const QStringList &ParamValues,
+                                   const QStringList &KeyValues);
+    /// A new report tool bar owned by the window.
+    virtual TtobReport *CreateToolbar();
+    virtual void GetStyleName(QString &Name) const;
+    virtual void SetStyleName(const QString &Name);
+    /// The page-counting pass when the layout prints page totals.
+    virtual void PrepareReport();
+    /// Disables every other window of the application, remembering them and the active one.
+    virtual void DisableOtherWindows();
+    /// Enables the windows DisableOtherWindows disabled and reactivates the saved one.
+    virtual void EnableOtherWindows();
+    /// The printer-setup dialog; a confirmed choice becomes PrinterName().
+    virtual void PrinterSetup();
+    /// The margin dialog for this window's section.
+    virtual void MarginSetup();
+    /// The runtime designer hand-off. This build has no runtime designer:
+    /// nothing happens.
+    virtual void OpenDesigner();
+    /// Shows or hides the design tab, the design controls and pnlNew by the
+    /// design rights (AppInfo "Design", "DesignCuser").
+    void ApplyDesignRights();
+
+    /// Gives the window the name, or the name followed by "_1", "_2", ...
+    /// when another component of its owner has it.
+    void SetWindowName(const QString &WindowName);
+    /// The class name of the layout class; empty without one.
+    QString LayoutClassName() const;
+
+    // ---- components
+
+    TRPPanel *pnlToolbar = nullptr;
+    TurPageControl *pgPageCtrl = nullptr;
+    TTabSheet *tbsBase = nullptr;
+    TRPLabel *lblStyleName = nullptr;
+    TRPComboBox *cboStyleName = nullptr;
+    TRPPanel *pnlFixStyle = nullptr;
+    TTabSheet *tbsSigninNote = nullptr;
+    TurButtonEdit *edtSigninID = nullptr;
+    TRPEdit *edtSignin = nullptr;
+    TurButtonEdit *edtNoteID = nullptr;
+    TRPMemo *mmoNote = nullptr;
+    TTabSheet *tbsDesign = nullptr;
+    TRPLabel *lblNew = nullptr;
+    TRPLabel *lblStep1 = nullptr;
+    TRPLabel *lblStep2 = nullptr;
+    TRPLabel *lblStep3 = nullptr;
+    TRPLabel *lblStand = nullptr;
+    TRPComboBox *cboFile = nullptr;
+    TurEdit *edDesign = nullptr;
+    TRPButton *btnNew = nullptr;
+    TRPLabel *lblCust = nullptr;
+    TRPComboBox *cboDesignCust = nullptr;
+    TRPButton *BtnExpend = nullptr;
+    TRPLabel *lblText_A = nullptr;
+    TRPLabel *lblText_B = nullptr;
+    TRPLabel *lblText_C = nullptr;
+    TRPBevel *Bvl01 = nullptr;
+    TRPBevel *Bvl02 = nullptr;
+    TRPPanel *pnlNew = nullptr;
+    TurCheckBox *chkDesign = nullptr;
+    TRPComboBox *cboDesign = nullptr;
+    TRPButton *btnDesign = nullptr;
+    TRPLabel *lblText_D1 = nullptr;
+    TRPLabel *lblText_D2 = nullptr;
+    TurConditionStorage *CondStore = nullptr;
+    TurADODataSet *urADODataSet1 = nullptr;
+
+    // ---- fields
+
+    QString FProgramName;
+    QString FCompanyID;
+    QString FCompanyName;
+    QString FUserID;
+    QString FUserName;
+    QString FInstallDir;
+    QString FTempDir;
+    QString FConditionDir;
+    QString FFormatDir;
+    QString FCustomDir;
+    std::array<QString, 2> FOutputDirs; ///< the report-format folder and the fax folder
+    bool FIsROC = false;
+    QString FDateSeparator;
+    const QMetaObject *FLayoutClass = nullptr;
+    std::unique_ptr<TRPBaseFmt> FLayout;
+    QString FPrinterName;
+    int FSendOutFlags = 0;
+    bool FAutoRun = false;
+    QString FForcedStyle;
+    QString FParentProgram;
+    bool FCanDesign = false;
+    bool FCanDesignCustom = false;
+    QString FMarginSuffix;
+    TtobReport *FToolbar = nullptr; ///< owned component
+    QList<QPointer<QWidget>> FDisabledWindows;
+    QPointer<QWidget> FActiveWindow;
+
+private:
+    void CreateControls();
+    QString ContextText(int Section, const QString &Key) const;
+    QString ContextFolder(const QString &Key) const;
+    QString FormatFile(const QString &Folder, const QString &StyleName, const QString &Extension) const;
+    void ListStyles(const QString &Folder, QStringList &List) const;
+    bool RefuseEmptyCustomFormat(const QString &Message);
+    bool AskAboutPictures();
+    void PrintLayout();
+    void ApplyMarginSettings();
+    void Inform(const QString &Text);
+};
+
+/// Free functions and constants of the options base.
+namespace RPBaseOptF {
+
+/// Button pictures of the edits' lookup buttons (numbers of the button picture store).
+constexpr int LookupGlyph = 1;   ///< a lookup window
+constexpr int CalendarGlyph = 2; ///< the calendar
+
+/// The registry value that shows the printer-setup button ("TRUE").
+QString ShowPrinterSetupName();
+
+/// The PDF file that printing goes to instead of a printer: the environment
+/// variable MOX_PRINT_TO_PDF (set by the host's batch runs); empty to print.
+QString PrintToPdfFile();
+
+/// A style name as part of a file name: path separators and drive colons
+/// become "_", so that the file stays in its folder.
+QString StyleFilePart(const QString &StyleName);
+
+/// A file name without its extension: the name part loses everything from
+/// its last "." on, when that "." follows its first character.
+QString WithoutExtension(const QString &FileName);
+
+/// The picture format of a file name's extension: ".jpg"/".jpeg" JPEG,
+/// ".gif" GIF, anything else BMP.
+int PictureFormatOf(const QString &FileName);
+
+} // namespace RPBaseOptF
