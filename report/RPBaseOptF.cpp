@@ -428,17 +428,14 @@ void TRPBaseOpt::CreateControls()
     btnDesign = newButton(pnlNew, u"btnDesign"_s, u"修改自訂格式"_s);
     btnDesign->SetOnClick(TMethod::Bind(this, &TRPBaseOpt::btnDesignClick));
     SetBounds(btnDesign, 340, 5, 110, 25);
-    lblText_D1 = newLabel(pnlNew, u"lblText_D1"_s, u"請注意！"_s, 8, 38);
+    lblText_D1 = newLabel(pnlNew, u"lblText_D1"_s, u"請注意！"_s, 8, 36);
     lblText_D2 = newLabel(pnlNew, u"lblText_D2"_s,
-                          u"當選擇[使用自訂格式列印]時，[選項條件]內的 \"紙張\" 及 \"格式\" 就失效！"_s, 70, 38);
-    lblText_D2->setWordWrap(true);
-    SetBounds(lblText_D2, 70, 38, 390, 30);
-    lblText_D2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                          u"當選擇[使用自訂格式列印]時，[選項條件]內的 \"紙張\" 及 \"格式\" 就失效！"_s, 8, 52);
     for (TRPLabel *notice : {lblText_D1, lblText_D2}) {
         notice->Font()->SetStyle(TFont::fsBold);
         notice->Font()->SetColor(clRed);
+        notice->adjustSize();
     }
-    lblText_D1->adjustSize();
 
     CondStore = new TurConditionStorage(this);
     CondStore->SetName(u"CondStore"_s);

@@ -8,16 +8,18 @@
 #include "tst_rpbaseopt_windows.h"
 
 #include "controls/urEdit.h"
+#include "controls/urPage.h"
 #include "demo/DemoInstallation.h"
 #include "outside/host_app/HostOptions.h"
 #include "outside/host_app/HostSession.h"
 #include "outside/host_app/MainForm.h"
 #include "platform/core/Application.h"
+#include "platform/reports/QRPreview.h"
+#include "platform/reports/QRPrinter.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -147,19 +149,29 @@ private Q_SLOTS:
         const QString artefacts = BuildDir() + u"/tests/artefacts"_s;
         QDir().mkpath(artefacts);
         QVERIFY(w->grab().save(artefacts + u"/tst_kqdrp11o_host.png"_s));
+        auto *pages = Control<TurPageControl>(w, u"pgPageCtrl");
+        for (const char16_t *sheet : {u"tbsSigninNote", u"tbsDesign"}) {
+            pages->SetActivePage(Control<TTabSheet>(w, sheet));
+            QVERIFY(w->grab().save(artefacts + u"/tst_kqdrp11o_host_"_s + QString::fromUtf16(sheet) + u".png"_s));
+        }
+        pages->SetActivePage(Control<TTabSheet>(w, u"tbsBase"));
 
-        // F8 previews the report.
-        QString pages;
-        OptionsHost::OnNextModal([&pages](QWidget *viewer) {
-            const QList<QLabel *> labels = viewer->findChildren<QLabel *>();
-            for (const QLabel *label : labels) {
-                if (label->text().contains(u" / "_s))
-                    pages = label->text();
+        // F8 previews the report in the engine's page viewer.
+        int pageCount = 0;
+        int shownPage = 0;
+        OptionsHost::OnNextModal([&](QWidget *viewer) {
+            if (const auto *preview = viewer->findChild<TQRPreview *>()) {
+                pageCount = preview->PageCount();
+                shownPage = preview->PageNumber();
             }
         });
         PressKey(w, Qt::Key_F8);
-        QVERIFY2(pages.startsWith(u"1 / "_s), qPrintable(pages + m_dialogs->Messages().join(u'\n')));
+        QVERIFY2(pageCount > 0, qPrintable(m_dialogs->Messages().join(u'\n')));
+        QCOMPARE(shownPage, 1);
         QVERIFY(!w->Layout());
+        // The offscreen platform does not hand the activation back after a modal window.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
 
         // F7 prints, here to a PDF file.
         const QString pdf = m_dir.filePath(u"printed.pdf"_s);

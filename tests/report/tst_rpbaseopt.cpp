@@ -277,6 +277,7 @@ private Q_SLOTS:
         delete watch.data();
         QCOMPARE(previewed, output);
         QCOMPARE(StatementCount(), output ? 1 : 0);
+        // The offscreen platform does not hand the activation back after a modal window.
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
 
