@@ -21,7 +21,11 @@ function(mox_add_test name)
   mox_target_defaults(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
+  # Each test has its own settings store and XDG folders, never the user's.
+  set(home ${PROJECT_BINARY_DIR}/test-home/${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MOX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}/tests;MOX_BUILD_DIR=${PROJECT_BINARY_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MOX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}/tests;MOX_BUILD_DIR=${PROJECT_BINARY_DIR};MOX_REGISTRY_USER_DIR=${home}/registry/user;MOX_REGISTRY_MACHINE_DIR=${home}/registry/machine;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_RUNTIME_DIR=${home}/runtime"
     TIMEOUT 600)
+  file(MAKE_DIRECTORY ${home}/runtime)
+  file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
