@@ -1,7 +1,5 @@
 #include "outside/host_app/ContextDocument.h"
 
-#include "outside/host_app/RecordSetText.h"
-
 #include <QXmlStreamWriter>
 
 #include <utility>
@@ -16,6 +14,22 @@ QString AttributeValue(const QString &value)
 }
 
 namespace {
+
+// True when the name can be an element or attribute name of the document.
+bool IsXmlName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    const QChar first = name.front();
+    if (!(first.isLetter() || first == u'_'))
+        return false;
+    for (QChar c : name) {
+        if (!(c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.'))
+            return false;
+    }
+    // "xml..." names are reserved
+    return !name.startsWith(u"xml"_s, Qt::CaseInsensitive);
+}
 
 void Section(QXmlStreamWriter &xml, const QString &name, const QList<std::pair<QString, QString>> &values)
 {
@@ -57,7 +71,7 @@ QString Build(const TContextInfo &info)
     if (!info.Recive.isEmpty()) {
         xml.writeStartElement(u"Recive"_s);
         for (const auto &[name, value] : info.Recive) {
-            if (!TRecordSetText::IsXmlName(name))
+            if (!IsXmlName(name))
                 continue;
             xml.writeStartElement(name);
             xml.writeCDATA(value);
@@ -67,7 +81,7 @@ QString Build(const TContextInfo &info)
     }
     QList<std::pair<QString, QString>> settings;
     for (const auto &[key, value] : info.Company.Settings) {
-        if (TRecordSetText::IsXmlName(key))
+        if (IsXmlName(key))
             settings.append({key, value});
     }
     Section(xml, u"CommonInfo"_s, settings);

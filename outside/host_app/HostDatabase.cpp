@@ -3,6 +3,7 @@
 #include "outside/host_app/HostPackets.h"
 #include "outside/host_app/ProcedureCall.h"
 #include "outside/host_app/SqlLexer.h"
+#include "platform/core/Exception.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QSqlRecord>
 
 #include <atomic>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -45,13 +47,51 @@ bool IsOrderList(const QString &order)
     return true;
 }
 
+// SQLite types a column by its declaration, or by its value in the first
+// row when it has none (UnknownType when that is NULL), while every value
+// keeps its own storage class: an integer column may hold reals (a NUMERIC
+// expression whose first value was whole) and 64-bit integers. The column's
+// type becomes the first value's when it had none, and widens from integer to
+// what its values need. Text in a number column is left to the conversion.
+QMetaType::Type SQLiteColumnType(QMetaType::Type type, const QList<QVariantList> &rows, int column)
+{
+    const auto isInteger = [](int t) { return t == QMetaType::Int || t == QMetaType::LongLong; };
+    if (type != QMetaType::UnknownType && !isInteger(type))
+        return type;
+    for (const QVariantList &row : rows) {
+        const QVariant &v = row[column];
+        if (v.isNull())
+            continue;
+        const int t = v.typeId();
+        if (type == QMetaType::UnknownType) {
+            type = QMetaType::Type(t);
+            if (!isInteger(type))
+                return type;
+        } else if (t == QMetaType::Double) {
+            return QMetaType::Double;
+        } else if (type == QMetaType::Int && t == QMetaType::LongLong
+                   && (v.toLongLong() < std::numeric_limits<qint32>::min()
+                       || v.toLongLong() > std::numeric_limits<qint32>::max())) {
+            type = QMetaType::LongLong;
+        }
+    }
+    return type == QMetaType::UnknownType ? QMetaType::QString : type;
+}
+
 } // namespace
 
-QString TQueryAnswer::RecordSet() const
+std::optional<QString> TQueryAnswer::RecordSet(QString *error) const
 {
     TRecordSetText text(Columns);
-    for (const QVariantList &row : Rows)
-        text.AddRow(row);
+    for (const QVariantList &row : Rows) {
+        try {
+            text.AddRow(row);
+        } catch (const EConvertError &e) {
+            if (error)
+                *error = u"row %1: %2"_s.arg(text.RowCount() + 1).arg(e.Message());
+            return std::nullopt;
+        }
+    }
     return text.Text();
 }
 
@@ -277,8 +317,14 @@ TQueryAnswer THostDatabase::Query(const QString &sql, const QVariantList &binds,
         if (folded && column.Name == column.Name.toLower())
             column.Name = column.Name.toUpper();
         column.Type = QMetaType::Type(field.metaType().id());
-        column.Length = field.length();
-        column.Precision = field.precision();
+        // Qt's drivers give a number's digits as its length and its decimals
+        // as its precision.
+        if (column.Type == QMetaType::Double) {
+            column.Precision = field.length();
+            column.Scale = field.precision();
+        } else {
+            column.Length = field.length();
+        }
         answer.Columns.append(column);
     }
     while (q.next()) {
@@ -290,19 +336,9 @@ TQueryAnswer THostDatabase::Query(const QString &sql, const QVariantList &binds,
             row.append(q.value(i));
         answer.Rows.append(std::move(row));
     }
-    // SQLite types expression columns by their first value; a column that
-    // was NULL there takes its type from the first row holding a value.
-    for (int i = 0; i < answer.Columns.size(); ++i) {
-        TRecordSetColumn &column = answer.Columns[i];
-        if (column.Type != QMetaType::UnknownType)
-            continue;
-        column.Type = QMetaType::QString;
-        for (const QVariantList &row : std::as_const(answer.Rows)) {
-            if (!row[i].isNull()) {
-                column.Type = QMetaType::Type(row[i].metaType().id());
-                break;
-            }
-        }
+    if (Backend() == TSqlBackend::SQLite) {
+        for (int i = 0; i < answer.Columns.size(); ++i)
+            answer.Columns[i].Type = SQLiteColumnType(answer.Columns[i].Type, answer.Rows, i);
     }
     return answer;
 }

@@ -24,8 +24,10 @@ struct TQueryAnswer
     QList<TRecordSetColumn> Columns;
     QList<QVariantList> Rows;
 
-    /// The answer as record-set text (an empty record set without rows).
-    QString RecordSet() const;
+    /// The answer as record-set text (an empty record set without rows);
+    /// nothing, with error set, when a value does not convert to its column's
+    /// type.
+    std::optional<QString> RecordSet(QString *error = nullptr) const;
 };
 
 /// A company database, on SQLite or PostgreSQL, that runs the plug-in's SQL.

@@ -60,7 +60,7 @@ QString THostRequests::AnswerSql(const QString &request)
         m_log.AddWarning(u"statement failed: %1 [%2]"_s.arg(answer.Error, Excerpt(packet->Sql)));
         return FailedAnswer();
     }
-    return answer.RecordSet();
+    return RecordSetAnswer(answer, Excerpt(packet->Sql));
 }
 
 QString THostRequests::AnswerCode(const QString &request)
@@ -76,5 +76,16 @@ QString THostRequests::AnswerCode(const QString &request)
         m_log.AddWarning(u"code request failed: %1"_s.arg(answer.Error));
         return FailedAnswer();
     }
-    return answer.RecordSet();
+    return RecordSetAnswer(answer, u"code table "_s + packet->Name.trimmed());
+}
+
+QString THostRequests::RecordSetAnswer(const TQueryAnswer &answer, const QString &source)
+{
+    QString error;
+    std::optional<QString> text = answer.RecordSet(&error);
+    if (!text) {
+        m_log.AddWarning(u"the answer cannot be written as a record set: %1 [%2]"_s.arg(error, source));
+        return FailedAnswer();
+    }
+    return *std::move(text);
 }

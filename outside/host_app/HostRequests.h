@@ -5,6 +5,7 @@
 
 class THostDatabase;
 class THostLog;
+struct TQueryAnswer;
 
 /// The host's answers to the plug-in's data requests ("OnLoadData"):
 /// kind 0 runs the SQL packet's statement, kind 1 resolves a code packet (both
@@ -29,6 +30,9 @@ public:
 private:
     QString AnswerSql(const QString &request);
     QString AnswerCode(const QString &request);
+    // The answer's record set, or the failed answer with the reason logged
+    // when a value does not fit its column; source names the request.
+    QString RecordSetAnswer(const TQueryAnswer &answer, const QString &source);
 
     THostDatabase &m_database;
     THostLog &m_log;

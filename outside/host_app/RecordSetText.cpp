@@ -1,167 +1,229 @@
 #include "outside/host_app/RecordSetText.h"
 
-#include <QDateTime>
-#include <QLocale>
-#include <QSet>
+#include "platform/data/DataTypes.h"
+#include "platform/data/Decimal.h"
 
-using namespace Qt::StringLiterals;
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
-// Escapes an attribute value written between single quotes. Characters XML
-// cannot hold at all (controls other than tab and line breaks) are dropped.
-QString EscapeAttribute(QStringView text)
-{
-    QString out;
-    out.reserve(text.size() + 8);
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'&': out += u"&amp;"_s; break;
-        case u'<': out += u"&lt;"_s; break;
-        case u'>': out += u"&gt;"_s; break;
-        case u'\'': out += u"&apos;"_s; break;
-        case u'"': out += u"&quot;"_s; break;
-        case u'\t': out += u"&#9;"_s; break;
-        case u'\n': out += u"&#10;"_s; break;
-        case u'\r': out += u"&#13;"_s; break;
-        default:
-            if (c.unicode() >= 0x20 && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF)
-                out += c;
-        }
-    }
-    return out;
-}
+// Text columns of unknown length: what the schema declares for them.
+constexpr int UnknownTextLength = 4000;
+// Doubles smaller than this always make a decimal (at most 36 digits).
+constexpr double FastDecimalLimit = 1e18;
 
-struct TTypeInfo
+bool IsIntegral(int typeId)
 {
-    QString Type;
-    QString DbType;
-    int MaxLength = -1;
-    bool Fixed = false;
-};
-
-TTypeInfo TypeOf(const TRecordSetColumn &column)
-{
-    switch (column.Type) {
-    case QMetaType::Bool: return {u"boolean"_s, {}, 2, true};
-    case QMetaType::Short:
-    case QMetaType::UShort: return {u"i2"_s, {}, 2, true};
-    case QMetaType::Int:
-    case QMetaType::UInt: return {u"int"_s, {}, 4, true};
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return {u"i8"_s, {}, 8, true};
-    case QMetaType::Float:
-    case QMetaType::Double:
-        if (column.Precision > 0 && column.Scale >= 0)
-            return {u"number"_s, u"numeric"_s, 19, true};
-        return {u"float"_s, {}, 8, true};
-    case QMetaType::QDate:
-    case QMetaType::QDateTime: return {u"dateTime"_s, u"timestamp"_s, 16, true};
-    case QMetaType::QTime: return {u"dateTime"_s, u"variantdate"_s, 16, true};
-    case QMetaType::QByteArray: return {u"bin.hex"_s, {}, column.Length > 0 ? column.Length : 2147483647, false};
-    default: return {u"string"_s, {}, column.Length > 0 ? column.Length : 4000, false};
-    }
+    return typeId == QMetaType::Int || typeId == QMetaType::LongLong;
 }
 
 } // namespace
 
-bool TRecordSetText::IsXmlName(const QString &name)
+TFieldDef TRecordSetText::FieldDefOf(const TRecordSetColumn &column)
 {
-    if (name.isEmpty())
-        return false;
-    const QChar first = name.front();
-    if (!(first.isLetter() || first == u'_'))
-        return false;
-    for (QChar c : name) {
-        if (!(c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.'))
+    TFieldDef def;
+    def.Name = column.Name;
+    switch (column.Type) {
+    case QMetaType::Bool:
+        def.DataType = ftBoolean;
+        break;
+    case QMetaType::Short:
+        def.DataType = ftSmallint;
+        break;
+    case QMetaType::UShort:
+        def.DataType = ftWord;
+        break;
+    case QMetaType::Int:
+        def.DataType = ftInteger;
+        break;
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        def.DataType = ftLargeint;
+        break;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        if (column.Precision > 0 && column.Precision <= TDecimal::MaxDigits && column.Scale >= 0
+            && column.Scale <= column.Precision) {
+            def.DataType = column.Precision <= 18 && column.Scale <= 4 ? ftBCD : ftFMTBcd;
+            def.Precision = column.Precision;
+            def.Scale = column.Scale;
+        } else {
+            def.DataType = ftFloat;
+        }
+        break;
+    case QMetaType::QDate:
+        def.DataType = ftDate;
+        break;
+    case QMetaType::QTime:
+        def.DataType = ftTime;
+        break;
+    case QMetaType::QDateTime:
+        def.DataType = ftTimeStamp;
+        break;
+    case QMetaType::QByteArray:
+        def.DataType = ftBlob;
+        break;
+    default:
+        def.DataType = ftWideString;
+        def.Size = column.Length > 0 ? column.Length : UnknownTextLength;
+        break;
+    }
+    return def;
+}
+
+TRecordSetText::TRecordSetText(const QList<TRecordSetColumn> &columns) : m_writer(m_text)
+{
+    TFieldDefs defs;
+    m_kinds.reserve(size_t(columns.size()));
+    for (const TRecordSetColumn &column : columns) {
+        const TFieldDef &def = defs.Add(FieldDefOf(column));
+        switch (def.DataType) {
+        case ftInteger:
+            m_kinds.push_back(TFastKind::Int32);
+            break;
+        case ftLargeint:
+            m_kinds.push_back(TFastKind::Int64);
+            break;
+        case ftFloat:
+            m_kinds.push_back(TFastKind::Float);
+            break;
+        case ftBCD:
+        case ftFMTBcd:
+            m_kinds.push_back(TFastKind::Decimal);
+            break;
+        case ftBoolean:
+            m_kinds.push_back(TFastKind::Boolean);
+            break;
+        case ftDate:
+        case ftTimeStamp:
+            m_kinds.push_back(TFastKind::DateTime);
+            break;
+        case ftTime:
+            m_kinds.push_back(TFastKind::Time);
+            break;
+        case ftBlob:
+            m_kinds.push_back(TFastKind::Bytes);
+            break;
+        case ftWideString:
+            m_kinds.push_back(TFastKind::Text);
+            break;
+        default:
+            m_kinds.push_back(TFastKind::None);
+            break;
+        }
+    }
+    m_writer.WriteSchema(defs);
+}
+
+// Writes the row through the typed calls when every value already has its
+// column's representation (what the drivers give for the types they report);
+// false, with nothing written, when one needs a conversion.
+bool TRecordSetText::WriteTyped(const QVariantList &values)
+{
+    const qsizetype count = std::min(values.size(), qsizetype(m_kinds.size()));
+    for (qsizetype i = 0; i < count; ++i) {
+        const QVariant &v = values[i];
+        if (v.isNull())
+            continue;
+        const int t = v.typeId();
+        bool fits = false;
+        switch (m_kinds[size_t(i)]) {
+        case TFastKind::Text:
+            fits = t == QMetaType::QString;
+            break;
+        case TFastKind::Int32:
+            fits = t == QMetaType::Int
+                || (t == QMetaType::LongLong && v.toLongLong() >= std::numeric_limits<qint32>::min()
+                    && v.toLongLong() <= std::numeric_limits<qint32>::max());
+            break;
+        case TFastKind::Int64:
+            fits = IsIntegral(t);
+            break;
+        case TFastKind::Float:
+            fits = t == QMetaType::Double || IsIntegral(t);
+            break;
+        case TFastKind::Decimal:
+            fits = IsIntegral(t) || (t == QMetaType::Double && std::fabs(v.toDouble()) < FastDecimalLimit);
+            break;
+        case TFastKind::Boolean:
+            fits = t == QMetaType::Bool;
+            break;
+        case TFastKind::DateTime:
+            fits = t == QMetaType::QDateTime || t == QMetaType::QDate;
+            break;
+        case TFastKind::Time:
+            fits = t == QMetaType::QTime;
+            break;
+        case TFastKind::Bytes:
+            fits = t == QMetaType::QByteArray;
+            break;
+        case TFastKind::None:
+            break;
+        }
+        if (!fits)
             return false;
     }
-    // "xml..." names are reserved
-    return !name.startsWith(u"xml"_s, Qt::CaseInsensitive);
-}
 
-TRecordSetText::TRecordSetText(const QList<TRecordSetColumn> &columns) : m_columns(columns)
-{
-    QSet<QString> used;
-    for (qsizetype i = 0; i < m_columns.size(); ++i) {
-        const QString &name = m_columns[i].Name;
-        QString attribute = name;
-        if (!IsXmlName(name) || used.contains(name.toLower()))
-            attribute = u"c"_s + QString::number(i);
-        used.insert(attribute.toLower());
-        m_attributeNames.append(attribute);
+    m_writer.BeginRow();
+    for (qsizetype i = 0; i < count; ++i) {
+        const QVariant &v = values[i];
+        if (v.isNull())
+            continue;
+        const int c = int(i);
+        switch (m_kinds[size_t(i)]) {
+        case TFastKind::Text:
+            m_writer.WriteText(c, v.toString());
+            break;
+        case TFastKind::Int32:
+        case TFastKind::Int64:
+            m_writer.WriteInteger(c, v.toLongLong());
+            break;
+        case TFastKind::Float:
+            m_writer.WriteFloat(c, v.toDouble());
+            break;
+        case TFastKind::Decimal:
+            m_writer.WriteDecimal(c, v.typeId() == QMetaType::Double ? TDecimal::FromDouble(v.toDouble()).value()
+                                                                       : TDecimal::FromInt64(v.toLongLong()));
+            break;
+        case TFastKind::Boolean:
+            m_writer.WriteBoolean(c, v.toBool());
+            break;
+        case TFastKind::DateTime:
+            if (v.typeId() == QMetaType::QDate) {
+                m_writer.WriteDateTime(c, DataTypes::DateTimeCode(v.toDate(), QTime()));
+            } else {
+                const QDateTime dt = v.toDateTime();
+                m_writer.WriteDateTime(c, DataTypes::DateTimeCode(dt.date(), dt.time()));
+            }
+            break;
+        case TFastKind::Time:
+            m_writer.WriteDateTime(c, DataTypes::DateTimeCode(QDate(), v.toTime()));
+            break;
+        case TFastKind::Bytes:
+            m_writer.WriteBytes(c, v.toByteArray());
+            break;
+        case TFastKind::None:
+            break;
+        }
     }
-}
-
-QString TRecordSetText::ValueText(const QVariant &value, QMetaType::Type type)
-{
-    if (value.isNull() || !value.isValid())
-        return {};
-    switch (type) {
-    case QMetaType::Bool:
-        return value.toBool() ? u"True"_s : u"False"_s;
-    case QMetaType::Float:
-    case QMetaType::Double: {
-        bool ok = false;
-        const double d = value.toDouble(&ok);
-        return ok ? QString::number(d, 'g', QLocale::FloatingPointShortest) : value.toString();
-    }
-    case QMetaType::QDate:
-        return value.toDate().toString(u"yyyy-MM-dd'T'00:00:00"_s);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(u"yyyy-MM-dd'T'HH:mm:ss"_s);
-    case QMetaType::QTime:
-        return u"1899-12-30T"_s + value.toTime().toString(u"HH:mm:ss"_s);
-    case QMetaType::QByteArray:
-        return QString::fromLatin1(value.toByteArray().toHex());
-    default:
-        return value.toString();
-    }
+    m_writer.EndRow();
+    return true;
 }
 
 void TRecordSetText::AddRow(const QVariantList &values)
 {
-    m_rowsText += u"\t<z:row"_s;
-    for (qsizetype i = 0; i < m_columns.size(); ++i) {
-        const QVariant value = i < values.size() ? values[i] : QVariant();
-        if (value.isNull() || !value.isValid())
-            continue;
-        m_rowsText += u' ' + m_attributeNames[i] + u"='"_s
-            + EscapeAttribute(ValueText(value, m_columns[i].Type)) + u'\'';
-    }
-    m_rowsText += u"/>\n"_s;
+    if (!WriteTyped(values))
+        m_writer.WriteRow(values);
     ++m_rows;
 }
 
-QString TRecordSetText::Text() const
+QString TRecordSetText::Text()
 {
-    QString text = u"<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'\n"
-                   "\txmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'\n"
-                   "\txmlns:rs='urn:schemas-microsoft-com:rowset'\n"
-                   "\txmlns:z='#RowsetSchema'>\n"
-                   "<s:Schema id='RowsetSchema'>\n"
-                   "\t<s:ElementType name='row' content='eltOnly'>\n"_s;
-    for (qsizetype i = 0; i < m_columns.size(); ++i) {
-        const TRecordSetColumn &column = m_columns[i];
-        const TTypeInfo type = TypeOf(column);
-        text += u"\t\t<s:AttributeType name='"_s + EscapeAttribute(m_attributeNames[i]) + u'\'';
-        if (m_attributeNames[i] != column.Name)
-            text += u" rs:name='"_s + EscapeAttribute(column.Name) + u'\'';
-        text += u" rs:number='"_s + QString::number(i + 1)
-            + u"' rs:nullable='true' rs:writeunknown='true'>\n\t\t\t<s:datatype dt:type='"_s + type.Type
-            + u'\'';
-        if (!type.DbType.isEmpty())
-            text += u" rs:dbtype='"_s + type.DbType + u'\'';
-        text += u" dt:maxLength='"_s + QString::number(type.MaxLength) + u'\'';
-        if (type.DbType == u"numeric"_s)
-            text += u" rs:precision='"_s + QString::number(column.Precision) + u"' rs:scale='"_s
-                + QString::number(column.Scale) + u'\'';
-        if (type.Fixed)
-            text += u" rs:fixedlength='true'"_s;
-        text += u"/>\n\t\t</s:AttributeType>\n"_s;
-    }
-    text += u"\t\t<s:extends type='rs:rowbase'/>\n\t</s:ElementType>\n</s:Schema>\n<rs:data>\n"_s;
-    text += m_rowsText;
-    text += u"</rs:data>\n</xml>\n"_s;
-    return text;
+    m_writer.Finish();
+    return m_text;
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "platform/data/FieldDefs.h"
+#include "platform/data/RecordSetWriter.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
 
-/// A column of a record set answer.
+#include <vector>
+
+/// A column of a record set answer, as the database driver describes it.
 struct TRecordSetColumn
 {
     QString Name;
@@ -15,11 +20,9 @@ struct TRecordSetColumn
     int Scale = -1;     ///< decimals of decimal columns, -1 when unknown
 };
 
-/// Writes a record set in the XML persistence form that the host answers
-/// SQL and code requests with: the schema part, then the rows. NULL is an
-/// omitted attribute; column names that are no XML names, or repeat an
-/// earlier one, are written as "c" + the zero-based ordinal with the real
-/// name in rs:name.
+/// The record set the host answers SQL and code requests with, in the XML
+/// persistence form written by TRecordSetWriter: the schema from the
+/// columns, then one row per AddRow, NULL as an absent attribute.
 ///
 /// This is the text a real host hands over in its 8-bit code page; here it
 /// travels as QString, and Big5::encode gives the host's bytes.
@@ -28,21 +31,27 @@ class TRecordSetText
 public:
     explicit TRecordSetText(const QList<TRecordSetColumn> &columns);
 
-    /// Appends one row; values are taken in column order, missing ones are NULL.
+    /// Appends one row; values are taken in column order, missing ones are
+    /// NULL. Values that are not of their column's type are converted to it:
+    /// EConvertError when one does not convert, and then the row is not written.
     void AddRow(const QVariantList &values);
     int RowCount() const { return m_rows; }
-    /// The complete text.
-    QString Text() const;
+    /// Ends the document and gives the complete text; no rows can follow.
+    QString Text();
 
-    /// The attribute value of a variant as the form writes it, unescaped;
-    /// empty for NULL.
-    static QString ValueText(const QVariant &value, QMetaType::Type type);
-    /// True when the name can be an XML attribute name.
-    static bool IsXmlName(const QString &name);
+    /// The field description the record set gives a column: text without a
+    /// known length holds up to 4000 characters, a number with digits and
+    /// decimals is a decimal, other numbers are floats.
+    static TFieldDef FieldDefOf(const TRecordSetColumn &column);
 
 private:
-    QList<TRecordSetColumn> m_columns;
-    QStringList m_attributeNames;
-    QString m_rowsText;
+    // How a column's values are written without conversion.
+    enum class TFastKind { Text, Int32, Int64, Float, Decimal, Boolean, DateTime, Time, Bytes, None };
+
+    bool WriteTyped(const QVariantList &values);
+
+    QString m_text;
+    TRecordSetWriter m_writer;
+    std::vector<TFastKind> m_kinds;
     int m_rows = 0;
 };

@@ -221,6 +221,73 @@ private Q_SLOTS:
             QCOMPARE(answer.Rows.first().first().toString(), u"W03"_s);
     }
 
+    // The column types of answers as the data layer's reader takes them.
+    // SQLite types an expression column by its first value: the column widens
+    // to what later values need.
+    void answerTypes_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QList<int>>("types");  // none: the request fails
+        QTest::addColumn<QStringList>("texts"); // of the last row; a null text is not compared
+        for (const QString &backend : {u"sqlite"_s, u"postgresql"_s}) {
+            const QByteArray b = backend.toLatin1();
+            QTest::newRow(QByteArray(b + " widened numbers").constData())
+                << backend << u"select X, Y from (select 1 as X, 2 as Y union all select 2.5, 5000000000) as T order by X"_s
+                << QList<int>{ftFloat, ftLargeint} << QStringList{u"2.5"_s, u"5000000000"_s};
+            QTest::newRow(QByteArray(b + " text in a number column").constData())
+                << backend << u"select X from (select 1 as X union all select 'abc') as T order by 1"_s << QList<int>()
+                << QStringList();
+        }
+        // SQLite declares no digits of NUMERIC columns; PostgreSQL does.
+        QTest::newRow("sqlite decimal column") << u"sqlite"_s << u"select KEA023, KEA001 from WVTKEA"_s
+                                               << QList<int>{ftFloat, ftWideString} << QStringList();
+        QTest::newRow("postgresql decimal column") << u"postgresql"_s << u"select KEA023, KEA001 from WVTKEA"_s
+                                                   << QList<int>{ftBCD, ftWideString} << QStringList();
+        QTest::newRow("postgresql types")
+            << u"postgresql"_s
+            << u"select CAST(2 AS smallint) AS S, CAST(3 AS bigint) AS L, CAST(1.25 AS float8) AS F,"
+               " CAST(12.34 AS numeric(18,4)) AS D, true AS B, DATE '2024-01-02' AS DA,"
+               " TIMESTAMP '2024-01-02 03:04:05.5' AS TS, TIME '03:04:05' AS TI, CAST('ab' AS varchar(10)) AS V,"
+               " decode('00ff', 'hex') AS BY, CAST(NULL AS text) AS N"_s
+            << QList<int>{ftInteger, ftLargeint, ftFloat, ftBCD, ftBoolean, ftDate, ftTimeStamp, ftTime, ftWideString,
+                          ftBlob, ftWideString}
+            << QStringList{u"2"_s, u"3"_s, u"1.25"_s, u"12.34"_s, u"True"_s, u"2024-01-02"_s, u"2024-01-02 03:04:05"_s,
+                           u"03:04:05"_s, u"ab"_s,
+                           QString(), u""_s};
+    }
+    void answerTypes()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, sql);
+        QFETCH(QList<int>, types);
+        QFETCH(QStringList, texts);
+        DATABASE(backend);
+        THostLog log;
+        THostRequests requests(*db, log);
+        const QString answer = requests.Answer(
+            0, u"<MOX><ServerPack MaxRows=\"0\"><SQL><![CDATA["_s + sql + u"]]></SQL></ServerPack></MOX>"_s);
+        if (types.isEmpty()) {
+            QCOMPARE(answer, THostRequests::FailedAnswer());
+            QCOMPARE(log.Warnings().size(), 1);
+            return;
+        }
+        QString error;
+        const std::shared_ptr<TRecordStore> store = TRecordSetReader::Read(answer.toUtf8(), &error);
+        QVERIFY2(store, qPrintable(error + log.Warnings().join(u';') + answer.left(300)));
+        QVERIFY(store->RowCount() > 0);
+        QCOMPARE(store->FieldDefs().Count(), types.size());
+        const int last = store->RowCount() - 1;
+        for (int i = 0; i < types.size(); ++i) {
+            const TFieldDef &def = store->FieldDefs()[i];
+            QCOMPARE(DataTypes::FieldTypeName(def.DataType), DataTypes::FieldTypeName(TFieldType(types[i])));
+            if (def.DataType == ftBCD)
+                QCOMPARE(std::pair(def.Precision, def.Scale), std::pair(18, 4));
+            if (i < texts.size() && !texts[i].isNull())
+                QCOMPARE(DataTypes::ValueToText(store->Column(i).Value(last)), texts[i]);
+        }
+    }
+
     void answersAreRecordSets_data()
     {
         AddBackends();

@@ -6,11 +6,15 @@
 #include "outside/host_app/HostConnection.h"
 #include "outside/host_app/ProcedureCall.h"
 #include "outside/host_app/RecordSetText.h"
+#include "platform/data/RecordSetReader.h"
+#include "platform/data/RecordStore.h"
 
 #include <QTest>
 #include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(TRecordSetColumn)
 
 class tst_HostPackets : public QObject
 {
@@ -130,7 +134,7 @@ private Q_SLOTS:
     void recordSetNames()
     {
         TRecordSetText text({{u"KEA001"_s, QMetaType::QString}, {u"count(*)"_s, QMetaType::Int},
-                             {u"kea001"_s, QMetaType::Double}, {u"DT"_s, QMetaType::QDateTime}});
+                             {u"KEA001"_s, QMetaType::Double}, {u"DT"_s, QMetaType::QDateTime}});
         text.AddRow({u"A<&'\"\t"_s, 3, 1.5, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))});
         text.AddRow({QVariant(), QVariant(), QVariant(), QVariant()});
         const QString xml = text.Text();
@@ -148,12 +152,102 @@ private Q_SLOTS:
         }
         QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
         QCOMPARE(names, QStringList({u"KEA001"_s, u"c1"_s, u"c2"_s, u"DT"_s}));
-        QCOMPARE(rsNames, QStringList({QString(), u"count(*)"_s, u"kea001"_s, QString()}));
+        QCOMPARE(rsNames, QStringList({QString(), u"count(*)"_s, u"KEA001"_s, QString()}));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].value(u"KEA001"_s).toString(), u"A<&'\"\t"_s);
         QCOMPARE(rows[0].value(u"c2"_s).toString(), u"1.5"_s);
         QCOMPARE(rows[0].value(u"DT"_s).toString(), u"2024-01-02T03:04:05"_s);
         QCOMPARE(rows[1].size(), 0);
+    }
+
+    // What the data layer's reader makes of each column type the drivers
+    // report, with values as the drivers give them or needing a conversion.
+    void recordSetTypes_data()
+    {
+        QTest::addColumn<TRecordSetColumn>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("text");
+        const auto column = [](QMetaType::Type type, int length = -1, int precision = -1, int scale = -1) {
+            return TRecordSetColumn{u"V"_s, type, length, precision, scale};
+        };
+        QTest::newRow("text") << column(QMetaType::QString) << QVariant(u"臺 <&'>\r\n"_s) << int(ftWideString)
+                              << 4000 << u"臺 <&'>\r\n"_s;
+        QTest::newRow("text of a known length") << column(QMetaType::QString, 20) << QVariant(u"ab"_s)
+                                                << int(ftWideString) << 20 << u"ab"_s;
+        QTest::newRow("unknown type") << column(QMetaType::UnknownType) << QVariant(u"x"_s) << int(ftWideString)
+                                      << 4000 << u"x"_s;
+        QTest::newRow("number in a text column") << column(QMetaType::QString) << QVariant(qlonglong(12))
+                                                 << int(ftWideString) << 4000 << u"12"_s;
+        QTest::newRow("int") << column(QMetaType::Int) << QVariant(-42) << int(ftInteger) << 0 << u"-42"_s;
+        QTest::newRow("int given as 64 bits") << column(QMetaType::Int) << QVariant(qlonglong(7)) << int(ftInteger)
+                                              << 0 << u"7"_s;
+        QTest::newRow("int64") << column(QMetaType::LongLong) << QVariant(qlonglong(5000000000)) << int(ftLargeint)
+                               << 0 << u"5000000000"_s;
+        QTest::newRow("float") << column(QMetaType::Double, 8) << QVariant(0.1) << int(ftFloat) << 0 << u"0.1"_s;
+        QTest::newRow("float given as an integer") << column(QMetaType::Double) << QVariant(qlonglong(3))
+                                                   << int(ftFloat) << 0 << u"3"_s;
+        QTest::newRow("float given as text") << column(QMetaType::Double) << QVariant(u"2.5"_s) << int(ftFloat)
+                                             << 0 << u"2.5"_s;
+        QTest::newRow("decimal") << column(QMetaType::Double, -1, 18, 4) << QVariant(1234.5678) << int(ftBCD) << 4
+                                 << u"1234.5678"_s;
+        QTest::newRow("wide decimal") << column(QMetaType::Double, -1, 28, 10) << QVariant(-0.3) << int(ftFMTBcd)
+                                      << 10 << u"-0.3"_s;
+        QTest::newRow("decimal beyond doubles") << column(QMetaType::Double, -1, 38, 0) << QVariant(1e30)
+                                                << int(ftFMTBcd) << 0 << u"1000000000000000000000000000000"_s;
+        QTest::newRow("boolean") << column(QMetaType::Bool) << QVariant(true) << int(ftBoolean) << 0 << u"True"_s;
+        QTest::newRow("date") << column(QMetaType::QDate) << QVariant(QDate(2024, 2, 29)) << int(ftDate) << 0
+                              << u"2024-02-29"_s;
+        QTest::newRow("date-time") << column(QMetaType::QDateTime)
+                                   << QVariant(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58, 120)))
+                                   << int(ftTimeStamp) << 0 << u"1999-12-31 23:59:58"_s;
+        QTest::newRow("time") << column(QMetaType::QTime) << QVariant(QTime(8, 30)) << int(ftTime) << 0
+                              << u"08:30:00"_s;
+        QTest::newRow("bytes") << column(QMetaType::QByteArray) << QVariant(QByteArray("\0\xff", 2)) << int(ftBlob)
+                               << 0 << u"\0\u00ff"_s;
+    }
+    void recordSetTypes()
+    {
+        QFETCH(TRecordSetColumn, column);
+        QFETCH(QVariant, value);
+        QFETCH(int, type);
+        QFETCH(int, size);
+        QFETCH(QString, text);
+        TRecordSetText answer({column});
+        answer.AddRow({value});
+        answer.AddRow({QVariant(QMetaType(column.Type))});
+        QString error;
+        const std::shared_ptr<TRecordStore> store = TRecordSetReader::Read(answer.Text().toUtf8(), &error);
+        QVERIFY2(store, qPrintable(error));
+        QCOMPARE(store->RowCount(), 2);
+        const TFieldDef &def = store->FieldDefs()[0];
+        QCOMPARE(int(def.DataType), type);
+        QCOMPARE(DataTypes::IsDecimalType(def.DataType) ? def.Scale : def.Size, size);
+        const QVariant read = store->Column(0).Value(0);
+        if (def.DataType == ftBlob)
+            QCOMPARE(read.toByteArray(), value.toByteArray());
+        else
+            QCOMPARE(DataTypes::ValueToText(read), text);
+        QVERIFY(store->Column(0).IsNull(1));
+    }
+
+    void recordSetBadValue()
+    {
+        TRecordSetText text({{u"N"_s, QMetaType::Int}, {u"S"_s, QMetaType::QString}});
+        text.AddRow({1, u"a"_s});
+        QVERIFY_THROWS_EXCEPTION(EConvertError, text.AddRow({u"abc"_s, u"b"_s}));
+        QVERIFY_THROWS_EXCEPTION(EConvertError, text.AddRow({qlonglong(1) << 40, u"c"_s}));
+        text.AddRow({u"2"_s, QVariant()});
+        QCOMPARE(text.RowCount(), 2);
+        QString error;
+        const std::shared_ptr<TRecordStore> store = TRecordSetReader::Read(text.Text().toUtf8(), &error);
+        QVERIFY2(store, qPrintable(error));
+        QCOMPARE(store->RowCount(), 2);
+        QCOMPARE(store->Column(0).Integer(1), 2);
+        QVERIFY(store->Column(1).IsNull(1));
+        // No columns at all: the empty record set of a statement without rows.
+        QVERIFY2(TRecordSetReader::Read(TRecordSetText({}).Text().toUtf8(), &error), qPrintable(error));
     }
 
     void contextDocument()
