@@ -5,6 +5,8 @@
 #include "base/urCommon.h"
 #include "host/urDecoder.h"
 #include "report/RPLayoutOwner.h"
+#include "report/RPOutputF.h"
+#include "report/RPPreviewF.h"
 
 #include "platform/core/ComponentText.h"
 #include "platform/core/Exception.h"
@@ -17,18 +19,13 @@
 #include "platform/reports/QRCtrls.h"
 #include "platform/reports/QRExpression.h"
 #include "platform/reports/QRPreparation.h"
-#include "platform/reports/QRPreview.h"
 #include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
 
-#include <QDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -63,39 +60,6 @@ public:
 
 private:
     bool m_active;
-};
-
-// A plain modal viewer of prepared pages: the engine's page viewer with
-// buttons for the previous and next page.
-class TPageViewer : public QDialog
-{
-public:
-    TPageViewer(TQRPrinter *printer, const QString &title) : m_preview(new TQRPreview(nullptr, this))
-    {
-        setWindowTitle(title);
-        m_preview->SetQRPrinter(printer);
-        auto *previous = new QPushButton(u"<"_s);
-        auto *next = new QPushButton(u">"_s);
-        auto *close = new QPushButton(u"關閉"_s);
-        connect(previous, &QPushButton::clicked, this, [this] { m_preview->SetPageNumber(m_preview->PageNumber() - 1); });
-        connect(next, &QPushButton::clicked, this, [this] { m_preview->SetPageNumber(m_preview->PageNumber() + 1); });
-        connect(close, &QPushButton::clicked, this, &QDialog::accept);
-        auto *buttons = new QHBoxLayout;
-        buttons->addWidget(previous);
-        buttons->addWidget(next);
-        buttons->addStretch();
-        buttons->addWidget(close);
-        auto *layout = new QVBoxLayout(this);
-        layout->addLayout(buttons);
-        layout->addWidget(m_preview);
-        resize(1100, 800);
-    }
-    ~TPageViewer() override { m_preview->SetQRPrinter(nullptr); }
-    TPageViewer(const TPageViewer &) = delete;
-    TPageViewer &operator=(const TPageViewer &) = delete;
-
-private:
-    TQRPreview *m_preview;
 };
 
 } // namespace
@@ -438,10 +402,7 @@ bool TRPBaseFmt::CountPages()
 
 bool TRPBaseFmt::PreparePages()
 {
-    if (!FQuickRep1->Preview())
-        return false;
-    const TQRPrinter *printer = FQuickRep1->QRPrinter();
-    return printer && !printer->Cancelled() && printer->Status() == TQRPrinter::mpFinished;
+    return TRPOutput::Of(*this).PreparePages();
 }
 
 void TRPBaseFmt::ShowReport()
@@ -449,13 +410,7 @@ void TRPBaseFmt::ShowReport()
     FState = stPreviewing;
     if (FDataViewMode)
         return; // the data view window is not part of this build
-    if (!PreparePages())
-        return;
-    TPageViewer viewer(FQuickRep1->QRPrinter(), FQuickRep1->ReportTitle());
-    FCurrentPreview = &viewer;
-    viewer.exec();
-    FCurrentPreview = nullptr;
-    FQuickRep1->FreePrinter();
+    RPPreviewF::PreviewReport(*this);
 }
 
 bool TRPBaseFmt::PrintOut()
@@ -464,19 +419,19 @@ bool TRPBaseFmt::PrintOut()
     return FQuickRep1->Print();
 }
 
-bool TRPBaseFmt::ExportToFile(const QString &, int)
+bool TRPBaseFmt::ExportToFile(const QString &FileName, int Kind)
 {
-    return false;
+    return TRPOutput::Of(*this).ExportToFile(FileName, Kind);
 }
 
-bool TRPBaseFmt::ConvertToPictures(const QString &, int)
+bool TRPBaseFmt::ConvertToPictures(const QString &BaseName, int Format)
 {
-    return false;
+    return TRPOutput::Of(*this).ConvertToPictures(BaseName, Format);
 }
 
-bool TRPBaseFmt::SendOut(int)
+bool TRPBaseFmt::SendOut(int Kind)
 {
-    return false;
+    return TRPOutput::Of(*this).SendOut(Kind, FSendOutList, FSendOption);
 }
 
 // ---- page groups

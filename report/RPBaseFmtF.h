@@ -208,7 +208,7 @@ public:
     bool PrintOut();
     /// Output channels to a file of an export kind (0 text, 1 rich text, 2
     /// Excel, 3 HTML), to one picture file per page (0 BMP, 1 JPEG, 2 GIF) and
-    /// by e-mail (1) or fax (2). Not available in this build: they report false.
+    /// by e-mail (1) or fax (2): TRPOutput.
     bool ExportToFile(const QString &FileName, int Kind);
     bool ConvertToPictures(const QString &BaseName, int Format);
     bool SendOut(int Kind);
