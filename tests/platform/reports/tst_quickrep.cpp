@@ -229,7 +229,6 @@ private Q_SLOTS:
         expr->SetMask(mask);
         QVERIFY(layout.Report->Prepare());
         const QStringList texts = layout.Texts(1);
-        QEXPECT_FAIL("negative section", "DisplayFormat::FormatFloat drops the negative section's prefix", Abort);
         QCOMPARE(texts.at(2), expected);
         QCOMPARE(texts.at(3), expected);
         // The exporters get the number behind the text.
