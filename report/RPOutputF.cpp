@@ -29,7 +29,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
-#include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -190,7 +189,7 @@ private:
 
 // ---- the object
 
-TRPOutput::TRPOutput(TRPBaseFmt *Format) : TComponentObject(Format), FFormat(Format) {}
+TRPOutput::TRPOutput(TRPBaseFmt *Format) : QObject(Format), FFormat(Format) {}
 
 TRPOutput::~TRPOutput()
 {
@@ -200,11 +199,9 @@ TRPOutput::~TRPOutput()
 
 TRPOutput &TRPOutput::Of(TRPBaseFmt &Format)
 {
-    for (int i = 0; i < Format.ComponentCount(); ++i) {
-        if (auto *output = dynamic_cast<TRPOutput *>(Format.Components(i)))
-            return *output;
-    }
-    // Owned by the format, which frees it with its other components.
+    if (auto *output = Format.findChild<TRPOutput *>(QString(), Qt::FindDirectChildrenOnly))
+        return *output;
+    // A child of the format, freed with it.
     return *new TRPOutput(&Format);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/core/Component.h"
-
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -11,7 +10,6 @@
 
 class QFile;
 class QImage;
-class QObject;
 class TMethod;
 class TRPBaseFmt;
 class TfrmConvPic;
@@ -24,10 +22,11 @@ class TfrmConvPic;
 /// preparation of the pages under a progress window that these and the
 /// preview start from.
 ///
-/// One object per report format (Of), owned by it; it holds what the channels
-/// keep between their steps. The outside libraries are loaded from the
+/// One object per report format (Of), a child of it (not one of its
+/// components, so it never shows in the format's design); it holds what the
+/// channels keep between their steps. The outside libraries are loaded from the
 /// installation's BIN folder for one call and unloaded at once.
-class TRPOutput : public TComponentObject
+class TRPOutput : public QObject
 {
     Q_OBJECT
 

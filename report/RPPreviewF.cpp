@@ -306,11 +306,10 @@ void TRPPreview::ScrollHome()
     QRPreview->verticalScrollBar()->setValue(0);
 }
 
-void TRPPreview::ShowCovers()
-{
-    // Click areas are the format's: a derived format that has them shows its
-    // covers from its page-change handling; the base format has none.
-}
+// The click covers of the page shown and their places after a zoom change
+// are the format's to make; the format has no covers to give yet, so these
+// are the one place the preview asks for them.
+void TRPPreview::ShowCovers() {}
 
 void TRPPreview::PlaceCovers() {}
 

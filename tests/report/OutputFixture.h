@@ -70,8 +70,6 @@ public:
     ~TfmtOutputTest() override;
 
     QStringList Recipients;
-    /// The send-out list as the last pass left it.
-    const QStringList &SendOutListForTest() const { return FSendOutList; }
     TQRBand *bndDetail;
     TQRDBText *dbLine;
     /// Texts the send-out hooks were called with.

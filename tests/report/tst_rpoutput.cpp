@@ -154,7 +154,7 @@ private Q_SLOTS:
         QDir().mkpath(m_install->Path(u"Out"_s));
         // The chosen name's extension was cut by the options window; the
         // page number and the format's extension follow the base name.
-        QVERIFY(TRPOutput::Of(*layout).ConvertToPictures(m_install->Path(u"Out/rep"_s), format));
+        QVERIFY(layout->ConvertToPictures(m_install->Path(u"Out/rep"_s), format));
         QCOMPARE(FileNames(m_install->Path(u"Out"_s)), files);
         QCOMPARE(Messages(), QStringList{u"轉圖檔成功! 共有3個圖檔"_s});
         QCOMPARE(m_dialogs->Records().constLast().caption, layout->Caption());
@@ -337,7 +337,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, start);
         const auto layout = Layout(2);
         const QString fileName = m_install->Path(file);
-        QVERIFY(TRPOutput::Of(*layout).ExportToFile(fileName, kind));
+        QVERIFY(layout->ExportToFile(fileName, kind));
         QCOMPARE(Messages(), QStringList{u"匯出檔案"_s + fileName + u"成功!"_s});
         QCOMPARE(m_dialogs->Records().constFirst().caption, layout->Caption());
         QFile written(fileName);
@@ -374,7 +374,7 @@ private Q_SLOTS:
         const auto layout = Layout(2);
         layout->Recipients = {u"王小明 <ming@example.com>"_s, u"sales@example.com"_s};
         TRPOutput &output = TRPOutput::Of(*layout);
-        QVERIFY(output.SendOut(TRPOutput::skEMail, layout->SendOutListForTest(), true));
+        QVERIFY(layout->SendOut(TRPOutput::skEMail));
         const QStringList outbox = FileNames(m_install->Path(u"OUTBOX"_s));
         QCOMPARE(outbox.size(), 1);
         QVERIFY(outbox.constFirst().endsWith(u".eml"_s));
@@ -408,7 +408,7 @@ private Q_SLOTS:
         QVERIFY(m_install->InstallModule(QStringLiteral(SENDORA_MODULE), u"Sendora"_s));
         const auto layout = Layout(3);
         layout->Recipients = {u"02-2345-6789"_s};
-        QVERIFY(TRPOutput::Of(*layout).SendOut(TRPOutput::skFax, layout->SendOutListForTest(), true));
+        QVERIFY(layout->SendOut(TRPOutput::skFax));
         const QStringList fax = FileNames(m_install->Path(u"FAX"_s));
         QCOMPARE(fax.size(), 4);
         QVERIFY(fax.at(0).endsWith(u"-P001.png"_s));
@@ -452,7 +452,7 @@ private Q_SLOTS:
         const auto layout = Layout(1);
         layout->Recipients = recipients;
         TRPOutput &output = TRPOutput::Of(*layout);
-        QCOMPARE(output.SendOut(kind, layout->SendOutListForTest(), true), result);
+        QCOMPARE(layout->SendOut(kind), result);
         QCOMPARE(Messages(), messages);
         if (!messages.isEmpty())
             QCOMPARE(m_dialogs->Records().constFirst().caption, u"Error"_s);

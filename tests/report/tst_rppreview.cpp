@@ -474,6 +474,32 @@ private Q_SLOTS:
         }
     }
 
+    void printUsesTheFormatsPage()
+    {
+        // The pages shown and printed are the format's as its owner set it
+        // up for the run: paper and margins.
+        m_layout = OutputFixture::NewLayout(*m_owner, *m_host, 1);
+        m_layout->QuickRep1()->Page()->SetPaperSize(TQRPage::Letter);
+        m_layout->QuickRep1()->Page()->SetLeftMargin(30);
+        QVERIFY(TRPOutput::Of(*m_layout).PreparePages());
+        TRPPreview *preview = RPPreviewF::CreatePreview(*m_layout);
+        const TQRDocument &document = preview->QRPreview->QRPrinter()->Document();
+        double left = 1e9;
+        for (const TQRPageItem &item : document.Page(0).Items) {
+            if (item.Kind == TQRItemKind::Text)
+                left = std::min<double>(left, item.Left);
+        }
+        QCOMPARE(qRound(left * 25.4 / 72), 30);
+        const QString pdf = m_install->Path(u"letter.pdf"_s);
+        TRPPreview::SetPrintSetup([&](QPrinter &printer, int, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+        preview->btnPrint->click();
+        QVERIFY(FileBytes(pdf).contains("/MediaBox [0 0 612.000000 792.000000]"));
+    }
+
     // ---- save
 
     void saveFilter()
