@@ -1090,17 +1090,10 @@ void TRPBaseOpt::PrepareReport()
 
 void TRPBaseOpt::PrintLayout()
 {
-    const QString pdf = RPBaseOptF::PrintToPdfFile();
-    if (pdf.isEmpty()) {
-        FLayout->PrintOut();
-        return;
-    }
-    FLayout->SetState(TRPBaseFmt::stPrinting);
-    if (!FLayout->PreparePages())
-        return;
-    QString error;
-    if (!FLayout->QuickRep1()->QRPrinter()->ExportToPdf(PlatformPath(pdf), &error))
-        throw Exception(pdf + u": "_s + error);
+    // Batch runs print into a PDF file (the engine's printer setting): a file
+    // that cannot be written must not pass for a printed report.
+    if (!FLayout->PrintOut() && !TQRPrinterSettings::PrintToPdfFile().isEmpty())
+        throw Exception(TQRPrinterSettings::PrintToPdfFile() + u": the report could not be printed"_s);
 }
 
 void TRPBaseOpt::PrintReport(bool Preview)
@@ -1280,11 +1273,6 @@ namespace RPBaseOptF {
 QString ShowPrinterSetupName()
 {
     return u"ShowPrinterSetup"_s;
-}
-
-QString PrintToPdfFile()
-{
-    return qEnvironmentVariable("MOX_PRINT_TO_PDF");
 }
 
 QString StyleFilePart(const QString &StyleName)

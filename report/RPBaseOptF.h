@@ -501,10 +501,6 @@ constexpr int CalendarGlyph = 2; ///< the calendar
 /// The registry value that shows the printer-setup button ("TRUE").
 QString ShowPrinterSetupName();
 
-/// The PDF file that printing goes to instead of a printer: the environment
-/// variable MOX_PRINT_TO_PDF (set by the host's batch runs); empty to print.
-QString PrintToPdfFile();
-
 /// A style name as part of a file name: path separators and drive colons
 /// become "_", so that the file stays in its folder.
 QString StyleFilePart(const QString &StyleName);

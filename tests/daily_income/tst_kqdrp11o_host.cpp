@@ -16,6 +16,7 @@
 #include "platform/core/Application.h"
 #include "platform/reports/QRPreview.h"
 #include "platform/reports/QRPrinter.h"
+#include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
@@ -175,9 +176,9 @@ private Q_SLOTS:
 
         // F7 prints, here to a PDF file.
         const QString pdf = m_dir.filePath(u"printed.pdf"_s);
-        qputenv("MOX_PRINT_TO_PDF", QFile::encodeName(pdf));
+        TQRPrinterSettings::SetPrintToPdfFile(pdf);
         PressKey(w, Qt::Key_F7);
-        qunsetenv("MOX_PRINT_TO_PDF");
+        TQRPrinterSettings::SetPrintToPdfFile({});
         QVERIFY(QFileInfo(pdf).size() > 0);
         QVERIFY(m_dialogs->Messages().isEmpty());
         QVERIFY2(session.Log().ErrorCount() == 0, "the host logged an error");

@@ -150,7 +150,7 @@ private Q_SLOTS:
         m_dialogs = dialogs.get();
         Dialogs::SetService(std::move(dialogs));
         TTestLayout::PictureCount = 0;
-        qunsetenv("MOX_PRINT_TO_PDF");
+        TQRPrinterSettings::SetPrintToPdfFile({});
     }
 
     void cleanup()
@@ -161,7 +161,7 @@ private Q_SLOTS:
         ProcessDeferredDeletes();
         m_host.reset();
         m_dir.reset();
-        qunsetenv("MOX_PRINT_TO_PDF");
+        TQRPrinterSettings::SetPrintToPdfFile({});
     }
 
     // ---- context and creation
@@ -400,7 +400,7 @@ private Q_SLOTS:
             return QString();
         });
         const QString pdf = Root() + u"TEMP/auto.pdf"_s;
-        qputenv("MOX_PRINT_TO_PDF", QFile::encodeName(pdf));
+        TQRPrinterSettings::SetPrintToPdfFile(pdf);
         TOptionsContext context = Context();
         context.Recive = recive;
         QPointer<TTestReportOpt> w = Open(context, Radical::ShowModal + 1); // a child window, unless it prints
@@ -534,7 +534,7 @@ private Q_SLOTS:
     void printToPdf()
     {
         const QString pdf = Root() + u"TEMP/print.pdf"_s;
-        qputenv("MOX_PRINT_TO_PDF", QFile::encodeName(pdf));
+        TQRPrinterSettings::SetPrintToPdfFile(pdf);
         TTestReportOpt *w = Open(Context());
         w->DoToolbarAction(w->Toolbar(), 4);
         QVERIFY(QFileInfo(pdf).size() > 0);
