@@ -42,14 +42,6 @@ constexpr int kWindowWidth = 469;
 constexpr int kWindowHeight = 343;
 constexpr int kNewPanelHeight = 70;
 
-// A value as an SQL string literal, inner quotes doubled.
-QString SqlQuoted(const QString &value)
-{
-    QString escaped = value;
-    escaped.replace(u'\'', u"''"_s);
-    return u'\'' + escaped + u'\'';
-}
-
 // The folder with a separator at its end (an empty folder stays empty).
 QString WithSeparator(const QString &folder)
 {
@@ -615,7 +607,7 @@ bool TRPBaseOpt::InitWindow()
         QString signinCode;
         QString settings;
         LookupByCode(u"MOXCCA "_s, u"001"_s, {}, {u"CCA003"_s, u"CCA004"_s, u"CCA005"_s, u"CCA006"_s},
-                     u"CCA002="_s + SqlQuoted(FProgramName), settings);
+                     u"CCA002="_s + urCommon::QuotedStr(FProgramName), settings);
         if (!settings.isEmpty()) {
             QString row = FirstRow(settings);
             FAutoRun = urCommon::FetchToken(row, kTab) == u"T";
@@ -856,7 +848,7 @@ bool TRPBaseOpt::SigninLookup(bool ShowMessage)
         return true;
     QString answer;
     LookupByCode(u"MOXDIA"_s, u"001"_s, {}, {u"DIA003"_s, u"DIA004"_s, u"DIA005"_s, u"DIA006"_s, u"DIA007"_s},
-                 u"DIA001="_s + SqlQuoted(code), answer);
+                 u"DIA001="_s + urCommon::QuotedStr(code), answer);
     if (answer.isEmpty()) {
         if (ShowMessage)
             Radical::ShowMessageByID(this, u"120001002"_s, {code}, MB_OK | MB_ICONEXCLAMATION);
@@ -874,7 +866,7 @@ bool TRPBaseOpt::NoteLookup(bool ShowMessage)
     if (code.isEmpty())
         return true;
     QString answer;
-    LookupByCode(u"MOXDJA"_s, u"001"_s, {}, {u"DJA002"_s, u"DJA003"_s, u"DJA004"_s}, u"DJA001="_s + SqlQuoted(code),
+    LookupByCode(u"MOXDJA"_s, u"001"_s, {}, {u"DJA002"_s, u"DJA003"_s, u"DJA004"_s}, u"DJA001="_s + urCommon::QuotedStr(code),
                  answer);
     if (answer.isEmpty()) {
         if (ShowMessage)
