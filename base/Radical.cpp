@@ -747,13 +747,13 @@ void TfrmRadical::FormClose(QObject *, TCloseAction &Action)
 
 bool TfrmRadical::PreviewKey(QKeyEvent *event)
 {
-    quint16 key = urKeys::VirtualKey(*event);
-    const TShiftState shift = urKeys::ShiftState(*event);
+    quint16 key = Keys::VirtualKey(*event);
+    const TShiftState shift = Keys::ShiftState(*event);
     if (key != 0) {
         FormKeyDown(this, key, shift);
         if (key == 0)
             return true;
-        if (key == urKeys::VK_F1 && shift == TShiftState() && ShowHelp())
+        if (key == Keys::VK_F1 && shift == TShiftState() && ShowHelp())
             return true;
     }
     QChar character;
@@ -772,29 +772,29 @@ bool TfrmRadical::PreviewKey(QKeyEvent *event)
 void TfrmRadical::FormKeyDown(QObject *, quint16 &Key, TShiftState Shift)
 {
     switch (Key) {
-    case urKeys::VK_ESCAPE:
+    case Keys::VK_ESCAPE:
         Close();
         Key = 0;
         break;
-    case urKeys::VK_F2:
+    case Keys::VK_F2:
         KeyF2(Key, ActiveControl());
         Key = 0;
         break;
-    case urKeys::VK_F3:
+    case Keys::VK_F3:
         KeyF3(Key, ActiveControl());
         Key = 0;
         break;
-    case urKeys::VK_F10:
+    case Keys::VK_F10:
         if (!FStudyFiles.isEmpty() && SystemFileExists(InstallFile(u"Lumivue.exe"_s)))
             StartHelpVideo();
         Key = 0;
         break;
-    case urKeys::VK_F12:
+    case Keys::VK_F12:
         KeyF12(Key, ActiveControl());
         Key = 0;
         break;
     case 'V':
-        if (urKeys::IsCtrlAlt(Shift)) {
+        if (Keys::IsCtrlAlt(Shift)) {
             SysCommand(SC_VERSION);
             Key = 0;
         }
@@ -826,7 +826,7 @@ void TfrmRadical::FormKeyPress(QObject *, QChar &Key)
 
 void TfrmRadical::urDBButtonEditDialog(QObject *Sender)
 {
-    quint16 key = urKeys::VK_F2;
+    quint16 key = Keys::VK_F2;
     if (LibRTTI::HasPublishedProp(Sender, "Hotkey")) {
         key = quint16(LibRTTI::GetOrdPropValue(Sender, "Hotkey"));
         auto *control = qobject_cast<QWidget *>(Sender);

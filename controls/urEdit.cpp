@@ -420,7 +420,7 @@ void TurEditControl::keyPressEvent(QKeyEvent *event)
 {
     QLineEdit::keyPressEvent(event);
     // The hot key raises the lookup and then goes on as it was handled above.
-    if (m_hotKey != 0 && urKeys::VirtualKey(*event) == m_hotKey)
+    if (m_hotKey != 0 && Keys::VirtualKey(*event) == m_hotKey)
         RaiseDialog();
 }
 

@@ -3,7 +3,7 @@
 #include "controls/EditMask.h"
 #include "controls/SpeedButton.h"
 #include "controls/urControl.h"
-#include "controls/urKeys.h"
+#include "platform/ui/Keys.h"
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
 #include "platform/data/DataSet.h" // DataSource.h needs the complete data set
@@ -232,7 +232,7 @@ private:
     QString m_imeName;
     QString m_doProcDll;
     int m_maxLength = 0;
-    quint16 m_hotKey = urKeys::VK_F2;
+    quint16 m_hotKey = Keys::VK_F2;
     TMethod m_onDialog;
     TMethod m_onChange;
     TMethod m_onEnter;

@@ -25,7 +25,7 @@ Toptkqdrp11::Toptkqdrp11(TComponent *owner, QWidget *parent) : TRPBaseOpt(owner,
         auto *edit = new TurButtonEdit(this, tbsBase);
         edit->SetName(name);
         edit->SetCaption(caption);
-        edit->SetHotKey(urKeys::VK_F2);
+        edit->SetHotKey(Keys::VK_F2);
         edit->SetOnDialog(editDialog);
         edit->SetButtonGlyphIndex(RPBaseOptF::LookupGlyph);
         ControlGeometry::SetBounds(edit, left, 20, 90, 21);
@@ -38,7 +38,7 @@ Toptkqdrp11::Toptkqdrp11(TComponent *owner, QWidget *parent) : TRPBaseOpt(owner,
         edit->SetMaxLength(10);
         edit->SetDateType(urEdit::dtsAD);
         edit->SetDateSign(u'/');
-        edit->SetHotKey(urKeys::VK_F2);
+        edit->SetHotKey(Keys::VK_F2);
         edit->SetOnDialog(editDialog);
         edit->SetButtonGlyphIndex(RPBaseOptF::CalendarGlyph);
         ControlGeometry::SetBounds(edit, left, 54, 90, 21);

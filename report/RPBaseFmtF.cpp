@@ -90,8 +90,9 @@ void TRPBaseFmt::AfterConstruction()
     if (const TRPLayoutOwner *owner = LayoutOwner())
         FQuickRep1->SetReportTitle(owner->OwnerCaption());
     FDataViewMode = false;
-    // The added-information document of the owner's current format is read
-    // here by SaveLoadForm::LoadAddtionInfo, which fills FAddedControls and FAddedSQL.
+    // Here the added-information document of the owner's current format
+    // (CurrentAddtionFile) is to be read by SaveLoadForm::LoadAddtionInfo into
+    // FAddedControls and FAddedSQL; that unit is not part of this build yet.
     FSendOption = true;
     FCloseOnDrill = true;
     InitLayout();

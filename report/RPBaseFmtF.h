@@ -197,11 +197,12 @@ public:
     /// preparation in state stCounting fills their page counts; the state is
     /// restored also when the pass fails. Returns false when it was cancelled.
     bool CountPages();
-    /// Prepares the report's pages (the engine's preview step). True when the
-    /// pass finished without being cancelled.
+    /// Prepares the report's pages (the engine's preview step) under a progress
+    /// window (TRPOutput::PreparePages). True when the pass finished without
+    /// being cancelled.
     bool PreparePages();
     /// Previews the report (state stPreviewing): the pages are prepared and
-    /// shown modally in a page viewer.
+    /// shown modally in the preview window (RPPreviewF::PreviewReport).
     void ShowReport();
     /// Prints the report (state stPrinting) on the chosen printer. False when
     /// nothing was printed.

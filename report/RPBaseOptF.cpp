@@ -351,7 +351,7 @@ void TRPBaseOpt::CreateControls()
     edtSigninID = new TurButtonEdit(this, tbsSigninNote);
     edtSigninID->SetName(u"edtSigninID"_s);
     edtSigninID->SetCaption(u"簽核"_s);
-    edtSigninID->SetHotKey(urKeys::VK_F2);
+    edtSigninID->SetHotKey(Keys::VK_F2);
     edtSigninID->SetOnDialog(editDialog);
     edtSigninID->SetOnExit(TMethod::Bind(this, &TRPBaseOpt::edtSigninIDExit));
     edtSigninID->SetButtonGlyphIndex(RPBaseOptF::LookupGlyph);
@@ -362,7 +362,7 @@ void TRPBaseOpt::CreateControls()
     edtNoteID = new TurButtonEdit(this, tbsSigninNote);
     edtNoteID->SetName(u"edtNoteID"_s);
     edtNoteID->SetCaption(u"註記"_s);
-    edtNoteID->SetHotKey(urKeys::VK_F2);
+    edtNoteID->SetHotKey(Keys::VK_F2);
     edtNoteID->SetOnDialog(editDialog);
     edtNoteID->SetOnExit(TMethod::Bind(this, &TRPBaseOpt::edtNoteIDExit));
     edtNoteID->SetButtonGlyphIndex(RPBaseOptF::LookupGlyph);

@@ -150,7 +150,7 @@ void TtobReport::ArrangeButtons()
 
 TtobReport::TButton TtobReport::ShortcutButton(quint16 key, TShiftState shift)
 {
-    const bool ctrlAlt = urKeys::IsCtrlAlt(shift);
+    const bool ctrlAlt = Keys::IsCtrlAlt(shift);
     for (const TShortcut &shortcut : Shortcuts) {
         if (shortcut.key == key && (!shortcut.ctrlAlt || ctrlAlt))
             return shortcut.button;

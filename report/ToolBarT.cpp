@@ -76,8 +76,8 @@ void TfraToolbar::KeyDown(quint16 &key, TShiftState shift)
 
 void TfraToolbar::keyPressEvent(QKeyEvent *event)
 {
-    quint16 key = urKeys::VirtualKey(*event);
-    KeyDown(key, urKeys::ShiftState(*event));
+    quint16 key = Keys::VirtualKey(*event);
+    KeyDown(key, Keys::ShiftState(*event));
     if (key == 0)
         event->accept();
     else

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/urKeys.h"
+#include "platform/ui/Keys.h"
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
 #include "platform/ui/Controls.h"

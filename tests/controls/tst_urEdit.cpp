@@ -289,10 +289,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("pressed");
         QTest::addColumn<int>("dialogs");
 
-        QTest::newRow("F2 default") << int(urKeys::VK_F2) << int(Qt::Key_F2) << 1;
+        QTest::newRow("F2 default") << int(Keys::VK_F2) << int(Qt::Key_F2) << 1;
         QTest::newRow("hot key 0") << 0 << int(Qt::Key_F2) << 0;
-        QTest::newRow("F3 as hot key, F2 pressed") << int(urKeys::VK_F3) << int(Qt::Key_F2) << 0;
-        QTest::newRow("F3 as hot key") << int(urKeys::VK_F3) << int(Qt::Key_F3) << 1;
+        QTest::newRow("F3 as hot key, F2 pressed") << int(Keys::VK_F3) << int(Qt::Key_F2) << 0;
+        QTest::newRow("F3 as hot key") << int(Keys::VK_F3) << int(Qt::Key_F3) << 1;
     }
     void hotKeyRaisesTheLookupAndGoesOn()
     {

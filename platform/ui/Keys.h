@@ -25,7 +25,7 @@ using TKeyEvent = void(QObject *Sender, quint16 &Key, TShiftState Shift);
 
 /// Keys as the system names them: virtual-key codes (F2 is 113, numeric pad 4
 /// is 100), and the translation of Qt's key events into them.
-namespace urKeys {
+namespace Keys {
 
 constexpr quint16 VK_BACK = 8;
 constexpr quint16 VK_TAB = 9;
@@ -68,4 +68,4 @@ inline bool IsCtrlAlt(TShiftState shift)
     return shift == (TShiftState(ssCtrl) | ssAlt);
 }
 
-} // namespace urKeys
+} // namespace Keys

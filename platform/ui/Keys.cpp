@@ -1,9 +1,9 @@
-#include "controls/urKeys.h"
+#include "platform/ui/Keys.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 
-namespace urKeys {
+namespace Keys {
 
 namespace {
 
@@ -133,4 +133,4 @@ TShiftState ShiftState(const QKeyEvent &event)
     return shift;
 }
 
-} // namespace urKeys
+} // namespace Keys
