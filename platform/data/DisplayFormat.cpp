@@ -2,10 +2,18 @@
 
 #include "platform/data/Decimal.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QStringList>
+#include <QVarLengthArray>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +49,7 @@ struct TNumberPattern
     QString Prefix;
     QString Suffix;
     QString IntegerTemplate;  // placeholders and literals before the point
+    int MinInteger = 0;       // integer digits always shown
     int MinFraction = 0;
     int MaxFraction = 0;
     bool Thousands = false;
@@ -136,18 +145,207 @@ TNumberPattern ParsePattern(const QString &section)
             where = After;
         p.Suffix += literal;
     }
+    // Every placeholder from the first "0" on shows a digit.
+    const qsizetype firstZero = p.IntegerTemplate.indexOf(u'0');
+    if (firstZero >= 0) {
+        for (qsizetype i = firstZero; i < p.IntegerTemplate.size(); ++i) {
+            if (p.IntegerTemplate[i] == u'0' || p.IntegerTemplate[i] == u'#')
+                ++p.MinInteger;
+        }
+    }
     return p;
 }
 
-// Digits of a non-negative decimal rounded to `decimals`: the integer part
-// and exactly `decimals` fraction digits.
-void DecimalDigits(double value, int decimals, QString &integer, QString &fraction)
+// A format split into its sections and parsed.
+struct TNumberFormat
 {
+    TNumberPattern Positive;
+    TNumberPattern Negative;
+    TNumberPattern Zero;
+    bool HasNegative = false; // a second section that is not empty
+    bool HasZero = false;     // a third section that is not empty
+    // Texts of numbers formatted before, by the bits of the value: reports
+    // show the same quantities and prices again and again. A slot keeps the
+    // first number it got: replacing it would touch a text long out of the
+    // cache for every number that does not repeat.
+    struct TKnown
+    {
+        quint64 Bits = 0;
+        QString Text;
+        bool Valid = false;
+    };
+    std::array<TKnown, 256> Known;
+};
+
+TNumberFormat ParseFormat(const QString &format)
+{
+    const QStringList sections = Sections(format);
+    TNumberFormat f;
+    f.Positive = ParsePattern(sections[0]);
+    f.HasNegative = sections.size() >= 2 && !sections[1].isEmpty();
+    if (f.HasNegative)
+        f.Negative = ParsePattern(sections[1]);
+    f.HasZero = sections.size() >= 3 && !sections[2].isEmpty();
+    if (f.HasZero)
+        f.Zero = ParsePattern(sections[2]);
+    return f;
+}
+
+// Masks repeat for every number a report or a grid shows: each is parsed once
+// per thread, within bounds.
+TNumberFormat &CachedFormat(const QString &format)
+{
+    struct TRecentFormat
+    {
+        QString Format;
+        TNumberFormat *Parsed = nullptr;
+    };
+    struct TCache
+    {
+        QHash<QString, std::shared_ptr<TNumberFormat>> Formats; // addresses stay
+        // Callers switch between a few masks: those are found without hashing.
+        std::array<TRecentFormat, 4> Recent;
+    };
+    thread_local TCache threadCache;
+    TCache &cache = threadCache;
+    for (const TRecentFormat &recent : cache.Recent) {
+        // The same text shared is the same format; the same contents too.
+        if (recent.Parsed && (recent.Format.constData() == format.constData() || recent.Format == format)
+            && recent.Format.size() == format.size())
+            return *recent.Parsed;
+    }
+    std::shared_ptr<TNumberFormat> &parsed = cache.Formats[format];
+    if (!parsed) {
+        if (cache.Formats.size() > 256) {
+            cache.Formats.clear();
+            cache.Recent.fill(TRecentFormat());
+            return CachedFormat(format);
+        }
+        parsed = std::make_shared<TNumberFormat>(ParseFormat(format));
+    }
+    std::move_backward(cache.Recent.begin(), cache.Recent.end() - 1, cache.Recent.end());
+    cache.Recent.front() = TRecentFormat{format, parsed.get()};
+    return *parsed;
+}
+
+using TDigits = QVarLengthArray<char, 48>;
+using TText = QVarLengthArray<char16_t, 64>;
+
+void AppendLatin1(TDigits &out, const QString &text)
+{
+    for (QChar c : text)
+        out.append(char(c.unicode()));
+}
+
+void AppendText(TText &out, const QString &text)
+{
+    // constData, not utf16: that one copies static text to terminate it.
+    out.append(reinterpret_cast<const char16_t *>(text.constData()), text.size());
+}
+
+// The digits of a finite positive double rounded to fifteen significant
+// digits: `digits` (first one not zero, at most 15), `count`, and `point`, the
+// number of them before the decimal point (may be negative or beyond count).
+// False where the exact value lies halfway between two fifteen-digit
+// decimals, so that the tie is broken as the platform's conversion does.
+bool SignificantDigits(double value, char *digits, int &count, int &point)
+{
+    char text[40];
+    auto parse = [&](const char *end) {
+        count = 0;
+        const char *c = text;
+        for (; c < end && *c != 'e'; ++c) {
+            if (*c != '.')
+                digits[count++] = *c;
+        }
+        int exponent = 0;
+        std::from_chars(c + 1 + (c[1] == '+' ? 1 : 0), end, exponent);
+        point = exponent + 1;
+    };
+    // A decimal of at most fifteen digits that reads back as the double is
+    // its correctly rounded fifteen digits. Most numbers a report shows are
+    // such a decimal with few decimals: n / 10^j, found without any text.
+    static constexpr double Powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    for (int j = 0; j < int(std::size(Powers)); ++j) {
+        const double scaled = value * Powers[j];
+        if (scaled >= 1e15)
+            break;
+        const auto n = static_cast<unsigned long long>(scaled + 0.5);
+        // Both operands are exact, so the quotient is the double nearest to n / 10^j.
+        if (n != 0 && double(n) / Powers[j] == value) {
+            count = int(std::to_chars(digits, digits + 16, n).ptr - digits);
+            point = count - j;
+            return true;
+        }
+    }
+    // The shortest digits that read back as the double, when there are no
+    // more than fifteen of them.
+    parse(std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr);
+    if (count <= 15)
+        return true;
+    // Only a double that is exactly a sixteen-digit decimal ending in 5 can be a tie.
+    if (count == 16 && digits[15] == '5')
+        return false;
+    parse(std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14).ptr);
+    return true;
+}
+
+// Appends the digits of a non-negative double rounded to `decimals`, through
+// fifteen significant digits as DecimalDigits does. False (nothing appended)
+// outside the range where the two agree by construction.
+bool FastDecimalDigits(double value, int decimals, TDigits &integer, TDigits &fraction)
+{
+    if (decimals > 20 || !(value == 0 || (value >= 1e-20 && value < 1e20)))
+        return false;
+    char digits[24];
+    int count = 0;
+    int point = 0;
+    if (value != 0 && !SignificantDigits(value, digits, count, point))
+        return false;
+    // The number rounded half away from zero, times 10^decimals.
+    char n[48];
+    int length = 0;
+    const int keep = point + decimals;
+    if (count > 0 && keep >= 0) {
+        for (int i = 0; i < keep; ++i)
+            n[length++] = i < count ? digits[i] : '0';
+        if (keep < count && digits[keep] >= '5') {
+            int i = length - 1;
+            while (i >= 0 && n[i] == '9')
+                n[i--] = '0';
+            if (i >= 0) {
+                ++n[i];
+            } else {
+                std::memmove(n + 1, n, size_t(length));
+                n[0] = '1';
+                ++length;
+            }
+        }
+    }
+    if (length > decimals) {
+        integer.append(n, length - decimals);
+        fraction.append(n + length - decimals, decimals);
+    } else {
+        for (int i = length; i < decimals; ++i)
+            fraction.append('0');
+        fraction.append(n, length);
+    }
+    return true;
+}
+
+// Digits of a non-negative decimal rounded to `decimals`, into empty
+// buffers: the integer part (empty for zero) and exactly `decimals` fraction
+// digits.
+void DecimalDigits(double value, int decimals, TDigits &integer, TDigits &fraction)
+{
+    if (FastDecimalDigits(value, decimals, integer, fraction))
+        return;
     // Fifteen significant digits first, as the platform converts doubles.
     std::optional<TDecimal> d = TDecimal::FromText(QString::number(value, 'g', 15));
     if (!d) {
-        integer = QString::number(value, 'f', 0);
-        fraction = QString(decimals, u'0');
+        AppendLatin1(integer, QString::number(value, 'f', 0));
+        fraction.resize(decimals);
+        std::fill(fraction.begin(), fraction.end(), '0');
         return;
     }
     const TDecimal rounded = d->Rounded(decimals);
@@ -155,66 +353,61 @@ void DecimalDigits(double value, int decimals, QString &integer, QString &fracti
     if (text.startsWith(u'-'))
         text.remove(0, 1);
     const qsizetype point = text.indexOf(u'.');
-    integer = point < 0 ? text : text.left(point);
-    fraction = point < 0 ? QString() : text.mid(point + 1);
-    if (fraction.size() < decimals)
-        fraction += QString(decimals - fraction.size(), u'0');
-    if (integer == u"0"_s)
-        integer.clear();
+    const QString integerText = point < 0 ? text : text.left(point);
+    if (integerText != u"0"_s)
+        AppendLatin1(integer, integerText);
+    if (point >= 0)
+        AppendLatin1(fraction, text.mid(point + 1));
+    while (fraction.size() < decimals)
+        fraction.append('0');
 }
 
-QString FormatFixed(const TNumberPattern &p, double magnitude, bool &isZero)
+void FormatFixed(const TNumberPattern &p, double magnitude, bool &isZero, TText &out)
 {
-    QString integer, fraction;
+    TDigits integer, fraction;
     DecimalDigits(magnitude, p.MaxFraction, integer, fraction);
-    isZero = integer.isEmpty() && fraction.count(u'0') == fraction.size();
+    isZero = integer.isEmpty() && std::all_of(fraction.cbegin(), fraction.cend(), [](char c) { return c == '0'; });
     // Trailing optional decimals.
-    while (fraction.size() > p.MinFraction && fraction.endsWith(u'0'))
-        fraction.chop(1);
+    qsizetype fractionSize = fraction.size();
+    while (fractionSize > p.MinFraction && fraction[fractionSize - 1] == '0')
+        --fractionSize;
 
     // Integer part: the template's placeholders from the right; extra digits
     // go in front, literals stand where they are written.
-    int minInteger = 0;
-    {
-        const qsizetype firstZero = p.IntegerTemplate.indexOf(u'0');
-        if (firstZero >= 0) {
-            for (qsizetype i = firstZero; i < p.IntegerTemplate.size(); ++i) {
-                if (p.IntegerTemplate[i] == u'0' || p.IntegerTemplate[i] == u'#')
-                    ++minInteger;
-            }
-        }
-    }
-    QString digits = integer;
-    if (digits.size() < minInteger)
-        digits = QString(minInteger - digits.size(), u'0') + digits;
-    QString integerText;
+    const qsizetype pad = std::max<qsizetype>(0, p.MinInteger - integer.size());
+    const qsizetype size = pad + integer.size();
+    auto digit = [&](qsizetype i) { return char16_t(i < pad ? '0' : integer[i - pad]); };
     if (p.Thousands) {
-        for (qsizetype i = 0; i < digits.size(); ++i) {
-            if (i > 0 && (digits.size() - i) % 3 == 0)
-                integerText += u',';
-            integerText += digits[i];
+        for (qsizetype i = 0; i < size; ++i) {
+            if (i > 0 && (size - i) % 3 == 0)
+                out.append(u',');
+            out.append(digit(i));
         }
     } else {
-        qsizetype d = digits.size();
-        QString reversed;
+        qsizetype d = size;
+        TText reversed;
         for (qsizetype t = p.IntegerTemplate.size() - 1; t >= 0; --t) {
-            const QChar c = p.IntegerTemplate[t];
+            const char16_t c = p.IntegerTemplate[t].unicode();
             if (c == u'0' || c == u'#') {
                 if (d > 0)
-                    reversed.prepend(digits[--d]);
+                    reversed.append(digit(--d));
             } else if (d > 0) {
-                reversed.prepend(c);
+                reversed.append(c);
             }
         }
-        integerText = digits.left(d) + reversed;
+        for (qsizetype i = 0; i < d; ++i)
+            out.append(digit(i));
+        for (qsizetype i = reversed.size() - 1; i >= 0; --i)
+            out.append(reversed[i]);
     }
-    QString result = integerText;
-    if (!fraction.isEmpty())
-        result += u'.' + fraction;
-    return result;
+    if (fractionSize > 0) {
+        out.append(u'.');
+        for (qsizetype i = 0; i < fractionSize; ++i)
+            out.append(char16_t(fraction[i]));
+    }
 }
 
-QString FormatScientific(const TNumberPattern &p, double magnitude, bool &isZero)
+void FormatScientific(const TNumberPattern &p, double magnitude, bool &isZero, TText &out)
 {
     int exponent = 0;
     double m = magnitude;
@@ -232,16 +425,28 @@ QString FormatScientific(const TNumberPattern &p, double magnitude, bool &isZero
     TNumberPattern fixed = p;
     fixed.Thousands = false;
     bool ignored = false;
-    QString mantissa = FormatFixed(fixed, m, ignored);
-    QString exp = QString::number(std::abs(exponent));
-    if (exp.size() < p.ExponentDigits)
-        exp = QString(p.ExponentDigits - exp.size(), u'0') + exp;
-    QString sign;
+    FormatFixed(fixed, m, ignored, out);
+    out.append(p.ExponentChar.unicode());
     if (exponent < 0)
-        sign = u"-"_s;
+        out.append(u'-');
     else if (p.ExponentSign)
-        sign = u"+"_s;
-    return mantissa + p.ExponentChar + sign + exp;
+        out.append(u'+');
+    char exp[16];
+    const int expLength = int(std::to_chars(exp, exp + sizeof exp, std::abs(exponent)).ptr - exp);
+    for (int i = expLength; i < p.ExponentDigits; ++i)
+        out.append(u'0');
+    for (int i = 0; i < expLength; ++i)
+        out.append(char16_t(exp[i]));
+}
+
+void FormatNumber(const TNumberPattern &p, double magnitude, bool &isZero, TText &out)
+{
+    if (!p.HasDigits)
+        isZero = magnitude == 0;
+    else if (p.Scientific)
+        FormatScientific(p, magnitude, isZero, out);
+    else
+        FormatFixed(p, magnitude, isZero, out);
 }
 
 } // namespace
@@ -250,31 +455,40 @@ QString FormatFloat(const QString &format, double value)
 {
     if (format.isEmpty() || std::isnan(value) || std::isinf(value))
         return QString::number(value, 'g', 15);
-    const QStringList sections = Sections(format);
+    TNumberFormat &parsed = CachedFormat(format);
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    TNumberFormat::TKnown &known = parsed.Known[(bits * 0x9E3779B97F4A7C15ull) >> 56];
+    if (known.Valid && known.Bits == bits)
+        return known.Text;
     const bool negative = value < 0;
     const double magnitude = std::fabs(value);
 
-    int index = 0;
-    if (negative && sections.size() >= 2 && !sections[1].isEmpty())
-        index = 1;
-    TNumberPattern pattern = ParsePattern(sections[index]);
+    const bool negativeSection = negative && parsed.HasNegative;
+    const TNumberPattern *pattern = negativeSection ? &parsed.Negative : &parsed.Positive;
     bool isZero = false;
-    QString number = pattern.HasDigits ? (pattern.Scientific ? FormatScientific(pattern, magnitude, isZero)
-                                                             : FormatFixed(pattern, magnitude, isZero))
-                                       : QString();
-    if (!pattern.HasDigits)
-        isZero = magnitude == 0;
-    if (isZero && sections.size() >= 3 && !sections[2].isEmpty()) {
-        pattern = ParsePattern(sections[2]);
+    TText number;
+    FormatNumber(*pattern, magnitude, isZero, number);
+    if (isZero && parsed.HasZero) {
+        pattern = &parsed.Zero;
+        number.clear();
         bool ignored = false;
-        number = pattern.HasDigits ? (pattern.Scientific ? FormatScientific(pattern, 0, ignored)
-                                                         : FormatFixed(pattern, 0, ignored))
-                                   : QString();
-        return pattern.Prefix + number + pattern.Suffix;
+        FormatNumber(*pattern, 0, ignored, number);
     }
+    TText text;
     // The negative section is written without a sign; a rounded zero has none.
-    const bool sign = negative && index == 0 && !isZero;
-    return (sign ? u"-"_s : QString()) + pattern.Prefix + number + pattern.Suffix;
+    if (negative && !negativeSection && !isZero)
+        text.append(u'-');
+    AppendText(text, pattern->Prefix);
+    text.append(number.constData(), number.size());
+    AppendText(text, pattern->Suffix);
+    QString result(reinterpret_cast<const QChar *>(text.constData()), text.size());
+    if (!known.Valid) {
+        known.Bits = bits;
+        known.Text = result;
+        known.Valid = true;
+    }
+    return result;
 }
 
 QString FormatDateTime(const QString &format, const QDateTime &value)

@@ -11,6 +11,7 @@ class TstDisplayFormat : public QObject
 private Q_SLOTS:
     void formatFloat_data();
     void formatFloat();
+    void formatFloatRepeatedly();
     void formatDateTime_data();
     void formatDateTime();
 };
@@ -36,6 +37,15 @@ void TstDisplayFormat::formatFloat_data()
     QTest::newRow("scientific small") << u"0.0E-0"_s << 0.00012 << u"1.2E-4"_s;
     QTest::newRow("empty format") << QString() << 0.1 << u"0.1"_s;
     QTest::newRow("large") << u"#,##0"_s << 1234567.89 << u"1,234,568"_s;
+    // Fifteen significant digits first, then the mask's rounding.
+    QTest::newRow("sum with seventeen digits") << u"#,##0.00"_s << 0.1 + 0.2 << u"0.30"_s;
+    QTest::newRow("seventeen digits shown") << u"0.00000000000000000"_s << 0.1 + 0.2 << u"0.30000000000000000"_s;
+    QTest::newRow("fifteen digits round up") << u"0"_s << 0.49999999999999994 << u"1"_s;
+    QTest::newRow("tie at sixteen digits") << u"0"_s << 1000000000000005.0 << u"1000000000000010"_s;
+    QTest::newRow("carry into a new digit") << u"#,##0.00"_s << 9999999.995 << u"10,000,000.00"_s;
+    QTest::newRow("half of the last decimal") << u"0.##"_s << 0.125 << u"0.13"_s;
+    QTest::newRow("beyond twenty digits") << u"#,##0"_s << 1e21 << u"1,000,000,000,000,000,000,000"_s;
+    QTest::newRow("tiny") << u"0.00"_s << 1e-25 << u"0.00"_s;
 }
 
 void TstDisplayFormat::formatFloat()
@@ -44,6 +54,23 @@ void TstDisplayFormat::formatFloat()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(DisplayFormat::FormatFloat(format, value), text);
+}
+
+void TstDisplayFormat::formatFloatRepeatedly()
+{
+    // Masks and the texts of numbers are remembered between calls: numbers
+    // and masks that alternate, repeat, or are many must still get their own.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = -1500; i <= 1500; ++i) {
+            QCOMPARE(DisplayFormat::FormatFloat(u"0.00"_s, i * 0.5), QString::number(i * 0.5, 'f', 2));
+            QCOMPARE(DisplayFormat::FormatFloat(u"0"_s, i), QString::number(i));
+        }
+    }
+    for (int i = 0; i < 600; ++i) {
+        const QString mask = u"0'#%1'"_s.arg(i);
+        QCOMPARE(DisplayFormat::FormatFloat(mask, 7), u"7#%1"_s.arg(i));
+        QCOMPARE(DisplayFormat::FormatFloat(u"0.0"_s, i), QString::number(i) + u".0"_s);
+    }
 }
 
 void TstDisplayFormat::formatDateTime_data()
