@@ -2,6 +2,7 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/DisplayFormat.h"
+#include "platform/data/RecordStore.h"
 
 #include <limits>
 
@@ -135,13 +136,33 @@ QVariant TField::RawValue() const
     return m_dataSet ? m_dataSet->GetFieldValue(this) : QVariant();
 }
 
+// Reports and grids read fields record after record: the typed reads below
+// take the stored value directly where they can, instead of through a variant.
+const TColumnData *TField::StoreCell(int &row) const
+{
+    if (!m_dataSet || m_slot < 0 || !IsDataField() || m_column < 0)
+        return nullptr;
+    const TDataSet::TRecordRef record = m_dataSet->ActiveRecord();
+    if ((record.Buffer && record.BufferHoldsData) || !record.Store || record.Row < 0)
+        return nullptr;
+    row = record.Row;
+    return &record.Store->Column(m_column);
+}
+
 bool TField::IsNull() const
 {
+    int row = 0;
+    if (const TColumnData *column = StoreCell(row))
+        return column->IsNull(row);
     return !RawValue().isValid();
 }
 
 QString TField::AsString() const
 {
+    int row = 0;
+    const TColumnData *column = StoreCell(row);
+    if (column && column->Storage() == TColumnData::TStorage::Text)
+        return column->IsNull(row) ? QString() : column->Text(row);
     return DataTypes::ValueToText(RawValue());
 }
 
@@ -160,6 +181,12 @@ qint64 TField::AsLargeInt() const
 
 double TField::AsFloat() const
 {
+    int row = 0;
+    const TColumnData *column = StoreCell(row);
+    if (column && column->Storage() == TColumnData::TStorage::Float)
+        return column->IsNull(row) ? 0.0 : column->Float(row);
+    if (column && column->Storage() == TColumnData::TStorage::Decimal)
+        return column->IsNull(row) ? 0.0 : column->Decimal(row).ToDouble();
     return DataTypes::ValueToDouble(RawValue());
 }
 
@@ -210,6 +237,11 @@ QString TField::DisplayText() const
     QString text;
     if (m_onGetText.Call<TFieldGetTextEvent>(const_cast<TField *>(this), text, true))
         return text;
+    // Text shows as stored: display formats are for numbers and dates.
+    int row = 0;
+    const TColumnData *column = StoreCell(row);
+    if (column && column->Storage() == TColumnData::TStorage::Text)
+        return column->IsNull(row) ? QString() : column->Text(row);
     return FormatDisplayText(RawValue());
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+class TColumnData;
 class TDataSet;
 class TField;
 
@@ -171,6 +172,9 @@ private:
     friend class TDataSet;
 
     QVariant RawValue() const;
+    /// The stored column and row the field reads in the data set's current
+    /// state; nullptr when the value comes from a record buffer instead.
+    const TColumnData *StoreCell(int &row) const;
     void WriteValue(const QVariant &value);
     void CheckRange(const QVariant &value) const;
     QString FormatDisplayText(const QVariant &value) const;
