@@ -95,7 +95,10 @@ QString TQRCustomLabel::DesignText() const
 
 void TQRCustomLabel::ContentChanged()
 {
-    update();
+    // Captions change for every record while a report prepares: a hidden
+    // control has nothing to repaint.
+    if (isVisible())
+        update();
     if (!m_autoSize || m_wordWrap)
         return;
     // Captions set for every record must not be measured for every record:

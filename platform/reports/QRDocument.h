@@ -95,11 +95,15 @@ struct TQRPageItem
     bool HasFill() const { return qAlpha(Background) != 0; }
 };
 
+// Pages hold items by the million: they move in memory as plain bytes.
+Q_DECLARE_TYPEINFO(TQRPageItem, Q_RELOCATABLE_TYPE);
+
 /// The items of one page, in drawing order.
 struct TQRPreparedPage
 {
     QList<TQRPageItem> Items;
 };
+Q_DECLARE_TYPEINFO(TQRPreparedPage, Q_RELOCATABLE_TYPE);
 
 class TQRDocument
 {

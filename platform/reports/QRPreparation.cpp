@@ -11,6 +11,7 @@
 #include "platform/reports/QRUnits.h"
 #include "platform/reports/QuickRep.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -143,7 +144,7 @@ void TQRPreparation::ForEachPrintable(const std::function<void(TQRPrintable *)> 
     f(m_report);
     for (TQRCustomBand *band : m_report->Bands()) {
         f(band);
-        for (TQRPrintable *control : m_controls.value(band))
+        for (TQRPrintable *control : ControlsOf(band))
             f(control);
     }
 }
@@ -235,6 +236,9 @@ TQRExprValue TQRPreparation::NameValue(int slot) const
     }
     const TField *field = s.Field;
     const TFieldType type = field->DataType();
+    // A null text reads as an empty one.
+    if (DataTypes::IsTextType(type))
+        return TQRExprValue::FromString(field->AsString());
     if (field->IsNull())
         return DataTypes::IsTextType(type) ? TQRExprValue::FromString(QString()) : TQRExprValue();
     if (DataTypes::IsNumericType(type))
@@ -274,51 +278,83 @@ quint16 TQRPreparation::PenIndex(TColor color, int width, TQRFrame::TPenStyle st
     return m_document->InternPen(pen);
 }
 
-QRgb TQRPreparation::Rgb(TColor color)
+QRgb TQRPreparation::CacheRgb(TColor color)
 {
-    const auto it = m_colors.constFind(color);
-    if (it != m_colors.cend())
-        return *it;
-    const QRgb rgb = color == clNone ? 0 : Colors::ToQColor(color).rgba();
-    m_colors.insert(color, rgb);
-    return rgb;
+    TColorEntry &entry = m_colorCache[ColorSlot(color)];
+    entry.Color = color;
+    entry.Rgb = color == clNone ? 0 : Colors::ToQColor(color).rgba();
+    entry.Valid = true;
+    return entry.Rgb;
+}
+
+TQRPreparation::TFontMeasure &TQRPreparation::Measure(quint16 font)
+{
+    if (m_measures.size() <= font)
+        m_measures.resize(size_t(font) + 1);
+    TFontMeasure &measure = m_measures[font];
+    if (!measure.Metrics)
+        measure.Metrics = std::make_unique<QFontMetricsF>(m_document->Fonts().at(font).Font);
+    return measure;
+}
+
+std::optional<double> TQRPreparation::DigitsWidth(TFontMeasure &measure, const QString &text)
+{
+    if (!std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    // Page numbers and counts are new texts on every page, and shaping each
+    // costs more than the rest of its item. A font that sets every pair of
+    // digits as the two digits side by side (no kerning, no ligature) sets
+    // any digit string so: its width is the sum of its digits' widths, which
+    // add up exactly (Qt's text widths are multiples of 1/64). Looked at once
+    // the font has measured a few digit strings.
+    if (measure.Digits == TFontMeasure::TDigits::Unknown && ++measure.ShapedDigitTexts >= 16) {
+        for (int d = 0; d < 10; ++d)
+            measure.DigitWidths[size_t(d)] = measure.Metrics->horizontalAdvance(QString(QChar(u'0' + d)));
+        measure.Digits = TFontMeasure::TDigits::Additive;
+        for (int a = 0; a < 10 && measure.Digits == TFontMeasure::TDigits::Additive; ++a) {
+            for (int b = 0; b < 10; ++b) {
+                const QChar pair[] = {QChar(u'0' + a), QChar(u'0' + b)};
+                if (measure.Metrics->horizontalAdvance(QString(pair, 2))
+                    != measure.DigitWidths[size_t(a)] + measure.DigitWidths[size_t(b)]) {
+                    measure.Digits = TFontMeasure::TDigits::Shaped;
+                    break;
+                }
+            }
+        }
+    }
+    if (measure.Digits != TFontMeasure::TDigits::Additive)
+        return std::nullopt;
+    double width = 0;
+    for (QChar c : text)
+        width += measure.DigitWidths[size_t(c.unicode() - u'0')];
+    return width;
 }
 
 double TQRPreparation::TextWidth(quint16 font, const QString &text)
 {
     if (text.isEmpty())
         return 0;
-    if (m_metrics.size() <= font) {
-        m_metrics.resize(size_t(font) + 1);
-        m_widths.resize(size_t(font) + 1);
-    }
-    if (!m_metrics[font])
-        m_metrics[font] = std::make_unique<QFontMetricsF>(m_document->Fonts().at(font).Font);
-    QHash<QString, float> &widths = m_widths[font];
-    const auto it = widths.constFind(text);
-    if (it != widths.cend())
+    TFontMeasure &measure = Measure(font);
+    const auto it = measure.Widths.constFind(text);
+    if (it != measure.Widths.cend())
         return *it;
     // Report texts repeat (quantities, dates, names): keep what was measured,
     // within bounds.
-    if (widths.size() > 50000)
-        widths.clear();
-    const float width = float(m_metrics[font]->horizontalAdvance(text));
-    widths.insert(text, width);
+    if (measure.Widths.size() > 50000)
+        measure.Widths.clear();
+    const std::optional<double> digits = DigitsWidth(measure, text);
+    const float width = float(digits ? *digits : measure.Metrics->horizontalAdvance(text));
+    measure.Widths.insert(text, width);
     return width;
 }
 
 double TQRPreparation::TextHeight(quint16 font, const QString &text, double width, bool wordWrap)
 {
-    if (m_metrics.size() <= font) {
-        m_metrics.resize(size_t(font) + 1);
-        m_widths.resize(size_t(font) + 1);
-    }
-    if (!m_metrics[font])
-        m_metrics[font] = std::make_unique<QFontMetricsF>(m_document->Fonts().at(font).Font);
+    const QFontMetricsF &metrics = *Measure(font).Metrics;
     if (text.isEmpty())
-        return m_metrics[font]->height();
+        return metrics.height();
     const int flags = Qt::AlignLeft | Qt::AlignTop | (wordWrap ? Qt::TextWordWrap : 0);
-    return m_metrics[font]->boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6), flags, text).height();
+    return metrics.boundingRect(QRectF(0, 0, std::max(1.0, width), 1e6), flags, text).height();
 }
 
 // ---- Pages
@@ -338,7 +374,11 @@ double TQRPreparation::PrintableWidthPixels() const
 
 void TQRPreparation::StartPage()
 {
+    // The pages of a report look alike: room for as many items as the last one had.
+    const int pages = m_document->PageCount();
+    const qsizetype expected = pages > 0 ? m_document->Page(pages - 1).Items.size() : 0;
     m_page = &m_document->AddPage();
+    m_page->Items.reserve(expected);
     ++m_pageNumber;
     m_y = m_top;
     m_pageHasBody = false;
@@ -373,7 +413,10 @@ void TQRPreparation::EndPage(bool last)
     m_lastPage = last;
     if (m_pageFooter && (!last || m_report->Options().testFlag(TQuickRep::LastPageFooter)))
         PrintBand(m_pageFooter, TPlace::Footer);
-    m_page->Items.squeeze();
+    // Pages were given room for as many items as the one before: give back
+    // only room that matters.
+    if (m_page->Items.capacity() - m_page->Items.size() > m_page->Items.size() / 8)
+        m_page->Items.squeeze();
     m_printer->PageFinished();
 }
 
@@ -391,7 +434,7 @@ bool TQRPreparation::PrintBand(TQRCustomBand *band, TPlace place)
         TellAfterPrint(band, false);
         return false;
     }
-    const QList<TQRPrintable *> &controls = m_controls[band];
+    const QList<TQRPrintable *> &controls = ControlsOf(band);
     bool stretches = false;
     for (TQRPrintable *control : controls) {
         if (control->Enabled() && control->Stretches()) {
@@ -405,34 +448,48 @@ bool TQRPreparation::PrintBand(TQRCustomBand *band, TPlace place)
                 control->PrepareValue(*this);
         }
     };
-    int height = band->Height();
-    if (stretches) {
-        // Stretching needs the texts before the band is placed.
-        prepareValues();
+    auto stretchedHeight = [this, band, &controls] {
+        int height = band->Height();
         for (TQRPrintable *control : controls) {
             if (control->Enabled() && control->Stretches())
                 height = std::max(height, control->Top() + control->StretchedHeight(*this));
         }
+        return height;
+    };
+    int height = band->Height();
+    if (stretches) {
+        // Stretching needs the texts before the band is placed.
+        prepareValues();
+        height = stretchedHeight();
     }
-    const double heightPt = QRUnits::PixelsToPoints(height);
     double top = m_y;
     if (place == TPlace::Body) {
+        bool newPage = false;
         if ((band->ForceNewPage() || m_newPageRequested) && m_pageHasBody) {
             EndPage(false);
             StartPage();
+            newPage = true;
         }
         m_newPageRequested = false;
-        if (m_y + heightPt > BodyBottom() + 1e-6 && m_pageHasBody) {
+        if (m_y + QRUnits::PixelsToPoints(height) > BodyBottom() + 1e-6 && m_pageHasBody) {
             EndPage(false);
             StartPage();
+            newPage = true;
         }
-        top = band->AlignToBottom() ? std::max(m_y, BodyBottom() - heightPt) : m_y;
+        if (newPage && stretches) {
+            // The texts were worked out on the page before: page numbers, and
+            // what OnPrint makes of the texts, belong to this one.
+            prepareValues();
+            height = stretchedHeight();
+        }
+        top = band->AlignToBottom() ? std::max(m_y, BodyBottom() - QRUnits::PixelsToPoints(height)) : m_y;
     } else if (place == TPlace::Footer) {
-        top = m_bottom - heightPt;
+        top = m_bottom - QRUnits::PixelsToPoints(height);
     }
+    const double heightPt = QRUnits::PixelsToPoints(height);
     if (!stretches)
         prepareValues();
-    PlaceBand(band, top, height);
+    PlaceBand(band, controls, top, height);
     if (place == TPlace::Footer) {
         // The footer stands at the bottom; nothing follows it on the page.
     } else {
@@ -453,7 +510,14 @@ bool TQRPreparation::PrintBand(TQRCustomBand *band, TPlace place)
     return true;
 }
 
-void TQRPreparation::PlaceBand(TQRCustomBand *band, double top, int height)
+const QList<TQRPrintable *> &TQRPreparation::ControlsOf(const TQRCustomBand *band) const
+{
+    static const QList<TQRPrintable *> none;
+    const auto it = m_controls.constFind(band);
+    return it != m_controls.cend() ? *it : none;
+}
+
+void TQRPreparation::PlaceBand(TQRCustomBand *band, const QList<TQRPrintable *> &controls, double top, int height)
 {
     const QPointF origin(m_left, top);
     const int bandWidth = int(std::lround(PrintableWidthPixels()));
@@ -462,7 +526,7 @@ void TQRPreparation::PlaceBand(TQRCustomBand *band, double top, int height)
         item.Kind = TQRItemKind::Box;
         AddItem(std::move(item));
     }
-    for (TQRPrintable *control : m_controls[band]) {
+    for (TQRPrintable *control : controls) {
         if (control->Enabled())
             control->EmitItems(*this, origin, bandWidth);
     }

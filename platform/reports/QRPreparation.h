@@ -12,8 +12,10 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TDataSet;
@@ -60,7 +62,12 @@ public:
     quint16 FontIndex(const TFont &font);
     /// A pen of `width` pixels; NoPen for a clear or empty pen.
     quint16 PenIndex(TColor color, int width, TQRFrame::TPenStyle style);
-    QRgb Rgb(TColor color);
+    QRgb Rgb(TColor color)
+    {
+        // Every item asks for its colours: a small table answers.
+        const TColorEntry &entry = m_colorCache[ColorSlot(color)];
+        return entry.Valid && entry.Color == color ? entry.Rgb : CacheRgb(color);
+    }
     /// Width of a one-line text in the font, in pixels.
     double TextWidth(quint16 font, const QString &text);
     /// Height of a text in the font, in pixels, broken at `width` with wordWrap.
@@ -97,7 +104,9 @@ private:
     void StartPage();
     void EndPage(bool last);
     bool PrintBand(TQRCustomBand *band, TPlace place);
-    void PlaceBand(TQRCustomBand *band, double top, int height);
+    // The printable controls on a band (none for a band not collected).
+    const QList<TQRPrintable *> &ControlsOf(const TQRCustomBand *band) const;
+    void PlaceBand(TQRCustomBand *band, const QList<TQRPrintable *> &controls, double top, int height);
     void PrintSubDetails(TQRCustomBand *master);
     void PrintSubDetail(TQRSubDetail *band);
     void PrintStrings(TQRStringsBand *band);
@@ -150,7 +159,30 @@ private:
     QString m_item; // the strings band line being printed
 
     // Caches.
-    QHash<TColor, QRgb> m_colors;
-    std::vector<std::unique_ptr<QFontMetricsF>> m_metrics;
-    std::vector<QHash<QString, float>> m_widths;
+    struct TColorEntry
+    {
+        TColor Color = clNone;
+        QRgb Rgb = 0;
+        bool Valid = false;
+    };
+    static size_t ColorSlot(TColor color)
+    {
+        const auto v = quint32(color);
+        return (v ^ (v >> 8) ^ (v >> 16) ^ (v >> 24)) % 16;
+    }
+    QRgb CacheRgb(TColor color);
+    std::array<TColorEntry, 16> m_colorCache;
+    // Measuring in one font of the document.
+    struct TFontMeasure
+    {
+        std::unique_ptr<QFontMetricsF> Metrics;
+        QHash<QString, float> Widths;
+        // Whether digit strings measure as the sum of their digits.
+        enum class TDigits : quint8 { Unknown, Additive, Shaped } Digits = TDigits::Unknown;
+        int ShapedDigitTexts = 0;
+        std::array<double, 10> DigitWidths{};
+    };
+    TFontMeasure &Measure(quint16 font);
+    static std::optional<double> DigitsWidth(TFontMeasure &measure, const QString &text);
+    std::vector<TFontMeasure> m_measures;
 };

@@ -8,6 +8,7 @@
 #include "platform/reports/QRPreparation.h"
 #include "platform/reports/QRUnits.h"
 
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -346,6 +347,49 @@ private Q_SLOTS:
         QVERIFY(first->HasFlag(ifWordWrap));
         QVERIFY(first->Height > QRUnits::PixelsToPoints(17) * 2);
         QCOMPARE(second->Top, first->Top + first->Height);
+    }
+
+    void stretchingBandMovedToTheNextPageShowsThatPage()
+    {
+        // A stretching band is measured with its texts before the page break
+        // is decided; the band that moves prints the texts of its new page.
+        TListLayout layout;
+        layout.Detail->SetHeight(200);
+        layout.AddRows(6);
+        auto *name = qobject_cast<TQRDBText *>(layout.Form->FindComponent(u"txtName")->Self());
+        name->SetAutoStretch(true);
+        auto *pageNumber = new TQRSysData(layout.Form.get(), layout.Detail);
+        pageNumber->SetData(TQRSysData::qrsPageNumber);
+        pageNumber->SetText(u"page "_s);
+        pageNumber->SetLeft(300);
+        QVERIFY(layout.Report->Prepare());
+        QCOMPARE(layout.PageCount(), 2);
+        QCOMPARE(layout.Texts(1).filter(u"page "_s), QStringList(4, u"page 1"_s));
+        QCOMPARE(layout.Texts(2).filter(u"page "_s), QStringList(2, u"page 2"_s));
+    }
+
+    void digitTextsMeasureAsShaped()
+    {
+        // The pass measures digit strings (page numbers) from their digits'
+        // widths once the font shows that pairs of digits are not kerned.
+        TListLayout layout;
+        layout.AddRows(1);
+        TQuickRep *report = layout.Report;
+        auto *header = qobject_cast<TQRPrintable *>(layout.Form->FindComponent(u"lblHeader")->Self());
+        QStringList wrong;
+        layout.Detail->SetBeforePrint(Handler<TQRCustomBand::TQRBandBeforePrintEvent>(
+            this, [report, header, &wrong](TQRCustomBand *, bool &) {
+                TQRPreparation *preparation = report->Preparation();
+                const quint16 font = preparation->FontIndex(*header->Font());
+                const QFontMetricsF metrics(preparation->Document().Fonts().at(font).Font);
+                for (int i = 0; i < 400; ++i) {
+                    const QString text = QString::number(i * 7919 % 100003);
+                    if (preparation->TextWidth(font, text) != double(float(metrics.horizontalAdvance(text))))
+                        wrong.append(text);
+                }
+            }));
+        QVERIFY(layout.Report->Prepare());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u' ')));
     }
 
     void groupExpressionErrorsBeforeAnyPage_data()
