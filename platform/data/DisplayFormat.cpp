@@ -171,10 +171,9 @@ struct TNumberFormat
     struct TKnown
     {
         quint64 Bits = 0;
-        QString Text;
-        bool Valid = false;
+        QString Text; // null while the slot is free
     };
-    std::array<TKnown, 256> Known;
+    std::array<TKnown, 1024> Known;
 };
 
 TNumberFormat ParseFormat(const QString &format)
@@ -208,10 +207,13 @@ TNumberFormat &CachedFormat(const QString &format)
     };
     thread_local TCache threadCache;
     TCache &cache = threadCache;
+    // The same text shared is the same format; so are the same contents.
     for (const TRecentFormat &recent : cache.Recent) {
-        // The same text shared is the same format; the same contents too.
-        if (recent.Parsed && (recent.Format.constData() == format.constData() || recent.Format == format)
-            && recent.Format.size() == format.size())
+        if (recent.Parsed && recent.Format.constData() == format.constData() && recent.Format.size() == format.size())
+            return *recent.Parsed;
+    }
+    for (const TRecentFormat &recent : cache.Recent) {
+        if (recent.Parsed && recent.Format == format)
             return *recent.Parsed;
     }
     std::shared_ptr<TNumberFormat> &parsed = cache.Formats[format];
@@ -458,8 +460,8 @@ QString FormatFloat(const QString &format, double value)
     TNumberFormat &parsed = CachedFormat(format);
     quint64 bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    TNumberFormat::TKnown &known = parsed.Known[(bits * 0x9E3779B97F4A7C15ull) >> 56];
-    if (known.Valid && known.Bits == bits)
+    TNumberFormat::TKnown &known = parsed.Known[(bits * 0x9E3779B97F4A7C15ull) >> 54];
+    if (known.Bits == bits && !known.Text.isNull())
         return known.Text;
     const bool negative = value < 0;
     const double magnitude = std::fabs(value);
@@ -483,10 +485,9 @@ QString FormatFloat(const QString &format, double value)
     text.append(number.constData(), number.size());
     AppendText(text, pattern->Suffix);
     QString result(reinterpret_cast<const QChar *>(text.constData()), text.size());
-    if (!known.Valid) {
+    if (known.Text.isNull()) {
         known.Bits = bits;
         known.Text = result;
-        known.Valid = true;
     }
     return result;
 }
