@@ -18,6 +18,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,15 @@ TQRItemAlignment ItemAlignment(TQRCustomLabel::TAlignment alignment)
         break;
     }
     return TQRItemAlignment::Left;
+}
+
+// The geometry as stored, without bringing an AutoSize width up to date; in
+// one read for the controls on a band.
+QRect StoredGeometry(const QWidget *w)
+{
+    if (!w->isWindow())
+        return w->geometry();
+    return QRect(ControlGeometry::Left(w), ControlGeometry::Top(w), ControlGeometry::Width(w), ControlGeometry::Height(w));
 }
 
 // The text as the engine measures it outside a preparation.
@@ -167,7 +177,7 @@ int TQRCustomLabel::StretchedHeight(TQRPreparation &preparation) const
     return std::max(Height(), int(std::ceil(needed)));
 }
 
-double TQRCustomLabel::AlignedLeft(double width, int bandWidth) const
+double TQRCustomLabel::AlignedLeft(const QRect &box, double width, int bandWidth) const
 {
     if (m_alignToBand) {
         switch (m_alignment) {
@@ -182,8 +192,8 @@ double TQRCustomLabel::AlignedLeft(double width, int bandWidth) const
     }
     // The stored geometry anchors the text even while an AutoSize width is
     // out of date: the edge (or centre) it keeps is the same.
-    const double left = ControlGeometry::Left(this);
-    const double boxWidth = ControlGeometry::Width(this);
+    const double left = box.left();
+    const double boxWidth = box.width();
     switch (m_alignment) {
     case taRightJustify:
         return left + boxWidth - width;
@@ -201,11 +211,12 @@ void TQRCustomLabel::EmitItems(TQRPreparation &preparation, const QPointF &origi
     const bool frameOrFill = Frame()->AnySide() || (!Transparent() && Color() != clWhite && Color() != clNone);
     if (m_printText.isEmpty() && !frameOrFill)
         return;
-    double width = ControlGeometry::Width(this);
+    const QRect box = StoredGeometry(this);
+    double width = box.width();
     if (m_autoSize && !m_wordWrap)
         width = std::ceil(preparation.TextWidth(font, m_printText));
-    const double height = m_autoStretch ? StretchedHeight(preparation) : ControlGeometry::Height(this);
-    TQRPageItem item = MakeItem(preparation, origin, QRectF(AlignedLeft(width, bandWidth), Top(), width, height));
+    const double height = m_autoStretch ? StretchedHeight(preparation) : box.height();
+    TQRPageItem item = MakeItem(preparation, origin, QRectF(AlignedLeft(box, width, bandWidth), box.top(), width, height));
     item.Kind = TQRItemKind::Text;
     item.Alignment = ItemAlignment(m_alignment);
     item.Font = font;
@@ -338,7 +349,7 @@ void TQRExpr::AfterBandPrint(TQRPreparation &)
 
 QString TQRExpr::PrintValue(TQRPreparation &, bool &isNumber, double &number)
 {
-    const TQRExprValue value = m_compiled.Evaluate();
+    TQRExprValue value = m_compiled.Evaluate();
     switch (value.Kind()) {
     case TQRExprValue::Number:
         number = value.ToNumber();
@@ -349,7 +360,7 @@ QString TQRExpr::PrintValue(TQRPreparation &, bool &isNumber, double &number)
     default:
         break;
     }
-    return value.ToText();
+    return std::move(value).ToText();
 }
 
 QString TQRExpr::DesignValue() const

@@ -80,8 +80,9 @@ protected:
     bool Stretches() const override { return m_autoStretch; }
 
 private:
-    // The horizontal position of a text `width` pixels wide.
-    double AlignedLeft(double width, int bandWidth) const;
+    // The horizontal position of a text `width` pixels wide in the control's
+    // stored geometry `box`.
+    double AlignedLeft(const QRect &box, double width, int bandWidth) const;
 
     TAlignment m_alignment = taLeftJustify;
     bool m_alignToBand = false;

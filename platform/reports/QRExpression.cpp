@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 TQRExprEnvironment::~TQRExprEnvironment() = default;
 
@@ -13,9 +14,14 @@ TQRExprEnvironment::~TQRExprEnvironment() = default;
 
 TQRExprValue TQRExprValue::FromString(const QString &text)
 {
+    return FromString(QString(text));
+}
+
+TQRExprValue TQRExprValue::FromString(QString &&text)
+{
     TQRExprValue v;
     v.m_kind = String;
-    v.m_text = text;
+    v.m_text = std::move(text);
     return v;
 }
 
@@ -43,7 +49,14 @@ TQRExprValue TQRExprValue::FromDateTime(const QDateTime &value)
     return v;
 }
 
-QString TQRExprValue::ToText() const
+QString TQRExprValue::ToText() &&
+{
+    if (m_kind == String)
+        return std::move(m_text);
+    return std::as_const(*this).ToText();
+}
+
+QString TQRExprValue::ToText() const &
 {
     switch (m_kind) {
     case Null:
@@ -726,10 +739,10 @@ TQRExprValue TQRExpression::Eval(int index) const
     case TOp::Not:
         return TQRExprValue::FromBoolean(!arg(0).ToBoolean());
     case TOp::Add: {
-        const TQRExprValue a = arg(0);
-        const TQRExprValue b = arg(1);
+        TQRExprValue a = arg(0);
+        TQRExprValue b = arg(1);
         if (a.Kind() == TQRExprValue::String || b.Kind() == TQRExprValue::String)
-            return TQRExprValue::FromString(a.ToText() + b.ToText());
+            return TQRExprValue::FromString(std::move(a).ToText() + std::move(b).ToText());
         if (a.IsNull() && b.IsNull())
             return TQRExprValue();
         return TQRExprValue::FromNumber(a.ToNumber() + b.ToNumber());

@@ -21,6 +21,7 @@ public:
 
     TQRExprValue() = default;
     static TQRExprValue FromString(const QString &text);
+    static TQRExprValue FromString(QString &&text);
     static TQRExprValue FromNumber(double number);
     static TQRExprValue FromBoolean(bool value);
     static TQRExprValue FromDateTime(const QDateTime &value);
@@ -30,7 +31,9 @@ public:
     /// The value as the report prints it without a mask: numbers with 15
     /// significant digits, booleans "True"/"False", dates in the platform's
     /// form (DisplayFormat), null as empty text.
-    QString ToText() const;
+    QString ToText() const &;
+    /// The same, taking the text out of a value that is about to go.
+    QString ToText() &&;
     /// The number; texts that read as numbers give that number, others 0.
     double ToNumber() const;
     bool ToBoolean() const;

@@ -374,11 +374,10 @@ double TQRPreparation::PrintableWidthPixels() const
 
 void TQRPreparation::StartPage()
 {
-    // The pages of a report look alike: room for as many items as the last one had.
-    const int pages = m_document->PageCount();
-    const qsizetype expected = pages > 0 ? m_document->Page(pages - 1).Items.size() : 0;
+    // The pages of a report look alike: room for as many items as the fullest
+    // page had, so that items are neither moved to grow a page nor to shrink it.
     m_page = &m_document->AddPage();
-    m_page->Items.reserve(expected);
+    m_page->Items.reserve(m_mostItems);
     ++m_pageNumber;
     m_y = m_top;
     m_pageHasBody = false;
@@ -413,9 +412,10 @@ void TQRPreparation::EndPage(bool last)
     m_lastPage = last;
     if (m_pageFooter && (!last || m_report->Options().testFlag(TQuickRep::LastPageFooter)))
         PrintBand(m_pageFooter, TPlace::Footer);
-    // Pages were given room for as many items as the one before: give back
-    // only room that matters.
-    if (m_page->Items.capacity() - m_page->Items.size() > m_page->Items.size() / 8)
+    const qsizetype items = m_page->Items.size();
+    m_mostItems = std::max(m_mostItems, items);
+    // Only room that matters is given back.
+    if (m_page->Items.capacity() - items > items / 4)
         m_page->Items.squeeze();
     m_printer->PageFinished();
 }

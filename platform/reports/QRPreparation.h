@@ -148,6 +148,7 @@ private:
     bool m_newPageRequested = false;
     bool m_lastPage = false;
     int m_pageNumber = 0;
+    qsizetype m_mostItems = 0; // on one page so far
     int m_detailNumber = 0;
     int m_recordCount = 0;
     bool m_cancelled = false;
