@@ -297,36 +297,79 @@ TQRPreparation::TFontMeasure &TQRPreparation::Measure(quint16 font)
     return measure;
 }
 
-std::optional<double> TQRPreparation::DigitsWidth(TFontMeasure &measure, const QString &text)
+namespace {
+
+bool IsDigit(QChar c)
 {
-    if (!std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return std::nullopt;
-    // Page numbers and counts are new texts on every page, and shaping each
-    // costs more than the rest of its item. A font that sets every pair of
-    // digits as the two digits side by side (no kerning, no ligature) sets
-    // any digit string so: its width is the sum of its digits' widths, which
-    // add up exactly (Qt's text widths are multiples of 1/64). Looked at once
-    // the font has measured a few digit strings.
-    if (measure.Digits == TFontMeasure::TDigits::Unknown && ++measure.ShapedDigitTexts >= 16) {
-        for (int d = 0; d < 10; ++d)
-            measure.DigitWidths[size_t(d)] = measure.Metrics->horizontalAdvance(QString(QChar(u'0' + d)));
-        measure.Digits = TFontMeasure::TDigits::Additive;
-        for (int a = 0; a < 10 && measure.Digits == TFontMeasure::TDigits::Additive; ++a) {
-            for (int b = 0; b < 10; ++b) {
-                const QChar pair[] = {QChar(u'0' + a), QChar(u'0' + b)};
-                if (measure.Metrics->horizontalAdvance(QString(pair, 2))
-                    != measure.DigitWidths[size_t(a)] + measure.DigitWidths[size_t(b)]) {
-                    measure.Digits = TFontMeasure::TDigits::Shaped;
-                    break;
-                }
+    return c >= u'0' && c <= u'9';
+}
+
+QString DigitText(int digit)
+{
+    return QString(QChar(u'0' + digit));
+}
+
+} // namespace
+
+void TQRPreparation::CheckDigits(TFontMeasure &measure)
+{
+    const QFontMetricsF &metrics = *measure.Metrics;
+    for (int d = 0; d < 10; ++d)
+        measure.DigitWidths[size_t(d)] = metrics.horizontalAdvance(DigitText(d));
+    measure.Digits = TFontMeasure::TDigits::SideBySide;
+    for (int a = 0; a < 10; ++a) {
+        for (int b = 0; b < 10; ++b) {
+            if (metrics.horizontalAdvance(DigitText(a) + DigitText(b))
+                != measure.DigitWidths[size_t(a)] + measure.DigitWidths[size_t(b)]) {
+                measure.Digits = TFontMeasure::TDigits::Shaped;
+                return;
             }
         }
     }
-    if (measure.Digits != TFontMeasure::TDigits::Additive)
+}
+
+bool TQRPreparation::JoinsDigits(TFontMeasure &measure, QChar c)
+{
+    const auto known = measure.JoinsDigits.constFind(c.unicode());
+    if (known != measure.JoinsDigits.cend())
+        return *known;
+    const QFontMetricsF &metrics = *measure.Metrics;
+    const double width = metrics.horizontalAdvance(QString(c));
+    bool joins = true;
+    for (int d = 0; d < 10 && joins; ++d)
+        joins = metrics.horizontalAdvance(QString(c) + DigitText(d)) == width + measure.DigitWidths[size_t(d)];
+    measure.JoinsDigits.insert(c.unicode(), joins);
+    return joins;
+}
+
+std::optional<double> TQRPreparation::JoinedWidth(quint16 font, TFontMeasure &measure, const QString &text)
+{
+    // Texts that end in digits (page numbers, counts, document and invoice
+    // numbers) are new texts again and again, and shaping each costs more
+    // than the rest of its item. Where the font sets each pair of digits, and
+    // the character before the digits next to each digit, as the two side by
+    // side (no kerning, no ligature), such a text measures as the part before
+    // its digits plus its digits' widths: Qt's widths are multiples of 1/64
+    // and add up exactly. The font is looked at once it has measured a few
+    // such texts.
+    qsizetype digitsFrom = text.size();
+    while (digitsFrom > 0 && IsDigit(text[digitsFrom - 1]))
+        --digitsFrom;
+    if (digitsFrom == text.size() || text.contains(QChar(0x9c)))
+        return std::nullopt; // no digits at the end; a text of several lengths
+    if (measure.Digits == TFontMeasure::TDigits::Unknown && ++measure.DigitTexts >= 16)
+        CheckDigits(measure);
+    if (measure.Digits != TFontMeasure::TDigits::SideBySide)
         return std::nullopt;
     double width = 0;
-    for (QChar c : text)
-        width += measure.DigitWidths[size_t(c.unicode() - u'0')];
+    if (digitsFrom > 0) {
+        const QChar before = text[digitsFrom - 1];
+        if (before.isSurrogate() || !JoinsDigits(measure, before))
+            return std::nullopt;
+        width = TextWidth(font, text.left(digitsFrom));
+    }
+    for (qsizetype i = digitsFrom; i < text.size(); ++i)
+        width += measure.DigitWidths[size_t(text[i].unicode() - u'0')];
     return width;
 }
 
@@ -338,12 +381,12 @@ double TQRPreparation::TextWidth(quint16 font, const QString &text)
     const auto it = measure.Widths.constFind(text);
     if (it != measure.Widths.cend())
         return *it;
+    const std::optional<double> joined = JoinedWidth(font, measure, text);
+    const float width = float(joined ? *joined : measure.Metrics->horizontalAdvance(text));
     // Report texts repeat (quantities, dates, names): keep what was measured,
     // within bounds.
     if (measure.Widths.size() > 50000)
         measure.Widths.clear();
-    const std::optional<double> digits = DigitsWidth(measure, text);
-    const float width = float(digits ? *digits : measure.Metrics->horizontalAdvance(text));
     measure.Widths.insert(text, width);
     return width;
 }

@@ -178,12 +178,16 @@ private:
     {
         std::unique_ptr<QFontMetricsF> Metrics;
         QHash<QString, float> Widths;
-        // Whether digit strings measure as the sum of their digits.
-        enum class TDigits : quint8 { Unknown, Additive, Shaped } Digits = TDigits::Unknown;
-        int ShapedDigitTexts = 0;
+        // Whether digits set side by side, and which characters set so
+        // before a digit: texts ending in digits then add up (JoinedWidth).
+        enum class TDigits : quint8 { Unknown, SideBySide, Shaped } Digits = TDigits::Unknown;
+        int DigitTexts = 0;
         std::array<double, 10> DigitWidths{};
+        QHash<char16_t, bool> JoinsDigits;
     };
     TFontMeasure &Measure(quint16 font);
-    static std::optional<double> DigitsWidth(TFontMeasure &measure, const QString &text);
+    static void CheckDigits(TFontMeasure &measure);
+    static bool JoinsDigits(TFontMeasure &measure, QChar c);
+    std::optional<double> JoinedWidth(quint16 font, TFontMeasure &measure, const QString &text);
     std::vector<TFontMeasure> m_measures;
 };

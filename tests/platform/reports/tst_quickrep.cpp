@@ -368,10 +368,11 @@ private Q_SLOTS:
         QCOMPARE(layout.Texts(2).filter(u"page "_s), QStringList(2, u"page 2"_s));
     }
 
-    void digitTextsMeasureAsShaped()
+    void textsEndingInDigitsMeasureAsShaped()
     {
-        // The pass measures digit strings (page numbers) from their digits'
-        // widths once the font shows that pairs of digits are not kerned.
+        // The pass measures texts that end in digits (page, document and
+        // invoice numbers) from their parts where the font joins them
+        // without kerning; the widths must be those of the whole text.
         TListLayout layout;
         layout.AddRows(1);
         TQuickRep *report = layout.Report;
@@ -382,8 +383,9 @@ private Q_SLOTS:
                 TQRPreparation *preparation = report->Preparation();
                 const quint16 font = preparation->FontIndex(*header->Font());
                 const QFontMetricsF metrics(preparation->Document().Fonts().at(font).Font);
+                const QStringList prefixes = {QString(), u"AB"_s, u"No. "_s, u"AV"_s, u"T"_s, u"銷 "_s, u"1,2"_s};
                 for (int i = 0; i < 400; ++i) {
-                    const QString text = QString::number(i * 7919 % 100003);
+                    const QString text = prefixes.at(i % prefixes.size()) + QString::number(i * 7919 % 100003);
                     if (preparation->TextWidth(font, text) != double(float(metrics.horizontalAdvance(text))))
                         wrong.append(text);
                 }
