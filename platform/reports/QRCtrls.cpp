@@ -148,6 +148,8 @@ void TQRCustomLabel::BeginPrint(TQRPreparation &preparation)
     TQRPrintable::BeginPrint(preparation);
     m_printText.clear();
     m_printIsNumber = false;
+    m_measuredText.clear();
+    m_measuredFont = -1;
 }
 
 void TQRCustomLabel::PrepareValue(TQRPreparation &preparation)
@@ -205,6 +207,18 @@ double TQRCustomLabel::AlignedLeft(const QRect &box, double width, int bandWidth
     return left;
 }
 
+double TQRCustomLabel::PrintedWidth(TQRPreparation &preparation, quint16 font)
+{
+    // Captions that stay print on every page: measured once.
+    if (m_measuredFont != font || m_measuredText.constData() != m_printText.constData()
+        || m_measuredText.size() != m_printText.size()) {
+        m_measuredWidth = preparation.TextWidth(font, m_printText);
+        m_measuredText = m_printText;
+        m_measuredFont = font;
+    }
+    return m_measuredWidth;
+}
+
 void TQRCustomLabel::EmitItems(TQRPreparation &preparation, const QPointF &origin, int bandWidth)
 {
     const quint16 font = FontIndex(preparation);
@@ -214,7 +228,7 @@ void TQRCustomLabel::EmitItems(TQRPreparation &preparation, const QPointF &origi
     const QRect box = StoredGeometry(this);
     double width = box.width();
     if (m_autoSize && !m_wordWrap)
-        width = std::ceil(preparation.TextWidth(font, m_printText));
+        width = std::ceil(PrintedWidth(preparation, font));
     const double height = m_autoStretch ? StretchedHeight(preparation) : box.height();
     TQRPageItem item = MakeItem(preparation, origin, QRectF(AlignedLeft(box, width, bandWidth), box.top(), width, height));
     item.Kind = TQRItemKind::Text;

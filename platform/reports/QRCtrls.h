@@ -83,6 +83,8 @@ private:
     // The horizontal position of a text `width` pixels wide in the control's
     // stored geometry `box`.
     double AlignedLeft(const QRect &box, double width, int bandWidth) const;
+    // The width of the printed text in pixels.
+    double PrintedWidth(TQRPreparation &preparation, quint16 font);
 
     TAlignment m_alignment = taLeftJustify;
     bool m_alignToBand = false;
@@ -94,6 +96,10 @@ private:
     bool m_printIsNumber = false;
     double m_printNumber = 0;
     mutable bool m_boundsDirty = false;
+    // The text measured last (shared, so the same data is the same text).
+    QString m_measuredText;
+    int m_measuredFont = -1;
+    double m_measuredWidth = 0;
 };
 
 /// A fixed text.
