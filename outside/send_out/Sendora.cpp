@@ -5,7 +5,7 @@
 // installation is the folder above the BIN folder the module was loaded from.
 
 #include "outside/send_out/MimeMessage.h"
-#include "outside/send_out/SendOut.h"
+#include "report/contracts/SendOut.h"
 
 #include "platform/os/Big5.h"
 #include "platform/os/TextFile.h"

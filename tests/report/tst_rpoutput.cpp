@@ -15,7 +15,7 @@
 #include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
-#include "outside/bmp_to_file/BmpToFile.h"
+#include "report/contracts/BmpToFile.h"
 
 #include <QDir>
 #include <QFile>

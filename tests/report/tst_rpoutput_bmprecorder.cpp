@@ -3,7 +3,7 @@
 // name, buffer size, bitmap size), gives the name its extension as the
 // library does, and fails for names that end in "fail".
 
-#include "outside/bmp_to_file/BmpToFile.h"
+#include "report/contracts/BmpToFile.h"
 
 #include <QFile>
 #include <QImage>

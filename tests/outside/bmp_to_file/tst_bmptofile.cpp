@@ -1,4 +1,4 @@
-#include "outside/bmp_to_file/BmpToFile.h"
+#include "report/contracts/BmpToFile.h"
 #include "outside/bmp_to_file/ColorQuantizer.h"
 #include "platform/os/Big5.h"
 #include "platform/os/DynamicModule.h"

@@ -4,7 +4,7 @@
 // ticket, the hooks, and what it logs.
 
 #include "outside/send_out/MimeMessage.h"
-#include "outside/send_out/SendOut.h"
+#include "report/contracts/SendOut.h"
 
 #include "platform/os/Big5.h"
 #include "platform/os/DynamicModule.h"
