@@ -15,6 +15,7 @@
 #include "outside/host_app/Installation.h"
 #include "outside/host_app/ProgramRunner.h"
 #include "platform/core/Application.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/core/Exception.h"
 
 #include <QCommandLineParser>

@@ -16,6 +16,7 @@
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>

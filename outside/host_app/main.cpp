@@ -2,6 +2,7 @@
 #include "outside/host_app/HostOptions.h"
 #include "outside/host_app/HostSession.h"
 #include "platform/core/Application.h"
+#include "platform/ui/GuardedApplication.h"
 
 #include <cstdio>
 

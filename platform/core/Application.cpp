@@ -1,7 +1,6 @@
 #include "platform/core/Application.h"
 
 #include "platform/core/Exception.h"
-#include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -49,23 +48,14 @@ void TApplication::ShowException(const Exception &e)
     QString text = e.Message().trimmed();
     if (!text.isEmpty() && !text.endsWith(u'.'))
         text += u'.';
-    Dialogs::MessageBox(text, m_title, MB_OK | MB_ICONSTOP);
+    if (m_messageDisplay)
+        m_messageDisplay(text, m_title);
+    else
+        qWarning("%s", qUtf8Printable(text));
 }
 
 void TApplication::ProcessMessages()
 {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-TGuardedApplication::TGuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
-
-bool TGuardedApplication::notify(QObject *receiver, QEvent *event)
-{
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        Application()->HandleException(receiver);
-        return false;
-    }
 }

@@ -2,10 +2,12 @@
 
 #include "platform/core/Method.h"
 
-#include <QApplication>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class Exception;
 
@@ -44,8 +46,14 @@ public:
     void HandleException(QObject *sender);
     /// Delivers an exception object as HandleException does.
     void DeliverException(QObject *sender, const Exception &e);
-    /// Shows an exception's message through the dialog service.
+    /// Shows an exception's message through the message display.
     void ShowException(const Exception &e);
+
+    /// Shows a message to the user: text and title. The user interface layer
+    /// installs one (TGuardedApplication does); without one, messages go to
+    /// the warning log.
+    using TMessageDisplay = std::function<void(const QString &Text, const QString &Title)>;
+    void SetMessageDisplay(TMessageDisplay display) { m_messageDisplay = std::move(display); }
 
     /// Lets pending events through (long work keeps the window alive).
     void ProcessMessages();
@@ -57,19 +65,10 @@ private:
     TMethod m_onException;
     QString m_title;
     int m_tag = 0;
+    TMessageDisplay m_messageDisplay;
 };
 
 inline TApplication *Application()
 {
     return TApplication::Instance();
 }
-
-/// A QApplication that catches every exception escaping an event handler and
-/// hands it to the application object, so that no exception crosses the event loop.
-class TGuardedApplication : public QApplication
-{
-    Q_OBJECT
-public:
-    TGuardedApplication(int &argc, char **argv);
-    bool notify(QObject *receiver, QEvent *event) override;
-};

@@ -11,9 +11,12 @@
 #include "controls/urPage.h"
 #include "host/PluginEntry.h"
 #include "platform/core/Application.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/core/TypInfo.h"
 #include "platform/os/DynamicModule.h"
 #include "platform/ui/Dialogs.h"
+
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QPointer>
@@ -26,21 +29,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void ProcessDeferredDeletes()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-void PressKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *target = QApplication::focusWidget();
-    if (!target || target->window() != window)
-        target = window;
-    QTest::keyClick(target, key, modifiers);
-}
+using TestSupport::PressKey;
+using TestSupport::ProcessDeferredDeletes;
 
 } // namespace
 

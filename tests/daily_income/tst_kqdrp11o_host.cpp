@@ -14,10 +14,13 @@
 #include "outside/host_app/HostSession.h"
 #include "outside/host_app/MainForm.h"
 #include "platform/core/Application.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/reports/QRPreview.h"
 #include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
+
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,13 +35,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void ProcessDeferredDeletes()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
+using TestSupport::PressKey;
+using TestSupport::ProcessDeferredDeletes;
+using TestSupport::Control;
 
 TRPBaseOpt *FindOptionsWindow()
 {
@@ -48,21 +47,6 @@ TRPBaseOpt *FindOptionsWindow()
             return qobject_cast<TRPBaseOpt *>(window);
     }
     return nullptr;
-}
-
-template <class T>
-T *Control(const TRPBaseOpt *window, QStringView name)
-{
-    TComponent *component = window->FindComponent(name);
-    return component ? qobject_cast<T *>(component->Self()) : nullptr;
-}
-
-void PressKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *target = QApplication::focusWidget();
-    if (!target || target->window() != window)
-        target = window;
-    QTest::keyClick(target, key, modifiers);
 }
 
 QString BuildDir()

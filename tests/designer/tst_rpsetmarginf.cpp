@@ -6,6 +6,7 @@
 #include "platform/os/IniFile.h"
 #include "platform/os/Registry.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -508,5 +509,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_RPSetMarginF)
+MOX_GUARDED_TEST_MAIN(tst_RPSetMarginF)
 #include "tst_rpsetmarginf.moc"

@@ -11,10 +11,13 @@
 #include "report/RPToolbarT.h"
 
 #include "platform/core/Application.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/os/Files.h"
 #include "platform/reports/QRPage.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
+
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +33,9 @@ using namespace Qt::StringLiterals;
 using TRecive = QList<std::pair<QString, QString>>;
 
 namespace {
+
+using TestSupport::PressKey;
+using TestSupport::ProcessDeferredDeletes;
 
 // The scripted dialogs, also keeping the whole request of every file dialog.
 class TRecordingDialogs : public TScriptedDialogService
@@ -48,23 +54,6 @@ bool WriteFile(const QString &fileName, const QByteArray &data)
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QFile file(fileName);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-// Sends a key to the window as the user would: to its focused control.
-void PressKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *target = QApplication::focusWidget();
-    if (!target || target->window() != window)
-        target = window;
-    QTest::keyClick(target, key, modifiers);
-}
-
-void ProcessDeferredDeletes()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
 }
 
 const QString kReportSql = u"select TESTCOL from TESTROWS"_s;

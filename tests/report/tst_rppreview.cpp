@@ -14,6 +14,7 @@
 #include "report/RPPreviewF.h"
 
 #include "platform/core/Application.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/reports/QRBands.h"
 #include "platform/reports/QRCtrls.h"
 #include "platform/reports/QRExport.h"

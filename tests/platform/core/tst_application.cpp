@@ -1,4 +1,5 @@
 #include "platform/core/Application.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/Dialogs.h"
 

@@ -1,0 +1,42 @@
+#pragma once
+
+// Helpers the widget tests share.
+
+#include "platform/core/Component.h"
+#include "platform/ui/GuardedApplication.h"
+
+#include <QStringView>
+#include <QTest>
+#include <Qt>
+
+class QWidget;
+
+namespace TestSupport {
+
+/// Delivers deleteLater() requests and the events they leave behind.
+void ProcessDeferredDeletes();
+
+/// Sends a key to the window as the user would: to its focused control, or
+/// to the window when the focus is elsewhere.
+void PressKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+/// The component of that name in the owner's scope as T, or nullptr.
+template <class T>
+T *Control(const TComponent *owner, QStringView name)
+{
+    TComponent *component = owner ? owner->FindComponent(name) : nullptr;
+    return component ? qobject_cast<T *>(component->Self()) : nullptr;
+}
+
+} // namespace TestSupport
+
+/// A test main that runs the test object inside the guarded application, so
+/// that exceptions reach the application object and its messages go through
+/// the dialog service, as in the product.
+#define MOX_GUARDED_TEST_MAIN(TestObject)                                                           \
+    int main(int argc, char **argv)                                                                 \
+    {                                                                                               \
+        TGuardedApplication app(argc, argv);                                                        \
+        TestObject test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                     \
+    }
