@@ -4,7 +4,11 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
-build=$("$top/scripts/build.sh" | tail -n 1)
+# The build's own output goes to the terminal; its last line names the build folder.
+build_log=$(mktemp)
+"$top/scripts/build.sh"  | tee "$build_log"
+build=$(tail -n 1 "$build_log")
+rm -f "$build_log"
 out="$top/out"
 mkdir -p "$out"
 export QT_QPA_PLATFORM=offscreen

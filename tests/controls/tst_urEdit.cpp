@@ -4,6 +4,8 @@
 #include "platform/data/ADODataSet.h"
 #include "platform/data/Field.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -460,7 +462,7 @@ private Q_SLOTS:
     {
         const QString module = QDir(qEnvironmentVariable("MOX_BUILD_DIR")).filePath(u"bin/libMOXIMG.so"_s);
         if (!QFileInfo::exists(module))
-            QSKIP("the picture library is not built");
+            MOX_SKIP_OR_FAIL("the picture library is not built");
         QTemporaryDir install;
         QVERIFY(QDir(install.path()).mkpath(u"BIN"_s));
         QVERIFY(QFile::link(module, install.filePath(u"BIN/libMOXIMG.so"_s)));

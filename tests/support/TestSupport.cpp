@@ -6,6 +6,11 @@
 
 namespace TestSupport {
 
+bool InContinuousIntegration()
+{
+    return qEnvironmentVariable("CI").compare(u"true", Qt::CaseInsensitive) == 0;
+}
+
 void ProcessDeferredDeletes()
 {
     for (int i = 0; i < 3; ++i) {

@@ -20,6 +20,10 @@ void ProcessDeferredDeletes();
 /// to the window when the focus is elsewhere.
 void PressKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+/// True when the tests run in continuous integration (CI=true), where a
+/// missing reader or server is a fault of the set-up, not a reason to skip.
+bool InContinuousIntegration();
+
 /// The component of that name in the owner's scope as T, or nullptr.
 template <class T>
 T *Control(const TComponent *owner, QStringView name)
@@ -40,3 +44,11 @@ T *Control(const TComponent *owner, QStringView name)
         TestObject test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                     \
     }
+
+/// Skips the test for a missing tool or server, or fails it under CI.
+#define MOX_SKIP_OR_FAIL(reason)                                                                    \
+    do {                                                                                            \
+        if (TestSupport::InContinuousIntegration())                                                 \
+            QFAIL(reason);                                                                          \
+        QSKIP(reason);                                                                              \
+    } while (false)

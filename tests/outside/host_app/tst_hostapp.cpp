@@ -4,6 +4,8 @@
 #include "outside/host_app/HostConnection.h"
 #include "outside/host_app/HostDatabase.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -195,7 +197,7 @@ private Q_SLOTS:
         QFETCH(QString, company);
         const QString install = Install(backend);
         if (install.isEmpty())
-            QSKIP("no PostgreSQL server: set MOX_PG_HOST (and MOX_PG_PORT, MOX_PG_USER), e.g. through scripts/pg-test-server.sh");
+            MOX_SKIP_OR_FAIL("no PostgreSQL server: set MOX_PG_HOST (and MOX_PG_PORT, MOX_PG_USER), e.g. through scripts/pg-test-server.sh");
         const TRun run = Run(install, {u"--company"_s, company, u"--program"_s, u"HOSTTEST"_s});
         QVERIFY2(run.Exit == 0, qPrintable(run.Output));
         QCOMPARE(run.Exchanges.size(), 15);

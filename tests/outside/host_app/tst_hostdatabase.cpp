@@ -9,6 +9,8 @@
 #include "platform/data/RecordStore.h"
 #include "platform/os/Big5.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -49,7 +51,7 @@ private:
 #define DATABASE(backend)                                                                          \
     THostDatabase *db = Db(backend);                                                               \
     if (!db)                                                                                       \
-        QSKIP("no PostgreSQL server: set MOX_PG_HOST (and MOX_PG_PORT, MOX_PG_USER)");
+        MOX_SKIP_OR_FAIL("no PostgreSQL server: set MOX_PG_HOST (and MOX_PG_PORT, MOX_PG_USER)");
 
 private Q_SLOTS:
     void initTestCase()

@@ -2,6 +2,8 @@
 
 #include "platform/reports/QRExportHTML.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -163,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(bytes.contains("&#21894;")); // 喆
         QVERIFY(bytes.contains("A&amp;B &lt;C&gt; {x}\\3"));
         if (m_python.isEmpty())
-            QSKIP("python3 is not installed");
+            MOX_SKIP_OR_FAIL("python3 is not installed");
         const THtml html = Parse(m_python, file);
         QCOMPARE(html.Charset, u"big5"_s);
         QCOMPARE(html.Title, u"收入日報表"_s);
@@ -199,7 +201,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(filter.Export(m_layout.Document(), &error), qPrintable(error));
         if (m_python.isEmpty())
-            QSKIP("python3 is not installed");
+            MOX_SKIP_OR_FAIL("python3 is not installed");
         const THtml html = Parse(m_python, file);
         QCOMPARE(html.Charset, u"big5"_s);
         QVERIFY(!html.StyleSheet);

@@ -2,6 +2,8 @@
 
 #include "platform/reports/QRExportRTF.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,9 +142,9 @@ private Q_SLOTS:
     {
         const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
         if (soffice.isEmpty())
-            QSKIP("LibreOffice (soffice, package libreoffice-writer-nogui) is not installed");
+            MOX_SKIP_OR_FAIL("LibreOffice (soffice, package libreoffice-writer-nogui) is not installed");
         if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
-            QSKIP("pdftotext (package poppler-utils) is not installed");
+            MOX_SKIP_OR_FAIL("pdftotext (package poppler-utils) is not installed");
         QTemporaryDir work;
         QVERIFY(work.isValid());
         const ExportTest::TRun convert =

@@ -4,6 +4,8 @@
 #include "platform/reports/QRExportCompoundFile.h"
 #include "platform/reports/QRExportXLS.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -182,7 +184,7 @@ private:
     void RequireXlrd()
     {
         if (m_python.isEmpty())
-            QSKIP("python3 with xlrd (package python3-xlrd) is not installed");
+            MOX_SKIP_OR_FAIL("python3 with xlrd (package python3-xlrd) is not installed");
     }
 
 private Q_SLOTS:
@@ -308,7 +310,7 @@ private Q_SLOTS:
     {
         const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
         if (soffice.isEmpty())
-            QSKIP("LibreOffice (soffice, package libreoffice-calc-nogui) is not installed");
+            MOX_SKIP_OR_FAIL("LibreOffice (soffice, package libreoffice-calc-nogui) is not installed");
         TExportLayout layout(40);
         QVERIFY(layout.Report->Prepare());
         const QString file = Export(layout.Document(), u"tst_qrexportxls_lo.xls"_s);
@@ -329,7 +331,7 @@ private Q_SLOTS:
 
         // The page setup keeps the landscape paper.
         if (QStandardPaths::findExecutable(u"pdfinfo"_s).isEmpty())
-            QSKIP("pdfinfo (package poppler-utils) is not installed");
+            MOX_SKIP_OR_FAIL("pdfinfo (package poppler-utils) is not installed");
         const ExportTest::TRun pdf = ExportTest::Run(
             soffice, {u"-env:UserInstallation=file://"_s + work.path() + u"/profile"_s, u"--headless"_s,
                       u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, work.path(), file},

@@ -4,6 +4,8 @@
 #include "platform/reports/QRRenderer.h"
 #include "platform/reports/QRUnits.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -143,7 +145,7 @@ private Q_SLOTS:
         QVERIFY2(layout.Report->QRPrinter()->ExportToPdf(file, &error), qPrintable(error));
         qInfo("pdf: %s", qPrintable(file));
         if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
-            QSKIP("pdftotext (poppler-utils) is not installed");
+            MOX_SKIP_OR_FAIL("pdftotext (poppler-utils) is not installed");
         bool ran = false;
         const QString text = Run(u"pdftotext"_s, {u"-layout"_s, file, u"-"_s}, &ran);
         QVERIFY(ran);
