@@ -118,7 +118,7 @@ TProgramRunner::TStartPlug TProgramRunner::LoadEntry(const QString &program, con
         if (!present)
             continue;
         auto loaded = std::make_unique<DynamicModule>();
-        if (!loaded->load(name)) {
+        if (!loaded->load(name, DynamicModule::Residence::Resident)) {
             m_log.AddError(u"cannot load the module of %1: %2"_s.arg(program, loaded->errorString()));
             return nullptr;
         }

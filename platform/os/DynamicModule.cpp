@@ -51,7 +51,7 @@ QStringList DynamicModule::platformFileNames(const QString &moduleName)
     return {folder + u"lib" + base + u".so", folder + base + u".so"};
 }
 
-bool DynamicModule::load(const QString &moduleName)
+bool DynamicModule::load(const QString &moduleName, Residence residence)
 {
     unload();
     const QStringList candidates = platformFileNames(moduleName);
@@ -60,7 +60,8 @@ bool DynamicModule::load(const QString &moduleName)
     for (const QString &candidate : candidates) {
         if (!searched && !QFileInfo::exists(candidate))
             continue;
-        void *handle = dlopen(QFile::encodeName(candidate).constData(), RTLD_NOW | RTLD_LOCAL);
+        const int flags = RTLD_NOW | RTLD_LOCAL | (residence == Residence::Resident ? RTLD_NODELETE : 0);
+        void *handle = dlopen(QFile::encodeName(candidate).constData(), flags);
         if (handle) {
             m_handle = handle;
             m_fileName = candidate;

@@ -29,10 +29,15 @@ public:
     /// search path applies.
     static QStringList platformFileNames(const QString &moduleName);
 
+    /// Whether the module's code may leave the process when it is unloaded.
+    /// A plug-in registers classes and handlers in process-wide tables, so
+    /// its code must stay until the process ends.
+    enum class Residence { Unloadable, Resident };
+
     /// Unloads any module, then loads the first of platformFileNames() that
     /// exists (or, without a folder, that the loader finds). False with
     /// errorString() set when none loads.
-    bool load(const QString &moduleName);
+    bool load(const QString &moduleName, Residence residence = Residence::Unloadable);
     /// Unloads the module; entries resolved from it become invalid.
     void unload();
     bool isLoaded() const;

@@ -88,7 +88,7 @@ private Q_SLOTS:
         qputenv("MOX_REGISTRY_USER_DIR", QFile::encodeName(registry.path() + u"/user"_s));
         qputenv("MOX_REGISTRY_MACHINE_DIR", QFile::encodeName(registry.path() + u"/machine"_s));
         const QString module = QDir(qEnvironmentVariable("MOX_BUILD_DIR")).filePath(u"bin/kqdrp11"_s);
-        QVERIFY2(m_module.load(module), qPrintable(m_module.errorString()));
+        QVERIFY2(m_module.load(module, DynamicModule::Residence::Resident), qPrintable(m_module.errorString()));
         m_startPlug = m_module.resolveAs<PluginEntry::TStartPlugProc>(PluginEntry::StartPlugName);
         QVERIFY(m_startPlug);
     }
