@@ -5,11 +5,14 @@
 #include "host/urDecoder.h"
 
 #include "platform/core/ComponentText.h"
+#include "platform/core/Exception.h"
 #include "platform/core/MethodTable.h"
 #include "platform/data/Field.h"
 #include "platform/reports/QRBands.h"
 #include "platform/reports/QRCtrls.h"
 #include "platform/reports/QuickRep.h"
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +37,39 @@ double Number(const TField *field)
     return field && !field->IsNull() ? field->AsFloat() : 0.0;
 }
 
+// RoundTo, except for values too large to have decimals to round (RoundTo
+// refuses those).
+double Rounded(double value, int decimals)
+{
+    return std::fabs(value) * std::pow(10.0, decimals) < 1e18 ? urCommon::RoundTo(value, decimals) : value;
+}
+
 } // namespace
+
+namespace kqdrp11r {
+
+double StoreShare(const TStoreAmounts &LineAmounts, const QString &Store, double Amount, int Decimals)
+{
+    if (LineAmounts.size() < 2 || !LineAmounts.contains(Store))
+        return Amount;
+    double lines = 0;
+    for (const double lineAmount : LineAmounts)
+        lines += lineAmount;
+    if (urCommon::CompareFloat(lines, 0) == 0)
+        return Store == LineAmounts.firstKey() ? Amount : 0.0;
+    const auto share = [&](double lineAmount) { return Rounded(Amount * lineAmount / lines, Decimals); };
+    const QString &remainderStore = LineAmounts.lastKey();
+    if (Store != remainderStore)
+        return share(LineAmounts.value(Store));
+    double others = 0;
+    for (auto it = LineAmounts.cbegin(); it != LineAmounts.cend(); ++it) {
+        if (it.key() != remainderStore)
+            others += share(it.value());
+    }
+    return Rounded(Amount - others, Decimals);
+}
+
+} // namespace kqdrp11r
 
 Tfmtkqdrp11::Tfmtkqdrp11(TComponent *owner, QWidget *parent) : TRPDetailFmt(owner, parent)
 {
@@ -176,6 +211,11 @@ bool Tfmtkqdrp11::PrepareQuery(QVariant &Params)
         grHeaderOut->SetExpression(u"KEB006"_s);
         grHeaderIn2->SetExpression(u"KEB006+KEA003+KEA001"_s);
         grHeaderIn->SetExpression(u"KEB006+KEA003"_s);
+        // All lines of the documents that have lines in the range, also those
+        // outside it: a document's header amounts are shared out over them.
+        FStoreAmountsSQL = u" select KEB001,KEB006,sum(KEB011) as KEB011  from  WVTKEB  where  KEB001 in "
+                           "(select KEA001  from  WVTKEA  left join  WVTKEB  on  KEA001=KEB001 "_s
+            + where + u") group by KEB001,KEB006 "_s;
     }
 
     const QString sales = select + from + where;
@@ -208,6 +248,41 @@ void Tfmtkqdrp11::SetupNumberLabels()
     };
     for (const auto &[name, kind] : labels)
         RegisterNumberLabel(QString::fromUtf16(name), false, u"cost"_s, kind);
+}
+
+bool Tfmtkqdrp11::ExecuteQuery()
+{
+    FSplitDocuments.clear();
+    if (!TRPDetailFmt::ExecuteQuery())
+        return false;
+    // A format's own statement may select anything: its documents print
+    // their header amounts.
+    if (FProductType != kDA2 || !FAddedSQL.isEmpty() || FStoreAmountsSQL.isEmpty() || urADODataSet1()->IsEmpty())
+        return true;
+    return ReadStoreAmounts();
+}
+
+bool Tfmtkqdrp11::ReadStoreAmounts()
+{
+    std::unique_ptr<TurADODataSet> data;
+    try {
+        data = OpenQuery(FStoreAmountsSQL, 0);
+    } catch (const Exception &) {
+        return false;
+    }
+    const TField *document = data->Active() ? data->FindField(u"KEB001") : nullptr;
+    const TField *store = data->Active() ? data->FindField(u"KEB006") : nullptr;
+    const TField *amount = data->Active() ? data->FindField(u"KEB011") : nullptr;
+    if (!document || !store || !amount)
+        return false;
+    QHash<QString, kqdrp11r::TStoreAmounts> documents;
+    for (data->First(); !data->Eof(); data->Next())
+        documents[Text(document)][Text(store)] += Number(amount);
+    for (auto it = documents.cbegin(); it != documents.cend(); ++it) {
+        if (it->size() > 1)
+            FSplitDocuments.insert(it.key(), *it);
+    }
+    return true;
 }
 
 // ---- handlers
@@ -245,8 +320,11 @@ void Tfmtkqdrp11::grHeaderOutBeforePrint(TQRCustomBand *, bool &)
     if (FProductType != kDA2)
         return;
     const QString store = Text(FColumns.KEB006);
-    if (store != FLastStore)
+    if (store != FLastStore) {
         QuickRep1()->NewPage();
+        // A document that ended the previous warehouse names itself again.
+        FLastDocNo.clear();
+    }
     FLastStore = store;
     lblKEB006C->SetCaption(Text(FColumns.KEB006C));
 }
@@ -286,9 +364,17 @@ void Tfmtkqdrp11::grFooterIn2BeforePrint(TQRCustomBand *, bool &PrintBand)
         label->SetEnabled(taxed);
     grFooterIn2->SetHeight(taxed ? 75 : 30);
     QRShape14->SetTop(taxed ? 73 : 27);
-    const double amount = Number(FColumns.KEA023);
-    const double tax = Number(FColumns.KEA024);
     const bool same = SameCurrency();
+    double amount = Number(FColumns.KEA023);
+    double tax = Number(FColumns.KEA024);
+    if (!FSplitDocuments.isEmpty()) {
+        const auto split = FSplitDocuments.constFind(Text(FColumns.KEA001));
+        if (split != FSplitDocuments.cend()) {
+            const QString store = Text(FColumns.KEB006);
+            amount = kqdrp11r::StoreShare(*split, store, amount, Decimals(same ? 4 : 3));
+            tax = kqdrp11r::StoreShare(*split, store, tax, Decimals(same ? 5 : 7));
+        }
+    }
     lblKEA023->SetCaption(FormatNumber(same ? 4 : 3, amount));
     lblKEA024->SetCaption(FormatNumber(same ? 5 : 7, tax));
     lblKEA025->SetCaption(FormatNumber(same ? 4 : 3, amount + tax));

@@ -2,8 +2,27 @@
 
 #include "report/RPDetailFmtF.h"
 
+#include <QHash>
+#include <QMap>
+
 class TField;
 class TQRGroup;
+
+namespace kqdrp11r {
+
+/// The line amounts of one document by warehouse code.
+using TStoreAmounts = QMap<QString, double>;
+
+/// The part of a document's header amount (amount before tax or tax) that
+/// falls on the warehouse Store, from the document's line amounts by
+/// warehouse (all of its lines): the warehouse's share of the line amounts,
+/// rounded half away from zero to Decimals; the highest code takes the
+/// remainder, so that the shares add up to Amount. When the line amounts add
+/// up to zero, the lowest code takes the whole amount. A document in one
+/// warehouse, or a warehouse that is none of the document's, gets Amount.
+double StoreShare(const TStoreAmounts &LineAmounts, const QString &Store, double Amount, int Decimals);
+
+} // namespace kqdrp11r
 
 /// The layout of the daily income report (收入日報表), landscape: the sales
 /// lines, and under product type "DA1" the sales-return lines, of a date range
@@ -37,10 +56,12 @@ public:
     /// "DA2": every warehouse starts a new page under its heading.
     void grHeaderOutBeforePrint(TQRCustomBand *Sender, bool &PrintBand);
     /// One result row; the document's date, number, customer and salesperson
-    /// only on its first line.
+    /// only on its first line in the warehouse group.
     void bndDetailBeforePrint(TQRCustomBand *Sender, bool &PrintBand);
-    /// The end of a document: its totals (printed only with per-document
-    /// totals) join the day, warehouse and grand totals.
+    /// The end of a document in its group: its totals (printed only with
+    /// per-document totals) join the day, warehouse and grand totals. Under
+    /// "DA2" a document with lines in several warehouses shows, in each of its
+    /// warehouse groups, that warehouse's share of the header amounts.
     void grFooterIn2BeforePrint(TQRCustomBand *Sender, bool &PrintBand);
     /// The end of a day (printed only with daily totals).
     void grFooterInBeforePrint(TQRCustomBand *Sender, bool &PrintBand);
@@ -55,6 +76,10 @@ protected:
     bool PrepareQuery(QVariant &Params) override;
     /// Registers the quantity and amount labels for the number colours.
     void SetupNumberLabels() override;
+    /// The inherited step; then, under "DA2" with the standard statement, the
+    /// line amounts by warehouse of the documents that lie in several
+    /// warehouses. False when either request fails.
+    bool ExecuteQuery() override;
 
     bool FPrintDocTotals = false;
     bool FPrintDayTotals = false;
@@ -95,12 +120,17 @@ private:
 
     void ReadCompanySettings();
     void FindColumns();
+    bool ReadStoreAmounts();
     /// Kind 4 (3 for another currency) for amounts, 5 (7) for the tax.
     bool SameCurrency() const;
 
     QString FProductType;
     QString FCurrency;
     TColumns FColumns;
+    /// The statement of the line amounts by document and warehouse ("DA2").
+    QString FStoreAmountsSQL;
+    /// The documents with lines in several warehouses.
+    QHash<QString, kqdrp11r::TStoreAmounts> FSplitDocuments;
 
     TQRLabel *QRLabel1 = nullptr;
     TQRLabel *QRLabel2 = nullptr;

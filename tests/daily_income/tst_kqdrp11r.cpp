@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -112,6 +113,30 @@ bool InRange(const QString &value, const QString &fromValue, const QString &toVa
     return value >= std::min(from, to) && value <= std::max(from, to);
 }
 
+// A document's line amounts by warehouse.
+using TStoreAmounts = QMap<QString, double>;
+
+// A header amount shared out over the document's warehouses in proportion to
+// their line amounts, each share rounded; the highest code takes what is
+// left, the lowest takes all when the lines add up to zero.
+QMap<QString, double> Shares(const TStoreAmounts &lines, double amount, int decimals)
+{
+    QMap<QString, double> shares;
+    const double sum = std::accumulate(lines.cbegin(), lines.cend(), 0.0);
+    if (std::abs(sum) < 0.00001) {
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+            shares.insert(it.key(), it == lines.cbegin() ? amount : 0.0);
+        return shares;
+    }
+    double given = 0;
+    for (auto it = lines.cbegin(); std::next(it) != lines.cend(); ++it) {
+        shares.insert(it.key(), urCommon::RoundTo(amount * it.value() / sum, decimals));
+        given += shares.value(it.key());
+    }
+    shares.insert(lines.lastKey(), amount - given);
+    return shares;
+}
+
 // What a test run asks for.
 struct TRun
 {
@@ -126,6 +151,7 @@ struct TRun
 } // namespace
 
 Q_DECLARE_METATYPE(TRun)
+Q_DECLARE_METATYPE(TStoreAmounts)
 
 class tst_kqdrp11r : public QObject
 {
@@ -140,10 +166,15 @@ private:
 
     std::unique_ptr<TRPBatchOwner> DemoOwner(const QString &company)
     {
-        THostSession &session = *m_sessions.at(company);
+        return OwnerOf(*m_sessions.at(company), *m_installation, company);
+    }
+
+    static std::unique_ptr<TRPBatchOwner> OwnerOf(THostSession &session, TInstallation &installation,
+                                                  const QString &company)
+    {
         Application()->SetMainForm(session.MainForm());
-        TProgramRunner runner(session.Database(), *m_installation, session.Log());
-        runner.SetSession({company, m_installation->DefaultUser()});
+        TProgramRunner runner(session.Database(), installation, session.Log());
+        runner.SetSession({company, installation.DefaultUser()});
         const QString context = runner.ContextFor(u"KQDRP11"_s);
         if (context.isEmpty())
             qFatal("no context for KQDRP11");
@@ -225,6 +256,15 @@ private:
         return rows;
     }
 
+    // Every document's line amounts by warehouse, whatever the ranges.
+    static QHash<QString, TStoreAmounts> DocumentStores(THostDatabase &db)
+    {
+        QHash<QString, TStoreAmounts> documents;
+        for (const QVariantList &r : db.Query(u"select KEB001, KEB006, KEB011 from WVTKEB"_s).Rows)
+            documents[r[0].toString()][r[1].toString()] += r[2].toDouble();
+        return documents;
+    }
+
     struct TCompany
     {
         QString ProductType;
@@ -254,7 +294,8 @@ private:
         return y + c.Separator + date.mid(4, 2) + c.Separator + date.mid(6, 2);
     }
 
-    static QList<TEvent> ExpectedEvents(const TCompany &c, const QList<TSourceRow> &rows, const TRun &run)
+    static QList<TEvent> ExpectedEvents(const TCompany &c, const QList<TSourceRow> &rows, const TRun &run,
+                                        const QHash<QString, TStoreAmounts> &documentStores)
     {
         const bool da1 = c.ProductType == u"DA1";
         const bool da2 = c.ProductType == u"DA2";
@@ -272,7 +313,7 @@ private:
             const QString docKey = dayKey + r.Doc;
             if (da2 && (i == 0 || rows[i - 1].Store != r.Store))
                 events.append({u"store"_s, {r.StoreName + u'(' + r.Store + u')'}, {}, {}});
-            const bool first = r.Doc != lastDoc;
+            const bool first = r.Doc != lastDoc || (da2 && i > 0 && rows[i - 1].Store != r.Store);
             lastDoc = r.Doc;
             TEvent line{u"line"_s, {}, {}, {}};
             const QString doc = da1 ? (r.Source == u"33" ? u"銷 "_s : u"退 "_s) + r.Doc : (first ? r.Doc : QString());
@@ -291,22 +332,29 @@ private:
             const QString nextDoc = next ? nextDay + next->Doc : QString();
             if (!next || nextDoc != docKey) {
                 const bool taxed = r.TaxType != u"0";
+                double amount = r.Amount;
+                double tax = r.Tax;
+                const TStoreAmounts stores = documentStores.value(r.Doc);
+                if (da2 && stores.size() > 1) {
+                    amount = Shares(stores, r.Amount, c.Decimals[same ? 3 : 2]).value(r.Store);
+                    tax = Shares(stores, r.Tax, c.Decimals[same ? 4 : 6]).value(r.Store);
+                }
                 if (run.DocTotals) {
                     TEvent e{u"doc"_s, {taxed ? u"發票號碼："_s : QString(), taxed ? r.Invoice : QString()}, {}, {}};
                     number(e, docQty, 1);
-                    number(e, r.Amount, same ? 4 : 3);
+                    number(e, amount, same ? 4 : 3);
                     if (taxed) {
-                        number(e, r.Tax, same ? 5 : 7);
-                        number(e, r.Amount + r.Tax, same ? 4 : 3);
+                        number(e, tax, same ? 5 : 7);
+                        number(e, amount + tax, same ? 4 : 3);
                     }
                     events.append(e);
                 }
                 dayQty += docQty;
                 storeQty += docQty;
                 allQty += docQty;
-                dayAmt += r.Amount + r.Tax;
-                storeAmt += r.Amount + r.Tax;
-                allAmt += r.Amount + r.Tax;
+                dayAmt += amount + tax;
+                storeAmt += amount + tax;
+                allAmt += amount + tax;
                 docQty = 0;
             }
             if (!next || nextDay != dayKey) {
@@ -657,7 +705,8 @@ private Q_SLOTS:
         TPageReader reader(*Layout(layout), company, run, continued);
         reader.Read(doc);
         QVERIFY2(reader.Faults.isEmpty(), qPrintable(reader.Faults.mid(0, 5).join(u"\n"_s)));
-        const QList<TEvent> expected = ExpectedEvents(company, rows, run);
+        const QList<TEvent> expected =
+            ExpectedEvents(company, rows, run, DocumentStores(m_sessions.at(run.Company)->Database()));
         for (qsizetype i = 0; i < std::min(expected.size(), reader.Events.size()); ++i) {
             QString why;
             QVERIFY2(SameEvent(reader.Events[i], expected[i], &why), qPrintable(u"event %1: %2"_s.arg(i).arg(why)));
@@ -757,6 +806,8 @@ private Q_SLOTS:
                                      u"KEB006"_s, u"KEB006C"_s, u"KEB007#"_s, u"KEB010#"_s, u"KEB011#"_s,
                                      u"KEB013"_s, u"DFA002"_s, u"DBA002"_s, u"KEA025#"_s};
         host.SetSqlAnswer([&columns](const QString &sql, int) {
+            if (sql.contains(u"sum(KEB011)"_s))
+                return LayoutHost::RecordSet({u"KEB001"_s, u"KEB006"_s, u"KEB011#"_s}, {{u"SA001"_s, u"W01"_s, 100.0}});
             if (!sql.contains(u"TempTable"_s))
                 return QString();
             return LayoutHost::RecordSet(
@@ -790,6 +841,209 @@ private Q_SLOTS:
         QVERIFY(!texts.contains(u"<<接下頁...>>"_s));
         // The gift's quantity counts: 2 + 1 in the document, the day and the warehouse.
         QCOMPARE(texts.count(u"3"_s), 4);
+    }
+
+    // DEMO2 over the whole warehouse range: a document whose lines lie in
+    // several warehouses counts once, its shares add up to its header amounts,
+    // so the grand total is what the documents of the dates add up to.
+    void splitDocuments_data()
+    {
+        QTest::addColumn<quint64>("seed");
+        QTest::addColumn<QString>("dateFrom");
+        QTest::addColumn<QString>("dateTo");
+        QTest::addColumn<bool>("storeBounds");
+        QTest::newRow("seed 1, all dates, open warehouses") << quint64(1) << QString() << QString() << false;
+        QTest::newRow("seed 2, a month, first to last warehouse")
+            << quint64(2) << u"20240115"_s << u"20240214"_s << true;
+        QTest::newRow("seed 5, from a date, open warehouses") << quint64(5) << u"20240301"_s << QString() << false;
+    }
+
+    void splitDocuments()
+    {
+        QFETCH(quint64, seed);
+        QFETCH(QString, dateFrom);
+        QFETCH(QString, dateTo);
+        QFETCH(bool, storeBounds);
+        QTemporaryDir dir;
+        TDemoOptions options;
+        options.Out = dir.path();
+        options.Seed = seed;
+        options.Companies = {u"DEMO2"_s};
+        QString error;
+        QVERIFY2(DemoInstallation::Create(options, &error), qPrintable(error));
+        TInstallation installation(dir.path());
+        QVERIFY(installation.Load(&error));
+        THostOptions host;
+        host.Install = dir.path();
+        host.Company = u"DEMO2"_s;
+        host.Batch = true;
+        THostSession session(host);
+        QVERIFY2(session.Start(&error), qPrintable(error));
+        THostDatabase &db = session.Database();
+
+        TRun run{u"DEMO2"_s, true, false, dateFrom, dateTo, {}, {}, false, false};
+        if (storeBounds) {
+            const QVariantList bounds = db.Query(u"select min(DDA001), max(DDA001) from MOXDDA"_s).Rows.value(0);
+            run.StoreFrom = bounds.value(0).toString();
+            run.StoreTo = bounds.value(1).toString();
+        }
+        const std::unique_ptr<TRPBatchOwner> owner = OwnerOf(session, installation, u"DEMO2"_s);
+        const TCompany company = CompanyOf(*owner);
+        const std::unique_ptr<TRPBaseFmt> layout =
+            RPBatchRun::BuildLayout(*owner, u"Tfmtkqdrp11"_s, Params(run), {}, &error);
+        QVERIFY2(layout, qPrintable(error));
+        QVERIFY(RPBatchRun::PreparePages(*layout));
+        QString continued;
+        owner->Connector()->RequestMessage(u"120001004"_s, continued);
+        TPageReader reader(*Layout(layout), company, run, continued);
+        reader.Read(layout->QuickRep1()->QRPrinter()->Document());
+        Application()->SetMainForm(nullptr);
+        QVERIFY2(reader.Faults.isEmpty(), qPrintable(reader.Faults.mid(0, 5).join(u"\n"_s)));
+        QVERIFY(!reader.Events.isEmpty() && reader.Events.last().Kind == u"grand");
+
+        const QString dates = urCommon::AddRangeCondition(u" where (1=1) "_s, u"KEA003"_s, dateFrom, dateTo);
+        const double documents = db.Query(u"select sum(KEA023+KEA024) from WVTKEA"_s + dates).Rows.value(0).value(0).toDouble();
+        QVERIFY(documents > 0);
+        QCOMPARE(QString::number(reader.Events.last().Numbers.value(1), 'f', 2), QString::number(documents, 'f', 2));
+
+        // Each footer belongs to the document named on the group's first line.
+        QHash<QString, std::pair<double, double>> printed;
+        QHash<QString, int> footers;
+        QString document;
+        for (const TEvent &e : std::as_const(reader.Events)) {
+            if (e.Kind == u"line" && !e.Texts.value(1).isEmpty())
+                document = e.Texts.value(1);
+            if (e.Kind != u"doc")
+                continue;
+            printed[document].first += e.Numbers.value(1);
+            printed[document].second += e.Numbers.value(2);
+            ++footers[document];
+        }
+        const QHash<QString, TStoreAmounts> stores = DocumentStores(db);
+        int split = 0;
+        for (const QVariantList &r : db.Query(u"select KEA001, KEA023, KEA024, KEA021 from WVTKEA"_s + dates).Rows) {
+            const QString doc = r[0].toString();
+            QVERIFY2(printed.contains(doc), qPrintable(doc));
+            QCOMPARE(footers.value(doc), int(stores.value(doc).size()));
+            if (stores.value(doc).size() < 2)
+                continue;
+            ++split;
+            QCOMPARE(QString::number(printed.value(doc).first, 'f', 2), QString::number(r[1].toDouble(), 'f', 2));
+            if (r[3].toString() != u"0")
+                QCOMPARE(QString::number(printed.value(doc).second, 'f', 2), QString::number(r[2].toDouble(), 'f', 2));
+        }
+        QVERIFY2(split > 10, "the demo has documents in several warehouses");
+    }
+
+    void storeShare_data()
+    {
+        QTest::addColumn<TStoreAmounts>("lines");
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("share");
+        const TStoreAmounts oneTwo{{u"W01"_s, 100}, {u"W02"_s, 200}};
+        const TStoreAmounts halves{{u"W01"_s, 1}, {u"W02"_s, 1}};
+        const TStoreAmounts thirds{{u"W01"_s, 1}, {u"W02"_s, 1}, {u"W03"_s, 1}};
+        const TStoreAmounts zero{{u"W01"_s, 0}, {u"W02"_s, 0}};
+        const TStoreAmounts cancelling{{u"W01"_s, 50}, {u"W02"_s, -50}};
+        QTest::newRow("one warehouse") << TStoreAmounts{{u"W01"_s, 70}} << u"W01"_s << 301.0 << 0 << 301.0;
+        QTest::newRow("by line amounts") << oneTwo << u"W01"_s << 301.0 << 0 << 100.0;
+        QTest::newRow("highest code takes the rest") << oneTwo << u"W02"_s << 301.0 << 0 << 201.0;
+        QTest::newRow("half away from zero") << halves << u"W01"_s << 5.0 << 0 << 3.0;
+        QTest::newRow("rest after a half") << halves << u"W02"_s << 5.0 << 0 << 2.0;
+        QTest::newRow("negative half") << halves << u"W01"_s << -5.0 << 0 << -3.0;
+        QTest::newRow("thirds, two decimals") << thirds << u"W02"_s << 100.0 << 2 << 33.33;
+        QTest::newRow("thirds, the rest") << thirds << u"W03"_s << 100.0 << 2 << 33.34;
+        QTest::newRow("zero lines: lowest takes all") << zero << u"W01"_s << 40.0 << 0 << 40.0;
+        QTest::newRow("zero lines: the others nothing") << zero << u"W02"_s << 40.0 << 0 << 0.0;
+        QTest::newRow("lines cancelling out") << cancelling << u"W01"_s << 40.0 << 0 << 40.0;
+        QTest::newRow("warehouse not of the document") << oneTwo << u"W09"_s << 301.0 << 0 << 301.0;
+        QTest::newRow("beyond 64 bits") << oneTwo << u"W01"_s << 3e300 << 2 << 1e300;
+    }
+
+    void storeShare()
+    {
+        QFETCH(TStoreAmounts, lines);
+        QFETCH(QString, store);
+        QFETCH(double, amount);
+        QFETCH(int, decimals);
+        QFETCH(double, share);
+        QCOMPARE(kqdrp11r::StoreShare(lines, store, amount, decimals), share);
+    }
+
+    // One document in W01, W02 and W03, printed for W01 to W02: the shares
+    // of W01 and W02 (W03 outside the range takes the rest); with a format's
+    // own statement, or when the line amounts cannot be had, no shares.
+    void splitDocumentFallbacks_data()
+    {
+        QTest::addColumn<bool>("ownStatement");
+        QTest::addColumn<QString>("storeAnswer");
+        QTest::addColumn<QStringList>("footers");
+        const QString stores = LayoutHost::RecordSet(
+            {u"KEB001"_s, u"KEB006"_s, u"KEB011#"_s},
+            {{u"SA001"_s, u"W01"_s, 120.0}, {u"SA001"_s, u"W02"_s, 360.0}, {u"SA001"_s, u"W03"_s, 120.0}});
+        QTest::newRow("shares") << false << stores
+                                << QStringList{u"100"_s, u"5"_s, u"105"_s, u"300"_s, u"15"_s, u"315"_s, u"420.00"_s};
+        QTest::newRow("own statement") << true << stores
+                                       << QStringList{u"500"_s, u"25"_s, u"525"_s, u"500"_s, u"25"_s, u"525"_s,
+                                                      u"1,050.00"_s};
+        QTest::newRow("line amounts refused") << false << u"FALSE"_s << QStringList();
+    }
+
+    void splitDocumentFallbacks()
+    {
+        QFETCH(bool, ownStatement);
+        QFETCH(QString, storeAnswer);
+        QFETCH(QStringList, footers);
+        TLayoutHost host;
+        const QStringList columns = {u"SOURCE"_s, u"KEA001"_s, u"KEA003"_s, u"KEA008"_s, u"KEA021"_s, u"KEA023#"_s,
+                                     u"KEA024#"_s, u"KEA030"_s, u"KEB003"_s, u"KEB004"_s, u"KEB005"_s, u"KEB006"_s,
+                                     u"KEB006C"_s, u"KEB007#"_s, u"KEB010#"_s, u"KEB011#"_s, u"KEB013"_s,
+                                     u"DFA002"_s, u"DBA002"_s};
+        auto row = [](const QString &store, double amount) {
+            return QVariantList{u"33"_s, u"SA001"_s, u"20240105"_s, u"NTD"_s, u"1"_s, 500.0, 25.0, u"AB1"_s,
+                                u"G1"_s, u"筆"_s, u"支"_s, store, store, 1.0, amount, amount, u"F"_s, u"客戶"_s,
+                                u"王"_s};
+        };
+        host.SetSqlAnswer([&](const QString &sql, int) {
+            if (sql.contains(u"sum(KEB011)"_s))
+                return storeAnswer;
+            if (sql.contains(u"TempTable"_s) || sql.contains(u"OwnTable"_s))
+                return LayoutHost::RecordSet(columns, {row(u"W01"_s, 120), row(u"W02"_s, 360)});
+            return QString();
+        });
+        TRPBatchOwner owner;
+        owner.LoadContext(LayoutHost::Context());
+        const std::unique_ptr<TRPBaseFmt> layout = RPBaseFmtF::CreateLayout(u"Tfmtkqdrp11", &owner);
+        QVERIFY(layout);
+        if (ownStatement)
+            layout->SetAddedSQL(u" select * from OwnTable order by KEB006 "_s);
+        layout->LoadSettings();
+        QVariant params = QVariantList{QVariantList{}, QVariantList{u"W01"_s, u"W02"_s}, true, false};
+        const bool opened = layout->RunQuery(params);
+        QCOMPARE(opened, !footers.isEmpty());
+        QCOMPARE(std::any_of(host.Statements().begin(), host.Statements().end(),
+                             [](const QString &sql) { return sql.contains(u"sum(KEB011)"_s); }),
+                 !ownStatement);
+        if (!opened)
+            return;
+        QVERIFY(RPBatchRun::PreparePages(*layout));
+        QStringList texts;
+        const TQRDocument &doc = layout->QuickRep1()->QRPrinter()->Document();
+        for (int p = 0; p < doc.PageCount(); ++p) {
+            for (const TQRPageItem &item : doc.Page(p).Items) {
+                if (item.Kind == TQRItemKind::Text)
+                    texts.append(item.Text);
+            }
+        }
+        // Each warehouse group names the document on its first line.
+        QCOMPARE(texts.count(u"SA001"_s), 2);
+        qsizetype from = 0;
+        for (const QString &footer : std::as_const(footers)) {
+            from = texts.indexOf(footer, from);
+            QVERIFY2(from >= 0, qPrintable(footer + u" in "_s + texts.join(u' ')));
+        }
     }
 
     void badInput_data()
