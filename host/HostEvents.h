@@ -28,11 +28,18 @@ inline constexpr char16_t OnAppExcepName[] = u"onAppExcep";
 
 /// Kind of an "OnLoadData" request.
 enum TRequestKind : int {
-    rkSql = 0,         ///< SQL packet; answer: record-set text, "FALSE" on failure
+    rkSql = 0,         ///< SQL packet; answer: record-set text, "FALSE" on failure (see ReadOnlyAttribute)
     rkCode = 1,        ///< code packet; answer: record-set text
     rkVersionText = 8, ///< program name; answer: descriptive text
     rkMessage = 9,     ///< nine-digit message identifier; answer: message text or empty
 };
+
+/// The attribute of an SQL packet's ServerPack element that marks SQL a user
+/// typed (a custom format's statement, the designer's field lists and tests):
+/// "T" asks the host to run it in a read-only transaction and to answer
+/// "FALSE" when it would change anything. Absent for the plug-in's own
+/// statements, such as the program-use log.
+inline constexpr char16_t ReadOnlyAttribute[] = u"ReadOnly";
 
 /// The Mode passed with every form request.
 inline constexpr int FormMode = 1;

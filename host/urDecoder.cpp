@@ -125,10 +125,12 @@ void TurDecoder::SendRequest(int kind, const QString &request, QString &result)
     FOnLoadData.Call<TLoadDataEvent>(sender, kind, request, result);
 }
 
-void TurDecoder::RequestSql(const QString &sql, int maxRows, QString &result)
+void TurDecoder::RequestSql(const QString &sql, int maxRows, QString &result, bool readOnly)
 {
-    const QString packet = QStringLiteral("<MOX><ServerPack MaxRows=\"") + QString::number(maxRows)
-        + QStringLiteral("\"><SQL>") + CData(sql) + QStringLiteral("</SQL></ServerPack></MOX>");
+    QString packet = QStringLiteral("<MOX><ServerPack MaxRows=\"") + QString::number(maxRows) + u'"';
+    if (readOnly)
+        packet += u' ' + QString::fromUtf16(HostEvents::ReadOnlyAttribute) + QStringLiteral("=\"T\"");
+    packet += QStringLiteral("><SQL>") + CData(sql) + QStringLiteral("</SQL></ServerPack></MOX>");
     SendRequest(HostEvents::rkSql, packet, result);
 }
 

@@ -92,8 +92,10 @@ public:
 
     /// Calls "OnLoadData" with the owner as Sender. result is emptied first.
     void SendRequest(int kind, const QString &request, QString &result);
-    /// Sends the SQL packet of the statement (kind 0).
-    void RequestSql(const QString &sql, int maxRows, QString &result);
+    /// Sends the SQL packet of the statement (kind 0). readOnly marks SQL a
+    /// user typed: the host runs it in a read-only transaction
+    /// (HostEvents::ReadOnlyAttribute).
+    void RequestSql(const QString &sql, int maxRows, QString &result, bool readOnly = false);
     /// The filter packet of a data request; nothing is sent.
     QString BuildFilterPacket(const QString &filter, const QString &orderBy, int maxRows) const;
     /// Sends the code packet (kind 1) for the code table name and identifier,

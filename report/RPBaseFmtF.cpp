@@ -22,7 +22,6 @@
 #include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
 
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -90,9 +89,14 @@ void TRPBaseFmt::AfterConstruction()
     if (const TRPLayoutOwner *owner = LayoutOwner())
         FQuickRep1->SetReportTitle(owner->OwnerCaption());
     FDataViewMode = false;
-    // Here the added-information document of the owner's current format
-    // (CurrentAddtionFile) is to be read by SaveLoadForm::LoadAddtionInfo into
-    // FAddedControls and FAddedSQL; that unit is not part of this build yet.
+    if (const TRPLayoutOwner *owner = LayoutOwner()) {
+        QString sql;
+        TFormatFileError error;
+        if (!SaveLoadForm::LoadAddtionInfo(this, FAddedControls, owner->CurrentAddtionFile(), sql, &error))
+            FFormatErrors.append(error.ToString());
+        if (!sql.isEmpty())
+            FAddedSQL = sql;
+    }
     FSendOption = true;
     FCloseOnDrill = true;
     InitLayout();
@@ -181,11 +185,73 @@ void TRPBaseFmt::LoadSettings()
 
 bool TRPBaseFmt::ReadFormatFile(const QString &FileName)
 {
-    if (FileName.isEmpty() || !QFileInfo::exists(FileName))
+    if (FileName.isEmpty())
         return false;
-    TComponentTextLog log;
-    // Errors are not reported: what was applied before the error stays.
-    return ComponentText::ReadFile(this, FileName, &log);
+    // A format whose added information did not read is not applied at all:
+    // its file's blocks for the added controls would be taken for stale ones.
+    if (!FFormatErrors.isEmpty()) {
+        DiscardAddedFormat();
+        return false;
+    }
+    const TRPStateScope design(*this, stDesigning);
+    TFormatFileError error;
+    const bool applied = SaveLoadForm::LoadFormText(this, FileName, &error);
+    if (!error.IsEmpty()) {
+        FFormatErrors.append(error.ToString());
+        DiscardAddedFormat();
+    }
+    return applied;
+}
+
+void TRPBaseFmt::DiscardAddedFormat()
+{
+    while (!FAddedControls.isEmpty())
+        delete FAddedControls.takeLast().second.data();
+    FAddedSQL.clear();
+}
+
+bool TRPBaseFmt::WriteFormatFile(const QString &FileName, TFormatFileError *Error)
+{
+    return SaveLoadForm::SaveFormText(this, FileName, Owner(), Error);
+}
+
+bool TRPBaseFmt::WriteAddtionInfo(const QString &FileName, TFormatFileError *Error)
+{
+    return SaveLoadForm::SaveAddtionInfo(FAddedControls, FileName, FAddedSQL, Error);
+}
+
+bool TRPBaseFmt::PrepareDesign(QVariant &Params)
+{
+    FState = stDesigning;
+    return PrepareQuery(Params);
+}
+
+QString TRPBaseFmt::DesignLayoutSQL() const
+{
+    return FSelectPart + FFromPart + FJoinPart + u"/*where*/"_s + FGroupPart + FOrderPart;
+}
+
+QString TRPBaseFmt::DesignFieldListSQL() const
+{
+    if (!FAddedSQL.isEmpty())
+        return FAddedSQL;
+    const QString where = FWherePart.trimmed().isEmpty() ? u" "_s : u" where 1 = 0 "_s;
+    return FSelectPart + FFromPart + FJoinPart + where + FGroupPart + FOrderPart;
+}
+
+QStringList TRPBaseFmt::MissingDataFields() const
+{
+    QStringList missing;
+    if (!FurADODataSet1->Active())
+        return missing;
+    for (const TComponent *component : ComponentList()) {
+        const auto *text = qobject_cast<const TQRDBText *>(component->Self());
+        if (!text || text->DataField().isEmpty() || text->DataSet() != FurADODataSet1)
+            continue;
+        if (!FurADODataSet1->FindField(text->DataField()) && !missing.contains(text->DataField(), Qt::CaseInsensitive))
+            missing.append(text->DataField());
+    }
+    return missing;
 }
 
 // ---- numbers and labels
@@ -359,7 +425,8 @@ bool TRPBaseFmt::ExecuteQuery()
         return false;
     try {
         QString answer;
-        connector->RequestSql(FSQL, 0, answer);
+        // A format's own SQL was typed by a user: the host runs it read-only.
+        connector->RequestSql(FSQL, 0, answer, !FAddedSQL.isEmpty());
         if (!FurADODataSet1->LoadFromText(answer))
             return false;
         if (!FurADODataSet1->Active())

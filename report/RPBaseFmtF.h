@@ -1,5 +1,7 @@
 #pragma once
 
+#include "designer/SaveLoadForm.h"
+
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Method.h"
 #include "platform/ui/Forms.h"
@@ -245,10 +247,41 @@ public:
     /// Decimals from the context (CommonInfo "CAA010" to "CAA016", 0 when not
     /// an integer), then SetupNumberLabels.
     virtual void LoadSettings();
-    /// Applies a format file (component text) to the layout; a missing file,
-    /// a text that does not parse or an error while applying leave the layout
-    /// as it was or as far as it got. False when nothing was applied.
+    /// Applies a format file to the layout, all or nothing, while the layout
+    /// is in design state (SaveLoadForm::LoadFormText). False when nothing
+    /// was applied: a missing file, or one that cannot be applied, whose
+    /// reason FormatError() then names.
     virtual bool ReadFormatFile(const QString &FileName);
+    /// Writes the layout's format file: its differences from a fresh instance
+    /// of its class built with the layout's owner (SaveLoadForm::SaveFormText).
+    virtual bool WriteFormatFile(const QString &FileName, TFormatFileError *Error = nullptr);
+    /// Writes the added-information document of FAddedControls and FAddedSQL.
+    virtual bool WriteAddtionInfo(const QString &FileName, TFormatFileError *Error = nullptr);
+    /// Designing: the state becomes stDesigning and the query parts are
+    /// prepared from the parameters (PrepareQuery), so that the designer can
+    /// list the query's fields.
+    bool PrepareDesign(QVariant &Params);
+    /// The layout's own statement with "/*where*/" in place of its where part,
+    /// the text a format's own SQL starts from.
+    QString DesignLayoutSQL() const;
+    /// The statement whose columns the designer lists: the format's own SQL,
+    /// else the layout's parts with " where 1 = 0 " for a where part.
+    QString DesignFieldListSQL() const;
+    /// The data fields of the layout's data texts that the opened answer
+    /// lacks (a format's own SQL that returns too few columns).
+    QStringList MissingDataFields() const;
+    QString FromCond() const { return FFromCond; }
+    QString WhereCond() const { return FWhereCond; }
+    /// Why the current format's added information (read at creation) or
+    /// format file (ReadFormatFile) was not applied; empty when it was, or
+    /// when there was none.
+    QString FormatError() const { return FFormatErrors.join(u'\n'); }
+    /// Frees the added controls and forgets the format's own SQL: the layout
+    /// is back to its standard design as far as the added information goes.
+    void DiscardAddedFormat();
+    /// The controls the current format adds; the layout owns them.
+    const TAddedControlList &AddedControls() const { return FAddedControls; }
+    void SetAddedControls(const TAddedControlList &Controls) { FAddedControls = Controls; }
     /// Opens the drill-down target of the label with the value, then closes
     /// the current preview and asks for a rerun when CloseOnDrill.
     virtual void DrillDown(TQRCustomLabel *Label, const QString &Value);
@@ -327,7 +360,7 @@ protected:
     std::array<int, 8> FDecimals{}; ///< kinds 1..7; [0] unused
 
     /// Controls added by the current format, by name; the layout owns them.
-    QList<std::pair<QString, QPointer<QWidget>>> FAddedControls;
+    TAddedControlList FAddedControls;
     bool FCloseOnDrill = true;
     bool FRerun = false;
 
@@ -355,6 +388,7 @@ private:
     std::map<QString, TRPDrillTarget, TCaseLess> FDrillTargets;
     QList<TRPClickArea> FClickAreas;
     QPointer<QWidget> FCurrentPreview;
+    QStringList FFormatErrors;
     bool FConstructed = false;
 };
 

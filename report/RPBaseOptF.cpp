@@ -552,8 +552,6 @@ void TRPBaseOpt::cboDesignKeyPress(QObject *, QChar &Key)
     Key = QChar();
 }
 
-void TRPBaseOpt::OpenDesigner() {}
-
 // ---- format files and names ---------------------------------------------------------
 
 QString TRPBaseOpt::LayoutClassName() const
@@ -889,13 +887,14 @@ bool TRPBaseOpt::BuildReport()
     } else {
         FLayout->ReadFormatFile(PlatformPath(StandardFormatFile()));
     }
+    ReportFormatError();
     FLayout->SetDateSettings(FIsROC, FDateSeparator);
     FLayout->SetSigninText(edtSignin->Text());
     FLayout->SetNoteText(mmoNote->Lines().join(u"\r\n"_s));
     ApplyMarginSettings();
     FLayout->LoadSettings();
     FLayout->SetPrinterName(FPrinterName);
-    if (!FLayout->RunQuery(params))
+    if (!RunLayoutQuery(params))
         return false;
     if (FLayout->urADODataSet1()->IsEmpty()) {
         Radical::ShowMessageByID(this, u"120001001"_s, {}, MB_OK | MB_ICONEXCLAMATION);

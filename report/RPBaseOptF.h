@@ -2,6 +2,7 @@
 
 #include "base/Radical.h"
 #include "controls/RPControls.h"
+#include "designer/SaveLoadForm.h"
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
 #include "platform/ui/Controls.h"
@@ -147,6 +148,36 @@ public:
     /// The data view of the report; true and nothing shown in the base.
     virtual bool ShowDataView();
 
+    // ---- custom formats (RPBaseOptF_Formats.cpp)
+
+    /// btnNew: a new custom format named after edDesign, copied from the
+    /// format cboFile names (or written from the standard layout), added to
+    /// cboDesign and selected.
+    void btnNewClick(QObject *Sender);
+    /// Designing starts: the parameters prepare the query parts of the
+    /// layout in FLayout (state stDesigning), so that its fields can be listed.
+    bool BeginDesign();
+    /// Designing ends: the layout takes the designer's added controls and,
+    /// when the user confirms "120001000", its format file and then its added
+    /// information (with AddedSQL) are written; the layout is freed and the
+    /// windows enabled again.
+    void EndDesign(const TAddedControlList &Controls, const QString &AddedSQL);
+    /// The designer's SQL test: false when the upper-case text holds INSERT,
+    /// DELETE, UPDATE, DROP, TRUNCATE or ALTER anywhere.
+    static bool IsSafeSQL(const QString &SQL);
+    /// The field-list provider: the names of the fields the statement returns
+    /// (its placeholders replaced, "/*where*/" by " where (0=1)"), without the
+    /// record-keeping columns, sorted, one per line. Sent read-only. False
+    /// (Fields empty, SQLError() saying why) when refused or failing.
+    bool GetFieldList(const QString &SQL, QString &Fields);
+    /// The SQL tester: the host's answer to the statement, sent read-only.
+    /// False for an empty or refused text, an error, or an answer "FALSE" or "0".
+    bool TestSQL(const QString &SQL, QString &Answer);
+    /// Why the last GetFieldList or TestSQL failed; empty after a success.
+    QString SQLError() const { return FSQLError; }
+    /// The text that tells the user the format designer is not available.
+    static QString DesignerMissingText();
+
     // ---- state
 
     /// The layout of the current action, or nullptr.
@@ -220,9 +251,14 @@ protected:
     virtual void PrinterSetup();
     /// The margin dialog for this window's section.
     virtual void MarginSetup();
-    /// The runtime designer hand-off. This build has no runtime designer:
-    /// nothing happens.
+    /// The runtime designer hand-off: the chosen custom format (chkDesign) or
+    /// the standard format is loaded into a new layout for designing.
     virtual void OpenDesigner();
+    /// Tells the user why the format of FLayout was not applied, if it was not.
+    void ReportFormatError();
+    /// The layout's query; a format's own SQL that fails or lacks fields the
+    /// layout prints is reported to the user. False when there is no data set.
+    bool RunLayoutQuery(QVariant &Params);
     /// Shows or hides the design tab, the design controls and pnlNew by the
     /// design rights (AppInfo "Design", "DesignCuser").
     void ApplyDesignRights();
@@ -300,6 +336,7 @@ protected:
     TtobReport *FToolbar = nullptr; ///< owned component
     QList<QPointer<QWidget>> FDisabledWindows;
     QPointer<QWidget> FActiveWindow;
+    QString FSQLError;
 
 private:
     void CreateControls();
@@ -312,6 +349,8 @@ private:
     void PrintLayout();
     void ApplyMarginSettings();
     void Inform(const QString &Text);
+    QString FieldListSQL(const QString &SQL) const;
+    static QString UnsafeSQLText();
 };
 
 /// Free functions and constants of the options base.

@@ -446,3 +446,52 @@ TQueryAnswer THostDatabase::Code(const TCodePacket &packet)
     }
     return Query(sql, binds, packet.MaxRows);
 }
+
+namespace {
+
+// The first keyword of a statement that would end or change the read-only
+// transaction it runs in (or the connection's settings), or empty.
+QString TransactionControlWord(const QString &statement)
+{
+    static const QStringList words = {u"BEGIN"_s,   u"START"_s,   u"COMMIT"_s, u"END"_s,    u"ROLLBACK"_s,
+                                      u"ABORT"_s,   u"SAVEPOINT"_s, u"RELEASE"_s, u"SET"_s,  u"RESET"_s,
+                                      u"PRAGMA"_s,  u"ATTACH"_s,  u"DETACH"_s, u"VACUUM"_s, u"PREPARE"_s};
+    const QList<TSqlToken> tokens = SqlLexer::Tokenize(statement);
+    for (const TSqlToken &token : tokens) {
+        if (!token.IsSignificant())
+            continue;
+        const QString word = token.kind == TSqlToken::Word ? token.text.toUpper() : QString();
+        return words.contains(word) ? word : QString();
+    }
+    return {};
+}
+
+} // namespace
+
+TQueryAnswer THostDatabase::ExecuteReadOnly(const QString &sql, int maxRows)
+{
+    if (!IsOpen())
+        return Fail(u"the database is not open"_s);
+    const QStringList statements = SqlTranslator::SplitStatements(sql);
+    for (const QString &statement : statements) {
+        if (const QString word = TransactionControlWord(statement); !word.isEmpty())
+            return Fail(u"%1 is not allowed in a read-only statement"_s.arg(word));
+    }
+    QSqlQuery control(Sql());
+    const bool sqlite = Backend() == TSqlBackend::SQLite;
+    // SQLite refuses every change while query_only is on; PostgreSQL within a
+    // read-only transaction. The transaction is rolled back in every case.
+    if (sqlite && !control.exec(u"PRAGMA query_only = ON"_s))
+        return Fail(u"cannot start a read-only statement: "_s + SqlErrorText(control.lastError()));
+    if (!control.exec(sqlite ? u"BEGIN"_s : u"BEGIN READ ONLY"_s)) {
+        const QString why = SqlErrorText(control.lastError());
+        if (sqlite)
+            control.exec(u"PRAGMA query_only = OFF"_s);
+        return Fail(u"cannot start a read-only transaction: "_s + why);
+    }
+    TQueryAnswer answer = Execute(sql, maxRows);
+    control.exec(u"ROLLBACK"_s);
+    if (sqlite)
+        control.exec(u"PRAGMA query_only = OFF"_s);
+    return answer;
+}

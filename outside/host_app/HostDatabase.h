@@ -60,6 +60,10 @@ public:
     /// is that of the last statement that returns rows, cut to maxRows when
     /// that is above 0. The first failing statement ends the run.
     TQueryAnswer Execute(const QString &sql, int maxRows = 0);
+    /// Execute inside a read-only transaction that is rolled back afterwards:
+    /// a statement that would change the database (or a procedure that
+    /// writes) fails and nothing is written.
+    TQueryAnswer ExecuteReadOnly(const QString &sql, int maxRows = 0);
     /// Runs one native statement with bound values.
     TQueryAnswer Query(const QString &sql, const QVariantList &binds = {}, int maxRows = 0);
     /// Resolves a code packet: the rows of the code table whose key column

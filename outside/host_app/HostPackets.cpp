@@ -1,5 +1,7 @@
 #include "outside/host_app/HostPackets.h"
 
+#include "host/HostEvents.h"
+
 #include <QMap>
 #include <QXmlStreamReader>
 
@@ -69,6 +71,7 @@ std::optional<TSqlPacket> ParseSql(const QString &packet, QString *error)
             }
             if (!ReadInt(xml.attributes(), u"MaxRows"_s, result.MaxRows, why))
                 break;
+            result.ReadOnly = xml.attributes().value(QString::fromUtf16(HostEvents::ReadOnlyAttribute)) == u"T";
             while (xml.readNextStartElement()) {
                 if (xml.name() == u"SQL"_s) {
                     result.Sql = xml.readElementText(QXmlStreamReader::IncludeChildElements);

@@ -7,11 +7,12 @@
 #include <optional>
 #include <utility>
 
-/// An SQL packet: "<MOX><ServerPack MaxRows=..><SQL><![CDATA[...]]></SQL></ServerPack></MOX>".
+/// An SQL packet: "<MOX><ServerPack MaxRows=.. [ReadOnly="T"]><SQL><![CDATA[...]]></SQL></ServerPack></MOX>".
 struct TSqlPacket
 {
     QString Sql;
     int MaxRows = 0; ///< 0 or less: all rows
+    bool ReadOnly = false; ///< SQL a user typed: run in a read-only transaction
 };
 
 /// A code packet: the code table, the code identifier, the values to match,

@@ -55,9 +55,11 @@ QString THostRequests::AnswerSql(const QString &request)
         m_log.AddError(error);
         return FailedAnswer();
     }
-    const TQueryAnswer answer = m_database.Execute(packet->Sql, packet->MaxRows);
+    const TQueryAnswer answer = packet->ReadOnly ? m_database.ExecuteReadOnly(packet->Sql, packet->MaxRows)
+                                                 : m_database.Execute(packet->Sql, packet->MaxRows);
     if (!answer.Ok) {
-        m_log.AddWarning(u"statement failed: %1 [%2]"_s.arg(answer.Error, Excerpt(packet->Sql)));
+        m_log.AddWarning(u"%1 failed: %2 [%3]"_s.arg(packet->ReadOnly ? u"read-only statement"_s : u"statement"_s,
+                                                      answer.Error, Excerpt(packet->Sql)));
         return FailedAnswer();
     }
     return RecordSetAnswer(answer, Excerpt(packet->Sql));

@@ -8,7 +8,8 @@ class THostLog;
 struct TQueryAnswer;
 
 /// The host's answers to the plug-in's data requests ("OnLoadData"):
-/// kind 0 runs the SQL packet's statement, kind 1 resolves a code packet (both
+/// kind 0 runs the SQL packet's statement (in a read-only transaction when
+/// the packet is marked ReadOnly), kind 1 resolves a code packet (both
 /// answer record-set text, "FALSE" on failure), kind 8 gives a program's
 /// descriptive text, kind 9 a message text (empty when unknown).
 ///

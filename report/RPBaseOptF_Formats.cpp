@@ -1,0 +1,317 @@
+// The options window's custom formats: creating a format, the designer
+// hand-off and back, the SQL services the designer's property editor calls,
+// and running a report with a custom format.
+
+#include "report/RPBaseOptF.h"
+
+#include "base/urADODataSet.h"
+#include "base/urCommon.h"
+#include "controls/urChkBox.h"
+#include "controls/urEdit.h"
+#include "host/urDecoder.h"
+#include "report/RPBaseFmtF.h"
+
+#include "platform/core/Exception.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "platform/os/Files.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The longest file name the file systems here take, in bytes.
+constexpr qsizetype kMaxFileNameBytes = 255;
+
+QString PlatformPath(const QString &path)
+{
+    return Files::toPlatformPath(path);
+}
+
+bool FileExists(const QString &path)
+{
+    return Files::fileExists(PlatformPath(path));
+}
+
+// Characters a format name may not hold: they would take its files out of
+// their folder or are not allowed in file names elsewhere.
+bool HasForbiddenCharacter(const QString &name)
+{
+    static const QString forbidden = u"\\/:*?\"<>|"_s;
+    return std::any_of(name.cbegin(), name.cend(),
+                       [](QChar c) { return c.unicode() < 32 || forbidden.contains(c); });
+}
+
+} // namespace
+
+QString TRPBaseOpt::DesignerMissingText()
+{
+    return u"此版本尚未提供格式設計工具,無法修改自訂格式。"_s;
+}
+
+// ---- creating a format -------------------------------------------------------------
+
+void TRPBaseOpt::btnNewClick(QObject *)
+{
+    const QString layoutClass = LayoutClassName();
+    if (layoutClass.isEmpty())
+        return;
+    const bool fromStandard = cboFile->Text() == StandardFormatCaption();
+    const QString source = fromStandard ? QString() : u'_' + cboFile->Text();
+    QString name = edDesign->Text();
+    while (!name.isEmpty() && name.back().isSpace())
+        name.chop(1);
+    if (name.isEmpty()) {
+        Inform(u"無法建立自訂格式名稱!\r\n請輸入格式名稱。"_s);
+        return;
+    }
+    const QString target = (fromStandard ? u"_"_s : source) + name;
+    const QString targetFormat = FCustomDir + layoutClass + target + u".dat"_s;
+    const QString targetAddtion = FCustomDir + layoutClass + target + u"AddtionInfo.xml"_s;
+    if (HasForbiddenCharacter(name)) {
+        Inform(u"無法建立自訂格式名稱!\r\n格式名稱不可包含下列字元: \\ / : * ? \" < > |"_s);
+        return;
+    }
+    if (QFileInfo(PlatformPath(targetAddtion)).fileName().toUtf8().size() > kMaxFileNameBytes) {
+        Inform(u"無法建立自訂格式名稱!\r\n格式名稱太長。"_s);
+        return;
+    }
+
+    const auto sourceFile = [&](const QString &suffix) -> QString {
+        for (const QString &folder : {FFormatDir, FCustomDir}) {
+            const QString file = folder + layoutClass + source + suffix;
+            if (FileExists(file))
+                return file;
+        }
+        return FFormatDir + layoutClass + suffix;
+    };
+    const QString sourceFormat = sourceFile(u".dat"_s);
+    const QString sourceAddtion = sourceFile(u"AddtionInfo.xml"_s);
+
+    // An existing format is replaced only when the new one is complete: the
+    // files are written atomically over it.
+    if (FileExists(targetFormat)
+        && Dialogs::MessageBox(u"此自訂格式檔已存在,是否覆蓋之?"_s, Caption(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    Files::forceFolders(PlatformPath(FCustomDir));
+
+    FLayout.reset();
+    FLayout = RPBaseFmtF::CreateLayout(layoutClass, this);
+    if (!FLayout)
+        return;
+    const auto writeEmptyAddtion = [&](TFormatFileError &error) {
+        FLayout->DiscardAddedFormat();
+        return FLayout->WriteAddtionInfo(PlatformPath(targetAddtion), &error);
+    };
+    TFormatFileError error;
+    bool created = false;
+    if (fromStandard) {
+        // The live standard layout, without the added controls or SQL of the
+        // format now in use.
+        FLayout->DiscardAddedFormat();
+        created = FLayout->WriteFormatFile(PlatformPath(targetFormat), &error) && writeEmptyAddtion(error);
+        if (!created)
+            Inform(u"自訂格式檔建立失敗。"_s + u"\r\n"_s + error.ToString());
+    } else if (urCommon::CopyFileOver(PlatformPath(sourceFormat), PlatformPath(targetFormat))) {
+        created = FileExists(sourceAddtion)
+            ? urCommon::CopyFileOver(PlatformPath(sourceAddtion), PlatformPath(targetAddtion))
+            : writeEmptyAddtion(error);
+        Inform(created ? u"自訂格式檔建立完成。"_s : u"自訂格式檔建立失敗。"_s + u"\r\n"_s + error.ToString());
+    } else {
+        Inform(u"自訂格式檔建立失敗。"_s);
+    }
+    FLayout.reset();
+
+    if (created) {
+        const QString listed = fromStandard ? name : cboFile->Text() + name;
+        if (!cboDesign->HoldsItem(listed))
+            cboDesign->SetItems(cboDesign->Items() + QStringList{listed});
+        cboDesign->SetText(listed);
+    }
+    RefreshFormatLists();
+}
+
+// ---- the designer hand-off -----------------------------------------------------------
+
+void TRPBaseOpt::OpenDesigner()
+{
+    FLayout.reset();
+    const QString layoutClass = LayoutClassName();
+    if (layoutClass.isEmpty())
+        return;
+    if (chkDesign->Checked() && cboDesign->Text().isEmpty()) {
+        Inform(u"請選擇要設計的自訂格式"_s);
+        return;
+    }
+    FLayout = RPBaseFmtF::CreateLayout(layoutClass, this);
+    if (!FLayout)
+        return;
+    FLayout->ReadFormatFile(PlatformPath(chkDesign->Checked() ? CustomFormatFile() : StandardFormatFile()));
+    ReportFormatError();
+    // The runtime designer is not part of this build: the loaded layout is
+    // not handed to it.
+    Inform(DesignerMissingText());
+    FLayout.reset();
+}
+
+bool TRPBaseOpt::BeginDesign()
+{
+    if (!FLayout)
+        return false;
+    QVariant params;
+    GetReportParams(params);
+    return FLayout->PrepareDesign(params);
+}
+
+void TRPBaseOpt::EndDesign(const TAddedControlList &Controls, const QString &AddedSQL)
+{
+    if (FLayout) {
+        FLayout->SetAddedControls(Controls);
+        if (Radical::ShowMessageByID(this, u"120001000"_s, {}, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            TFormatFileError error;
+            bool saved = false;
+            if (chkDesign->Checked()) {
+                saved = FLayout->WriteFormatFile(PlatformPath(CustomFormatFile()), &error);
+            } else {
+                saved = FLayout->WriteFormatFile(PlatformPath(StandardFormatFile()), &error);
+                QStringList styles;
+                ListStandardStyles(styles);
+                cboStyleName->SetItems(styles);
+            }
+            // The format file first: the fresh instance it is written against
+            // still reads the added controls stored so far.
+            FLayout->SetAddedSQL(AddedSQL);
+            saved = saved && FLayout->WriteAddtionInfo(PlatformPath(CurrentAddtionFile()), &error);
+            if (!saved)
+                Dialogs::MessageBox(u"自訂格式檔儲存失敗。"_s + u"\r\n"_s + error.ToString(), Caption(),
+                                    MB_OK | MB_ICONWARNING);
+        }
+        EnableOtherWindows();
+        FLayout->SetState(TRPBaseFmt::stIdle);
+    }
+    FLayout.reset();
+    setEnabled(true);
+}
+
+// ---- SQL services for the designer ----------------------------------------------------
+
+bool TRPBaseOpt::IsSafeSQL(const QString &SQL)
+{
+    const QString upper = SQL.toUpper();
+    for (const QString &word : {u"INSERT"_s, u"DELETE"_s, u"UPDATE"_s, u"DROP"_s, u"TRUNCATE"_s, u"ALTER"_s}) {
+        if (upper.contains(word))
+            return false;
+    }
+    return true;
+}
+
+QString TRPBaseOpt::FieldListSQL(const QString &SQL) const
+{
+    QString sql = SQL;
+    const QString whereCond = FLayout ? FLayout->WhereCond() : QString();
+    sql.replace(u"/*where*/"_s, u" where (0=1)"_s);
+    sql.replace(u"--%FromCond%--"_s, FLayout ? FLayout->FromCond() : QString());
+    sql.replace(u"--%WhereCond%--"_s, whereCond.isEmpty() ? QString() : QString(u" where "_s + whereCond));
+    sql.replace(u"--%AndCond%--"_s, whereCond.isEmpty() ? QString() : QString(u" and "_s + whereCond));
+    return sql;
+}
+
+bool TRPBaseOpt::GetFieldList(const QString &SQL, QString &Fields)
+{
+    Fields.clear();
+    FSQLError.clear();
+    if (!IsSafeSQL(SQL)) {
+        FSQLError = UnsafeSQLText();
+        return false;
+    }
+    try {
+        QString answer;
+        FDecoder->RequestSql(FieldListSQL(SQL), 0, answer, true);
+        if (answer.isEmpty() || answer.compare(u"FALSE"_s, Qt::CaseInsensitive) == 0) {
+            FSQLError = u"SQL 執行失敗。"_s;
+            return false;
+        }
+        if (!urADODataSet1->LoadFromText(answer)) {
+            FSQLError = u"SQL 的回應不是資料集。"_s;
+            return false;
+        }
+        QStringList names;
+        const QList<TField *> &fields = urADODataSet1->FieldList();
+        for (const TField *field : fields) {
+            const QString name = field->FieldName();
+            if (!name.contains(u"901"_s) && !name.contains(u"902"_s) && !name.contains(u"903"_s)
+                && !name.contains(u"904"_s))
+                names.append(name);
+        }
+        names.sort();
+        Fields = names.join(u"\r\n"_s);
+        return true;
+    } catch (const std::exception &e) {
+        FSQLError = QString::fromUtf8(e.what());
+        Fields.clear();
+        return false;
+    }
+}
+
+bool TRPBaseOpt::TestSQL(const QString &SQL, QString &Answer)
+{
+    Answer.clear();
+    FSQLError.clear();
+    if (SQL.trimmed().isEmpty())
+        return false;
+    if (!IsSafeSQL(SQL)) {
+        FSQLError = UnsafeSQLText();
+        return false;
+    }
+    try {
+        FDecoder->RequestSql(SQL, 0, Answer, true);
+    } catch (const std::exception &e) {
+        FSQLError = QString::fromUtf8(e.what());
+        Answer.clear();
+        return false;
+    }
+    if ((Answer.size() < 5 && Answer.compare(u"FALSE"_s, Qt::CaseInsensitive) == 0) || Answer == u"0"_s) {
+        FSQLError = u"SQL 執行失敗。"_s;
+        return false;
+    }
+    return true;
+}
+
+QString TRPBaseOpt::UnsafeSQLText()
+{
+    return u"SQL 不可包含 INSERT、DELETE、UPDATE、DROP、TRUNCATE 或 ALTER。"_s;
+}
+
+// ---- running with a custom format -----------------------------------------------------------
+
+void TRPBaseOpt::ReportFormatError()
+{
+    if (!FLayout || FLayout->FormatError().isEmpty())
+        return;
+    Dialogs::MessageBox(u"自訂格式無法套用,報表將以標準格式列印。"_s + u"\r\n"_s + FLayout->FormatError(), Caption(),
+                        MB_OK | MB_ICONWARNING);
+}
+
+bool TRPBaseOpt::RunLayoutQuery(QVariant &Params)
+{
+    const bool ownSQL = !FLayout->AddedSQL().isEmpty();
+    if (!FLayout->RunQuery(Params)) {
+        // The layout's own statement fails silently; a format's own SQL was
+        // typed by a user, who is told.
+        if (ownSQL)
+            Dialogs::MessageBox(u"自訂格式的 SQL 執行失敗,請在格式設計中修改。"_s, Caption(), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    const QStringList missing = FLayout->MissingDataFields();
+    if (ownSQL && !missing.isEmpty()) {
+        Dialogs::MessageBox(u"自訂格式的 SQL 缺少報表需要的欄位: "_s + missing.join(u", "_s), Caption(),
+                            MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
