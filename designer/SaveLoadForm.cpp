@@ -358,9 +358,14 @@ bool RepairFormFile(const TComponent *Layout, const QString &FileName)
     return true;
 }
 
-bool SaveFormText(const TComponent *Layout, const QString &FileName, TComponent *Owner, TFormatFileError *Error)
+bool SaveFormText(const TComponent *Layout, const QString &FileName, TComponent *Owner,
+                  const QStringList &AddedNames, TFormatFileError *Error)
 {
     std::unique_ptr<TComponent> fresh(ClassRegistry::CreateComponent(Layout->ClassName(), Owner));
+    for (const QString &name : AddedNames) {
+        if (TComponent *stored = fresh ? fresh->FindComponent(name) : nullptr)
+            delete stored;
+    }
     TComponentTextWriteOptions options;
     options.Ancestor = fresh.get();
     const QByteArray text = ComponentText::Write(Layout, options);

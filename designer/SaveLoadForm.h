@@ -72,10 +72,13 @@ bool RepairFormFile(const TComponent *Layout, const QString &FileName);
 
 /// Writes the layout's format file: the layout relative to a fresh instance
 /// of its class built with Owner (which reads the currently stored added
-/// information), filtered. False with Error set when neither the file nor its
-/// VirtualStore place can be written; an earlier file then stays intact.
+/// information), filtered. The controls named in AddedNames are written with
+/// every kept property, whatever the stored added information says, so that
+/// saving a format again gives the same file. False with Error set when
+/// neither the file nor its VirtualStore place can be written; an earlier file
+/// then stays intact.
 bool SaveFormText(const TComponent *Layout, const QString &FileName, TComponent *Owner,
-                  TFormatFileError *Error = nullptr);
+                  const QStringList &AddedNames = {}, TFormatFileError *Error = nullptr);
 
 /// Reads a format file into the layout, all or nothing: the text is checked
 /// (Big5, syntax, and applied once to a scratch instance of the layout's

@@ -212,7 +212,12 @@ void TRPBaseFmt::DiscardAddedFormat()
 
 bool TRPBaseFmt::WriteFormatFile(const QString &FileName, TFormatFileError *Error)
 {
-    return SaveLoadForm::SaveFormText(this, FileName, Owner(), Error);
+    QStringList added;
+    for (const auto &[name, control] : std::as_const(FAddedControls)) {
+        if (control)
+            added.append(name);
+    }
+    return SaveLoadForm::SaveFormText(this, FileName, Owner(), added, Error);
 }
 
 bool TRPBaseFmt::WriteAddtionInfo(const QString &FileName, TFormatFileError *Error)
