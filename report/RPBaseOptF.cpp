@@ -9,6 +9,7 @@
 #include "controls/urEdit.h"
 #include "controls/urPage.h"
 #include "designer/RPSetMarginF.h"
+#include "designer/VKDesigner.h"
 #include "host/urDecoder.h"
 #include "report/RPBaseFmtF.h"
 #include "report/RPToolbarT.h"
@@ -98,7 +99,10 @@ TRPBaseOpt::TRPBaseOpt(TComponent *owner, QWidget *parent) : TfrmRadical(owner, 
 
 TRPBaseOpt::~TRPBaseOpt()
 {
-    // The layout goes before the controls it may refer to.
+    // Designing ends without saving; the layout goes before the controls it
+    // may refer to.
+    VKDesign->SetOnActiveChanged(TMethod());
+    VKDesign->SetActive(false);
     FLayout.reset();
     // The pages go (last first) before their page control, whose tab changes
     // must not reach this window's handlers then.
@@ -264,6 +268,10 @@ void TRPBaseOpt::CreateControls()
     CondStore->SetName(u"CondStore"_s);
     CondStore->SetItems({u"cboStyleName.Text"_s, u"edtSigninID.Text"_s, u"edtNoteID.Text"_s, u"chkDesign.checked"_s,
                          u"cboDesign.text"_s});
+
+    VKDesign = new TVKDesigner(this);
+    VKDesign->SetName(u"VKDesign"_s);
+    VKDesign->SetOnActiveChanged(TMethod::Bind(this, &TRPBaseOpt::VKDesignActiveChanged));
 
     urADODataSet1 = new TurADODataSet(this);
     urADODataSet1->SetName(u"urADODataSet1"_s);

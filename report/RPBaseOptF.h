@@ -19,6 +19,7 @@
 
 class TRPBaseFmt;
 class TTabSheet;
+class TVKDesigner;
 class TtobReport;
 class TurADODataSet;
 class TurButtonEdit;
@@ -175,14 +176,13 @@ public:
     bool TestSQL(const QString &SQL, QString &Answer);
     /// Why the last GetFieldList or TestSQL failed; empty after a success.
     QString SQLError() const { return FSQLError; }
-    /// The text that tells the user the format designer is not available.
-    static QString DesignerMissingText();
 
     // ---- state
 
     /// The layout of the current action, or nullptr.
     TRPBaseFmt *Layout() const { return FLayout.get(); }
     TtobReport *Toolbar() const { return FToolbar; }
+    TVKDesigner *Designer() const { return VKDesign; }
     TurConditionStorage *ConditionStorage() const { return CondStore; }
     /// The printer of the last print or printer setup; empty for the default printer.
     QString PrinterName() const { return FPrinterName; }
@@ -210,6 +210,9 @@ public:
     void pgPageCtrlChange(QObject *Sender);
     /// The format lists take no typed keys.
     void cboDesignKeyPress(QObject *Sender, QChar &Key);
+    /// VKDesign switched on: designing starts (BeginDesign) and this window
+    /// is disabled; switched off: EndDesign.
+    void VKDesignActiveChanged(QObject *Sender);
 
 protected:
     // ---- overrides of the base window
@@ -306,6 +309,7 @@ protected:
     TRPLabel *lblText_D1 = nullptr;
     TRPLabel *lblText_D2 = nullptr;
     TurConditionStorage *CondStore = nullptr;
+    TVKDesigner *VKDesign = nullptr;
     TurADODataSet *urADODataSet1 = nullptr;
 
     // ---- fields

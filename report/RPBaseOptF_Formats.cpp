@@ -8,6 +8,7 @@
 #include "base/urCommon.h"
 #include "controls/urChkBox.h"
 #include "controls/urEdit.h"
+#include "designer/VKDesigner.h"
 #include "host/urDecoder.h"
 #include "report/RPBaseFmtF.h"
 
@@ -48,11 +49,6 @@ bool HasForbiddenCharacter(const QString &name)
 }
 
 } // namespace
-
-QString TRPBaseOpt::DesignerMissingText()
-{
-    return u"此版本尚未提供格式設計工具,無法修改自訂格式。"_s;
-}
 
 // ---- creating a format -------------------------------------------------------------
 
@@ -142,7 +138,7 @@ void TRPBaseOpt::OpenDesigner()
 {
     FLayout.reset();
     const QString layoutClass = LayoutClassName();
-    if (layoutClass.isEmpty())
+    if (layoutClass.isEmpty() || VKDesign->Active())
         return;
     if (chkDesign->Checked() && cboDesign->Text().isEmpty()) {
         Inform(u"請選擇要設計的自訂格式"_s);
@@ -153,10 +149,28 @@ void TRPBaseOpt::OpenDesigner()
         return;
     FLayout->ReadFormatFile(PlatformPath(chkDesign->Checked() ? CustomFormatFile() : StandardFormatFile()));
     ReportFormatError();
-    // The runtime designer is not part of this build: the loaded layout is
-    // not handed to it.
-    Inform(DesignerMissingText());
-    FLayout.reset();
+    FLayout->SetWindowState(TForm::wsMaximized);
+    DisableOtherWindows();
+    VKDesign->SetDesignRoot(FLayout.get());
+    VKDesign->SetActive(true);
+    if (!VKDesign->Active()) {
+        // The layout window refused the designer: nothing is being designed.
+        EnableOtherWindows();
+        FLayout.reset();
+    }
+}
+
+void TRPBaseOpt::VKDesignActiveChanged(QObject *)
+{
+    if (IsDestroying())
+        return;
+    if (VKDesign->Active()) {
+        BeginDesign();
+        setEnabled(false);
+        return;
+    }
+    if (FLayout)
+        EndDesign(FLayout->AddedControls(), FLayout->AddedSQL());
 }
 
 bool TRPBaseOpt::BeginDesign()
@@ -193,8 +207,11 @@ void TRPBaseOpt::EndDesign(const TAddedControlList &Controls, const QString &Add
         }
         EnableOtherWindows();
         FLayout->SetState(TRPBaseFmt::stIdle);
+        // The designer may be switching off from inside an event of the
+        // layout window: it goes once that event is over.
+        FLayout->hide();
+        FLayout.release()->deleteLater();
     }
-    FLayout.reset();
     setEnabled(true);
 }
 
