@@ -170,14 +170,6 @@ void TRecordSet::MoveNext()
     m_view->SetPosition(m_view->Position() + 1);
 }
 
-void TRecordSet::MovePrevious()
-{
-    CheckOpen();
-    if (m_view->Bof())
-        throw EDatabaseError(u"Either BOF or EOF is True"_s);
-    m_view->SetPosition(m_view->Position() - 1);
-}
-
 void TRecordSet::Move(int records)
 {
     CheckOpen();

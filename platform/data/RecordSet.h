@@ -70,7 +70,6 @@ public:
     void MoveFirst();
     void MoveLast();
     void MoveNext();
-    void MovePrevious();
     void Move(int records);
     int RecordCount() const;
     /// 1-based position of the current record; -1 when there is none.

@@ -102,8 +102,6 @@ public:
     TBrushStyle Style() const { return m_style; }
     void SetStyle(TBrushStyle style);
 
-    /// The Qt brush style of a system brush style (bsClear: Qt::NoBrush).
-    static Qt::BrushStyle ToQtBrushStyle(TBrushStyle style);
 
 private:
     TColor m_color = clWhite;

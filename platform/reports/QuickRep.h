@@ -157,8 +157,6 @@ public:
 
     /// The bands of the report, in child order.
     QList<TQRCustomBand *> Bands() const;
-    /// Stacks the bands' widgets in the order they print, for designing.
-    void ArrangeBands();
     /// The faults of every group and expression text that does not parse
     /// (names are checked when the report is prepared), one message each.
     QStringList CheckExpressions() const;

@@ -143,14 +143,20 @@ private Q_SLOTS:
         const std::unique_ptr<TDetailTest> layout = NewLayout();
         layout->SetSigninText(signin);
         layout->SetNoteText(note);
+        // The print date is read between these two readings, which differ
+        // only across midnight.
+        const QDate before = QDate::currentDate();
         layout->LoadSettings();
-        const QDate today = QDate::currentDate();
-        const QString date = isROC ? u"%1/%2/%3"_s.arg(today.year() - 1911, 3, 10, QChar(u'0'))
-                                         .arg(today.month(), 2, 10, QChar(u'0'))
-                                         .arg(today.day(), 2, 10, QChar(u'0'))
-                                   : today.toString(u"yyyy/MM/dd"_s);
+        const QDate after = QDate::currentDate();
+        const auto shown = [isROC](const QDate &day) {
+            return isROC ? u"%1/%2/%3"_s.arg(day.year() - 1911, 3, 10, QChar(u'0'))
+                               .arg(day.month(), 2, 10, QChar(u'0'))
+                               .arg(day.day(), 2, 10, QChar(u'0'))
+                         : day.toString(u"yyyy/MM/dd"_s);
+        };
         auto *nowDate = qobject_cast<TQRLabel *>(layout->FindComponent(u"lblNowDate")->Self());
-        QCOMPARE(nowDate->Caption(), date);
+        QVERIFY2(nowDate->Caption() == shown(before) || nowDate->Caption() == shown(after),
+                 qPrintable(nowDate->Caption()));
         QCOMPARE(qobject_cast<TQRLabel *>(layout->FindComponent(u"lblCompany")->Self())->Caption(), u"測試公司"_s);
         QCOMPARE(qobject_cast<TQRLabel *>(layout->FindComponent(u"lblUserName")->Self())->Caption(), u"測試員"_s);
         auto *signinLabel = qobject_cast<TQRLabel *>(layout->FindComponent(u"lblSignin")->Self());
