@@ -347,10 +347,13 @@ void Tfmtkqdrp11::bndDetailBeforePrint(TQRCustomBand *, bool &)
     lblKEB003->SetCaption(Text(FColumns.KEB003));
     lblDEA002->SetCaption(Text(FColumns.KEB004));
     const double quantity = Number(FColumns.KEB007);
-    lblKEB007->SetCaption(FormatNumber(1, quantity));
+    SetNumberCaption(lblKEB007, 1, quantity);
     lblKEB005->SetCaption(Text(FColumns.KEB005));
-    lblKEB010->SetCaption(Text(FColumns.KEB013) == u"T" ? u"贈品"_s : FormatNumber(2, Number(FColumns.KEB010)));
-    lblKEB011->SetCaption(FormatNumber(SameCurrency() ? 4 : 3, Number(FColumns.KEB011)));
+    if (Text(FColumns.KEB013) == u"T")
+        lblKEB010->SetCaption(u"贈品"_s);
+    else
+        SetNumberCaption(lblKEB010, 2, Number(FColumns.KEB010));
+    SetNumberCaption(lblKEB011, SameCurrency() ? 4 : 3, Number(FColumns.KEB011));
     FDocQty += quantity;
     if (FProductType == kDA1)
         lblKEA001->SetCaption((Text(FColumns.SOURCE) == u"33" ? u"銷 "_s : u"退 "_s) + docNo);
@@ -375,11 +378,11 @@ void Tfmtkqdrp11::grFooterIn2BeforePrint(TQRCustomBand *, bool &PrintBand)
             tax = kqdrp11r::StoreShare(*split, store, tax, Decimals(same ? 5 : 7));
         }
     }
-    lblKEA023->SetCaption(FormatNumber(same ? 4 : 3, amount));
-    lblKEA024->SetCaption(FormatNumber(same ? 5 : 7, tax));
-    lblKEA025->SetCaption(FormatNumber(same ? 4 : 3, amount + tax));
+    SetNumberCaption(lblKEA023, same ? 4 : 3, amount);
+    SetNumberCaption(lblKEA024, same ? 5 : 7, tax);
+    SetNumberCaption(lblKEA025, same ? 4 : 3, amount + tax);
     lblKEA030->SetCaption(Text(FColumns.KEA030));
-    lblKEB007A->SetCaption(FormatNumber(1, FDocQty));
+    SetNumberCaption(lblKEB007A, 1, FDocQty);
     FDayQty += FDocQty;
     FDayAmt += amount + tax;
     FStoreQty += FDocQty;
@@ -393,24 +396,24 @@ void Tfmtkqdrp11::grFooterInBeforePrint(TQRCustomBand *, bool &PrintBand)
 {
     PrintBand = FPrintDayTotals;
     QRShape15->SetEnabled(!FPrintDocTotals);
-    lblSumKEA025->SetCaption(FormatNumber(3, FDayAmt));
-    lblSumKEB007->SetCaption(FormatNumber(1, FDayQty));
+    SetNumberCaption(lblSumKEA025, 3, FDayAmt);
+    SetNumberCaption(lblSumKEB007, 1, FDayQty);
     FDayAmt = 0;
     FDayQty = 0;
 }
 
 void Tfmtkqdrp11::grFooterOutBeforePrint(TQRCustomBand *, bool &)
 {
-    lblTotKEA025->SetCaption(FormatNumber(3, FStoreAmt));
-    lblTotKEB007->SetCaption(FormatNumber(1, FStoreQty));
+    SetNumberCaption(lblTotKEA025, 3, FStoreAmt);
+    SetNumberCaption(lblTotKEB007, 1, FStoreQty);
     FStoreAmt = 0;
     FStoreQty = 0;
 }
 
 void Tfmtkqdrp11::bndSummaryBeforePrint(TQRCustomBand *, bool &)
 {
-    lblAllKeb007->SetCaption(FormatNumber(1, FAllQty));
-    lblAllKeb025->SetCaption(FormatNumber(3, FAllAmt));
+    SetNumberCaption(lblAllKeb007, 1, FAllQty);
+    SetNumberCaption(lblAllKeb025, 3, FAllAmt);
     FAllQty = 0;
     FAllAmt = 0;
 }

@@ -280,6 +280,11 @@ QString TRPBaseFmt::FormatNumber(int Kind, double Value) const
     return text;
 }
 
+void TRPBaseFmt::SetNumberCaption(TQRLabel *Label, int Kind, double Value) const
+{
+    Label->SetNumberCaption(FormatNumber(Kind, Value), Value, NumberMask(Kind));
+}
+
 void TRPBaseFmt::RegisterNumberLabel(const QString &Name, bool HideByRights, const QString &RightName, int Kind)
 {
     QObject *object = ComponentObject(Name);

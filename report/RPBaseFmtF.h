@@ -22,6 +22,7 @@
 class TFont;
 class TQRCustomBand;
 class TQRCustomLabel;
+class TQRLabel;
 class TQuickRep;
 class TRPLayoutOwner;
 class TurADODataSet;
@@ -164,6 +165,9 @@ public:
     QString NumberMask(int Kind) const;
     /// Value formatted with NumberMask(Kind).
     QString FormatNumber(int Kind, double Value) const;
+    /// Label prints Value formatted with NumberMask(Kind), and its page item
+    /// carries the value and the mask (exports keep it a number).
+    void SetNumberCaption(TQRLabel *Label, int Kind, double Value) const;
     /// Registers a label, data text or expression owned by the layout as a
     /// number label: it prints black, zero blue and negative red
     /// (FormatNumberLabel, after the print handler it had), or, when

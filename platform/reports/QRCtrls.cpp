@@ -150,6 +150,8 @@ void TQRCustomLabel::BeginPrint(TQRPreparation &preparation)
     m_printIsNumber = false;
     m_measuredText.clear();
     m_measuredFont = -1;
+    m_internedMask.clear();
+    m_internedMaskIndex = -1;
 }
 
 void TQRCustomLabel::PrepareValue(TQRPreparation &preparation)
@@ -219,6 +221,16 @@ double TQRCustomLabel::PrintedWidth(TQRPreparation &preparation, quint16 font)
     return m_measuredWidth;
 }
 
+quint8 TQRCustomLabel::NumberFormatIndex(TQRPreparation &preparation)
+{
+    const QString mask = NumberMask();
+    if (m_internedMaskIndex < 0 || mask != m_internedMask) {
+        m_internedMaskIndex = preparation.Document().InternNumberFormat(mask);
+        m_internedMask = mask;
+    }
+    return quint8(m_internedMaskIndex);
+}
+
 void TQRCustomLabel::EmitItems(TQRPreparation &preparation, const QPointF &origin, int bandWidth)
 {
     const quint16 font = FontIndex(preparation);
@@ -232,6 +244,8 @@ void TQRCustomLabel::EmitItems(TQRPreparation &preparation, const QPointF &origi
     const double height = m_autoStretch ? StretchedHeight(preparation) : box.height();
     TQRPageItem item = MakeItem(preparation, origin, QRectF(AlignedLeft(box, width, bandWidth), box.top(), width, height));
     item.Kind = TQRItemKind::Text;
+    if (!m_alignToBand)
+        item.ControlLeft = float(origin.x() + QRUnits::PixelsToPoints(box.left()));
     item.Alignment = ItemAlignment(m_alignment);
     item.Font = font;
     item.Color = preparation.Rgb(Font()->Color());
@@ -243,6 +257,7 @@ void TQRCustomLabel::EmitItems(TQRPreparation &preparation, const QPointF &origi
     if (m_printIsNumber) {
         item.Flags |= ifNumber;
         item.Number = m_printNumber;
+        item.NumberFormat = NumberFormatIndex(preparation);
     }
     item.Text = m_printText;
     preparation.AddItem(std::move(item));
@@ -256,14 +271,27 @@ TQRLabel::~TQRLabel() = default;
 
 void TQRLabel::SetCaption(const QString &caption)
 {
+    m_hasNumber = false;
     if (m_caption == caption)
         return;
     m_caption = caption;
     ContentChanged();
 }
 
-QString TQRLabel::PrintValue(TQRPreparation &, bool &, double &)
+void TQRLabel::SetNumberCaption(const QString &caption, double value, const QString &mask)
 {
+    SetCaption(caption);
+    m_hasNumber = true;
+    m_number = value;
+    m_numberMask = mask;
+}
+
+QString TQRLabel::PrintValue(TQRPreparation &, bool &isNumber, double &number)
+{
+    if (m_hasNumber) {
+        isNumber = true;
+        number = m_number;
+    }
     return m_caption;
 }
 

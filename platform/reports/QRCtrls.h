@@ -67,6 +67,9 @@ protected:
     /// The text as it prints before OnPrint; sets isNumber and number when
     /// the value printed is a number.
     virtual QString PrintValue(TQRPreparation &preparation, bool &isNumber, double &number) = 0;
+    /// The mask a number that PrintValue gave was formatted with; empty when
+    /// it shows as plain text.
+    virtual QString NumberMask() const { return {}; }
     /// The text shown while designing; AutoSize measures it outside printing.
     virtual QString DesignValue() const;
     /// The content changed: AutoSize adjusts the width.
@@ -85,6 +88,8 @@ private:
     double AlignedLeft(const QRect &box, double width, int bandWidth) const;
     // The width of the printed text in pixels.
     double PrintedWidth(TQRPreparation &preparation, quint16 font);
+    // The document's index of NumberMask().
+    quint8 NumberFormatIndex(TQRPreparation &preparation);
 
     TAlignment m_alignment = taLeftJustify;
     bool m_alignToBand = false;
@@ -100,9 +105,13 @@ private:
     QString m_measuredText;
     int m_measuredFont = -1;
     double m_measuredWidth = 0;
+    // The mask interned last and its index.
+    QString m_internedMask;
+    int m_internedMaskIndex = -1;
 };
 
-/// A fixed text.
+/// A fixed text, or a number a layout formatted for it: then the page item
+/// carries the value and the mask, so that exports keep the number.
 class TQRLabel : public TQRCustomLabel
 {
     Q_OBJECT
@@ -113,14 +122,24 @@ public:
     ~TQRLabel() override;
 
     QString Caption() const { return m_caption; }
+    /// A text: the label prints no number.
     void SetCaption(const QString &caption);
+    /// Caption is `value` as `mask` formats it.
+    void SetNumberCaption(const QString &caption, double value, const QString &mask);
+    /// True while the caption is a number set by SetNumberCaption.
+    bool HasNumber() const { return m_hasNumber; }
+    double Number() const { return m_number; }
 
 protected:
     QString PrintValue(TQRPreparation &preparation, bool &isNumber, double &number) override;
+    QString NumberMask() const override { return m_numberMask; }
     QString DesignValue() const override;
 
 private:
     QString m_caption;
+    bool m_hasNumber = false;
+    double m_number = 0;
+    QString m_numberMask;
 };
 
 /// The value of a field of the current record: DataField of DataSet, or of
@@ -149,6 +168,7 @@ protected:
     void BeginPrint(TQRPreparation &preparation) override;
     void EndPrint() override;
     QString PrintValue(TQRPreparation &preparation, bool &isNumber, double &number) override;
+    QString NumberMask() const override { return m_mask; }
     QString DesignValue() const override;
 
 private:
@@ -190,6 +210,7 @@ protected:
     void BeginPrint(TQRPreparation &preparation) override;
     void AfterBandPrint(TQRPreparation &preparation) override;
     QString PrintValue(TQRPreparation &preparation, bool &isNumber, double &number) override;
+    QString NumberMask() const override { return m_mask; }
     QString DesignValue() const override;
 
 private:

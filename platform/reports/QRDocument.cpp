@@ -31,6 +31,7 @@ void TQRDocument::Clear()
     m_pens.clear();
     m_pictures.clear();
     m_pictureIndex.clear();
+    m_numberFormats = {QString()};
 }
 
 quint16 TQRDocument::InternFont(const TFont &font)
@@ -78,4 +79,16 @@ qint32 TQRDocument::InternPicture(quint64 key, const QImage &image)
     m_pictures.append(image);
     m_pictureIndex.insert(key, index);
     return index;
+}
+
+quint8 TQRDocument::InternNumberFormat(const QString &mask)
+{
+    // A report prints its numbers with a handful of masks.
+    const qsizetype known = m_numberFormats.indexOf(mask);
+    if (known >= 0)
+        return quint8(known);
+    if (m_numberFormats.size() > 0xFF)
+        return 0;
+    m_numberFormats.append(mask);
+    return quint8(m_numberFormats.size() - 1);
 }

@@ -65,6 +65,7 @@ enum TQRItemFlag : quint8 {
     ifFrameLeft = 0x20,
     ifFrameRight = 0x40,
     ifFrameSides = ifFrameTop | ifFrameBottom | ifFrameLeft | ifFrameRight,
+    ifDetail = 0x80,      ///< printed by a control on a detail or sub-detail band
 };
 
 /// Horizontal alignment of a text item.
@@ -82,11 +83,17 @@ struct TQRPageItem
     TQRItemKind Kind = TQRItemKind::Text;
     quint8 Flags = 0;
     TQRItemAlignment Alignment = TQRItemAlignment::Left;
+    /// With ifNumber: index into NumberFormats(), the mask the number was
+    /// formatted with (0: none, the number's plain text).
+    quint8 NumberFormat = 0;
     quint16 Font = 0;          ///< index into Fonts() (text items)
     quint16 Pen = NoPen;       ///< index into Pens(): lines, outlines, frames
     QRgb Color = 0xff000000;   ///< text colour
     QRgb Background = 0;       ///< fill; alpha 0: none
     qint32 Picture = -1;       ///< index into Pictures()
+    /// The left edge of the control that printed the item, where the
+    /// control's design places it (a right-aligned text starts further right).
+    float ControlLeft = 0;
     double Number = 0;         ///< the printed number when ifNumber is set
     QString Text;
 
@@ -95,8 +102,10 @@ struct TQRPageItem
     bool HasFill() const { return qAlpha(Background) != 0; }
 };
 
-// Pages hold items by the million: they move in memory as plain bytes.
+// Pages hold items by the million: they move in memory as plain bytes, and
+// the fields fill the structure without growing it.
 Q_DECLARE_TYPEINFO(TQRPageItem, Q_RELOCATABLE_TYPE);
+static_assert(sizeof(TQRPageItem) <= 48 + sizeof(QString), "TQRPageItem grew");
 
 /// The items of one page, in drawing order.
 struct TQRPreparedPage
@@ -137,6 +146,8 @@ public:
     const QList<TQRFontEntry> &Fonts() const { return m_fonts; }
     const QList<TQRPenEntry> &Pens() const { return m_pens; }
     const QList<QImage> &Pictures() const { return m_pictures; }
+    /// The masks numbers were printed with; entry 0 is the empty mask.
+    const QList<QString> &NumberFormats() const { return m_numberFormats; }
 
     /// The index of the font in the table, added on first use.
     quint16 InternFont(const TFont &font);
@@ -144,6 +155,9 @@ public:
     quint16 InternPen(const TQRPenEntry &pen);
     /// The index of a picture; the same key gives the same index.
     qint32 InternPicture(quint64 key, const QImage &image);
+    /// The index of a number mask in NumberFormats(), added on first use; 0
+    /// for the empty mask and, past 255 masks, for any further one.
+    quint8 InternNumberFormat(const QString &mask);
 
 private:
     struct TFontKey
@@ -167,4 +181,5 @@ private:
     QList<TQRPenEntry> m_pens;
     QList<QImage> m_pictures;
     QHash<quint64, qint32> m_pictureIndex;
+    QList<QString> m_numberFormats{QString()};
 };

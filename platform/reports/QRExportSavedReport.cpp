@@ -312,6 +312,7 @@ bool Decode(const QByteArray &data, TQRDocument &result, QString *errorText)
             const qint32 picture = r.I32();
             item.Number = r.F64();
             item.Text = r.Str();
+            item.ControlLeft = item.Left;
             if (!r.Ok())
                 break;
             if (!Finite(item.Left) || !Finite(item.Top) || !Finite(item.Width) || !Finite(item.Height)

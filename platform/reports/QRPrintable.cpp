@@ -175,6 +175,9 @@ void TQRPrintable::changeEvent(QEvent *event)
 void TQRPrintable::BeginPrint(TQRPreparation &)
 {
     m_fontIndex = -1;
+    const TQRCustomBand *band = ParentBandOf();
+    m_onDetailBand = band
+        && (band->BandType() == TQRCustomBand::rbDetail || band->BandType() == TQRCustomBand::rbSubDetail);
 }
 
 void TQRPrintable::EndPrint()
@@ -208,6 +211,9 @@ TQRPageItem TQRPrintable::MakeItem(TQRPreparation &preparation, const QPointF &o
     item.Top = float(origin.y() + QRUnits::PixelsToPoints(pixels.top()));
     item.Width = float(QRUnits::PixelsToPoints(pixels.width()));
     item.Height = float(QRUnits::PixelsToPoints(pixels.height()));
+    item.ControlLeft = item.Left;
+    if (m_onDetailBand)
+        item.Flags |= ifDetail;
     if (!m_transparent && m_color != clNone)
         item.Background = preparation.Rgb(m_color);
     if (m_frame->AnySide()) {

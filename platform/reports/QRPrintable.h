@@ -124,4 +124,5 @@ private:
     TFont *m_font;
     TQRSize *m_size;
     mutable int m_fontIndex = -1;
+    bool m_onDetailBand = false; // during a preparation
 };
