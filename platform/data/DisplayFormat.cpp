@@ -492,6 +492,68 @@ QString FormatFloat(const QString &format, double value)
     return result;
 }
 
+namespace {
+
+// Literal text in a spreadsheet format: quoted, quotes inside escaped.
+QString SpreadsheetLiteral(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\\\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString SpreadsheetSection(const TNumberPattern &p)
+{
+    if (!p.HasDigits)
+        return SpreadsheetLiteral(p.Prefix + p.Suffix);
+    QString integer;
+    bool literalInside = false;
+    for (const QChar c : p.IntegerTemplate) {
+        if (c == u'0' || c == u'#')
+            integer += c;
+        else
+            literalInside = true;
+    }
+    // The digits from the first "0" on always show.
+    const qsizetype firstZero = integer.indexOf(u'0');
+    if (firstZero >= 0)
+        integer = QString(firstZero, u'#') + QString(integer.size() - firstZero, u'0');
+    if (integer.isEmpty())
+        integer = QStringLiteral("#");
+    if (p.Thousands && !literalInside) {
+        if (integer.size() < 4)
+            integer = QString(4 - integer.size(), u'#') + integer;
+        integer.insert(integer.size() - 3, u',');
+    }
+    QString code = SpreadsheetLiteral(p.Prefix) + integer;
+    if (p.MaxFraction > 0)
+        code += u'.' + QString(p.MinFraction, u'0') + QString(p.MaxFraction - p.MinFraction, u'#');
+    if (p.Scientific)
+        code += p.ExponentChar + QString(p.ExponentSign ? u'+' : u'-') + QString(std::max(1, p.ExponentDigits), u'0');
+    return code + SpreadsheetLiteral(p.Suffix);
+}
+
+} // namespace
+
+QString SpreadsheetFormat(const QString &format)
+{
+    if (format.isEmpty())
+        return QStringLiteral("General");
+    const TNumberFormat parsed = ParseFormat(format);
+    QString code = SpreadsheetSection(parsed.Positive);
+    if (parsed.HasNegative || parsed.HasZero)
+        code += u';' + SpreadsheetSection(parsed.HasNegative ? parsed.Negative : parsed.Positive);
+    // Without a negative section a negative number shows its sign; a
+    // spreadsheet's second section would not, so the sign goes into it.
+    if (!parsed.HasNegative && parsed.HasZero)
+        code.insert(code.indexOf(u';') + 1, u'-');
+    if (parsed.HasZero)
+        code += u';' + SpreadsheetSection(parsed.Zero);
+    return code;
+}
+
 QString FormatDateTime(const QString &format, const QDateTime &value)
 {
     const QDate date = value.date();

@@ -15,6 +15,11 @@ namespace DisplayFormat {
 /// number with 15 significant digits. Digits are rounded half away from zero.
 QString FormatFloat(const QString &format, double value);
 
+/// The number format code of a spreadsheet (Excel's) that shows numbers as
+/// FormatFloat(format, ...) does: "General" for an empty mask, thousands
+/// grouping as "#,##0", literal text quoted.
+QString SpreadsheetFormat(const QString &format);
+
 /// Formats a date-time: y/yy/yyyy year, m/mm month (minutes after h or hh),
 /// mmm/mmmm short/long month name, d/dd day, ddd/dddd day name, h/hh hour,
 /// n/nn minutes, s/ss seconds, z/zzz milliseconds, am/pm and a/p with a

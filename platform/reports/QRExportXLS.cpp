@@ -1,6 +1,7 @@
 #include "platform/reports/QRExportXLS.h"
 
 #include "platform/core/Exception.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/reports/QRDocument.h"
 #include "platform/reports/QRExportCompoundFile.h"
 #include "platform/reports/QRExportGrid.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +54,10 @@ enum : quint16 {
 
 constexpr qsizetype MaxRecordData = 8224;
 constexpr int MaxRows = 65536;
+// Left edges of controls within this many points are one column's.
+constexpr double SameEdge = 1.0;
+// A text that is no detail control's joins a detail column this near (3 mm).
+constexpr double NearColumn = 8.5;
 constexpr int MaxColumns = 256;
 constexpr qsizetype MaxCellText = 32767;
 constexpr int FirstCellXF = 16;
@@ -208,18 +214,49 @@ public:
 private:
     // ---- cells
 
-    void LayOut()
+    // The columns: one per distinct left edge of the controls on detail
+    // bands; another text goes to the nearest of them within NearColumn, or
+    // to a column of its own. Without detail bands, the texts' left edges.
+    QList<double> ColumnEdges() const
     {
-        const double tolerance = QRExportGrid::PositionTolerance(m_document);
-        QList<double> anchors;
+        QList<double> detail;
+        QList<double> others;
         for (int p = 0; p < m_document.PageCount(); ++p) {
             for (const TQRPageItem &item : m_document.Page(p).Items) {
                 if (item.Kind == TQRItemKind::Text && !item.Text.isEmpty())
-                    anchors.append(QRExportGrid::AnchorX(item));
+                    (item.HasFlag(ifDetail) ? detail : others).append(item.ControlLeft);
             }
         }
-        const QList<double> columns = QRExportGrid::Clusters(anchors, tolerance);
-        m_columnWidths = QList<double>(std::min<qsizetype>(columns.size(), MaxColumns), 0);
+        QList<double> columns = QRExportGrid::Clusters(detail, SameEdge);
+        QList<double> own;
+        for (double left : std::as_const(others)) {
+            if (columns.isEmpty() || std::abs(columns.at(NearestColumn(columns, left)) - left) > NearColumn)
+                own.append(left);
+        }
+        columns += QRExportGrid::Clusters(own, SameEdge);
+        std::sort(columns.begin(), columns.end());
+        return columns;
+    }
+
+    static int NearestColumn(const QList<double> &columns, double left)
+    {
+        const auto above = std::lower_bound(columns.cbegin(), columns.cend(), left);
+        if (above == columns.cbegin())
+            return 0;
+        if (above == columns.cend() || left - *(above - 1) <= *above - left)
+            return int(above - columns.cbegin()) - 1;
+        return int(above - columns.cbegin());
+    }
+
+    void LayOut()
+    {
+        const double tolerance = QRExportGrid::PositionTolerance(m_document);
+        const QList<double> columns = ColumnEdges();
+        const qsizetype columnCount = std::min<qsizetype>(columns.size(), MaxColumns);
+        m_columnWidths = QList<double>(columnCount, 0);
+        // A column is as wide as the room to the next one, the last as its widest text.
+        for (qsizetype c = 0; c + 1 < columnCount; ++c)
+            m_columnWidths[c] = columns.at(c + 1) - columns.at(c);
 
         const int reportFont = QRExportGrid::ReportFont(m_document);
         m_defaultFontSize = reportFont >= 0 ? m_document.Fonts().at(reportFont).SizePoints : 10;
@@ -228,49 +265,44 @@ private:
         TSheet *sheet = NewSheet();
         int row = 0;
         for (int p = 0; p < m_document.PageCount(); ++p) {
-            const QList<QRExportGrid::TTextLine> lines = QRExportGrid::TextLines(m_document.Page(p), tolerance);
-            // A page starts a new sheet when it does not fit on this one.
-            if (row > 0 && row + lines.size() > MaxRows) {
+            // The page's cells, rows counted from the page's first. Texts of
+            // one line that fall into one column take further rows: every
+            // printed text keeps a cell of its own.
+            QList<TCell> cells;
+            int pageRows = 0;
+            for (const QRExportGrid::TTextLine &line : QRExportGrid::TextLines(m_document.Page(p), tolerance)) {
+                QList<std::vector<bool>> taken;
+                for (const TQRPageItem *item : line.Items) {
+                    const int column = std::min(NearestColumn(columns, item->ControlLeft), MaxColumns - 1);
+                    if (column == columnCount - 1)
+                        m_columnWidths[column] = std::max(m_columnWidths[column], double(std::abs(item->Width)));
+                    qsizetype k = 0;
+                    while (k < taken.size() && taken.at(k)[size_t(column)])
+                        ++k;
+                    if (k == taken.size())
+                        taken.append(std::vector<bool>(size_t(columnCount), false));
+                    taken[k][size_t(column)] = true;
+                    cells.append(CellOf(*item, pageRows + int(k), column));
+                }
+                pageRows += int(taken.size());
+            }
+            // A page starts a new sheet when it does not fit on this one; a
+            // page longer than a sheet goes on over further sheets.
+            if (row > 0 && row + pageRows > MaxRows) {
                 sheet = NewSheet();
                 row = 0;
             }
-            for (const QRExportGrid::TTextLine &line : lines) {
-                if (row >= MaxRows) {
+            std::stable_sort(cells.begin(), cells.end(), [](const TCell &a, const TCell &b) { return a.Row < b.Row; });
+            int base = row; // the sheet row of the page's first
+            for (TCell &cell : cells) {
+                if (base + cell.Row >= MaxRows) {
                     sheet = NewSheet();
-                    row = 0;
+                    base = -cell.Row;
                 }
-                std::map<int, qsizetype> cellOfColumn;
-                for (const TQRPageItem *item : line.Items) {
-                    const int column =
-                        std::min(QRExportGrid::ClusterIndex(columns, QRExportGrid::AnchorX(*item)), MaxColumns - 1);
-                    m_columnWidths[column] = std::max(m_columnWidths[column], double(std::abs(item->Width)));
-                    const auto taken = cellOfColumn.find(column);
-                    if (taken != cellOfColumn.end()) {
-                        // Two texts in one cell: the cell shows both.
-                        TCell &cell = sheet->Cells[taken->second];
-                        cell.Text += u' ' + item->Text;
-                        cell.IsNumber = false;
-                        continue;
-                    }
-                    TCell cell;
-                    cell.Row = row;
-                    cell.Column = column;
-                    cell.Text = item->Text;
-                    TCellFormat format = FormatOf(*item);
-                    if (item->HasFlag(ifNumber)) {
-                        if (const std::optional<QString> numberFormat = TQRXLSFilter::NumberFormat(item->Text, item->Number)) {
-                            cell.IsNumber = std::isfinite(item->Number);
-                            cell.Number = item->Number;
-                            if (cell.IsNumber)
-                                format.Format = FormatIndex(*numberFormat);
-                        }
-                    }
-                    cell.XF = XFIndex(format);
-                    cellOfColumn.emplace(column, sheet->Cells.size());
-                    sheet->Cells.append(std::move(cell));
-                }
-                ++row;
+                cell.Row += base;
+                sheet->Cells.append(std::move(cell));
             }
+            row = base + pageRows;
         }
         for (TSheet &s : m_sheets) {
             std::stable_sort(s.Cells.begin(), s.Cells.end(), [](const TCell &a, const TCell &b) {
@@ -281,6 +313,25 @@ private:
                     StringIndex(cell.Text);
             }
         }
+    }
+
+    // A number the report printed is a number cell with the mask it printed
+    // with; any other text, and a number that is not finite, a text cell.
+    TCell CellOf(const TQRPageItem &item, int row, int column)
+    {
+        TCell cell;
+        cell.Row = row;
+        cell.Column = column;
+        cell.Text = item.Text;
+        TCellFormat format = FormatOf(item);
+        if (item.HasFlag(ifNumber) && std::isfinite(item.Number)) {
+            cell.IsNumber = true;
+            cell.Number = item.Number;
+            const QList<QString> &masks = m_document.NumberFormats();
+            format.Format = FormatIndex(DisplayFormat::SpreadsheetFormat(masks.value(item.NumberFormat)));
+        }
+        cell.XF = XFIndex(format);
+        return cell;
     }
 
     TSheet *NewSheet()
@@ -387,7 +438,7 @@ private:
     quint16 FormatIndex(const QString &format)
     {
         static const QHash<QString, quint16> builtIn = {
-            {u"0"_s, 1}, {u"0.00"_s, 2}, {u"#,##0"_s, 3}, {u"#,##0.00"_s, 4}};
+            {u"General"_s, 0}, {u"0"_s, 1}, {u"0.00"_s, 2}, {u"#,##0"_s, 3}, {u"#,##0.00"_s, 4}};
         const auto b = builtIn.constFind(format);
         if (b != builtIn.cend())
             return *b;
@@ -661,62 +712,6 @@ QString TQRXLSFilter::DisplayName()
 QString TQRXLSFilter::DefaultExtension()
 {
     return u"xls"_s;
-}
-
-std::optional<QString> TQRXLSFilter::NumberFormat(const QString &text, double value)
-{
-    if (!std::isfinite(value))
-        return std::nullopt;
-    const QString t = text.trimmed();
-    qsizetype first = -1;
-    qsizetype last = -1;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        if (t.at(i).isDigit() && t.at(i).unicode() < 0x80) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    if (first < 0)
-        return std::nullopt;
-    QString prefix = t.left(first);
-    QString suffix = t.mid(last + 1);
-    static const QRegularExpression core(u"^([0-9]{1,3}(?:,[0-9]{3})+|[0-9]+)(?:\\.([0-9]+))?$"_s);
-    const QRegularExpressionMatch m = core.match(t.mid(first, last - first + 1));
-    if (!m.hasMatch())
-        return std::nullopt;
-    const bool grouped = m.capturedView(1).contains(u',');
-    const qsizetype decimals = m.capturedLength(2);
-    QString digits = m.captured(1).remove(u',');
-    if (decimals > 0)
-        digits += u'.' + m.captured(2);
-    double shown = digits.toDouble();
-    bool parentheses = false;
-    if (prefix.endsWith(u'-')) {
-        prefix.chop(1);
-        shown = -shown;
-    } else if (prefix.endsWith(u'(') && suffix.startsWith(u')')) {
-        prefix.chop(1);
-        suffix.remove(0, 1);
-        shown = -shown;
-        parentheses = true;
-    }
-    const double tolerance = 0.5 * std::pow(10.0, -double(decimals)) + 1e-9 * std::abs(value);
-    if (std::abs(shown - value) > tolerance)
-        return std::nullopt;
-    auto literal = [](QString s) -> QString {
-        s.remove(u'"');
-        return s.isEmpty() ? QString() : u'"' + s + u'"';
-    };
-    QString body = grouped ? u"#,##0"_s : u"0"_s;
-    if (decimals > 0)
-        body += u'.' + QString(decimals, u'0');
-    const QString positive = literal(prefix) + body + literal(suffix);
-    if (parentheses)
-        return positive + u';' + literal(prefix) + u'(' + body + u')' + literal(suffix);
-    if (!prefix.isEmpty())
-        return positive + u';' + literal(prefix) + u'-' + body + literal(suffix);
-    return positive;
 }
 
 void TQRXLSFilter::WriteDocument(QIODevice &device, const TQRDocument &document)

@@ -2,20 +2,19 @@
 
 #include "platform/reports/QRExport.h"
 
-#include <optional>
-
 /// The Excel filter: an Excel 97 workbook (BIFF8 in a compound file, stream
 /// "Workbook", Unicode text).
 ///
-/// Cells come from the items' positions: the columns are the distinct
-/// anchors of the texts across the report (left edge, right edge or centre
-/// as a text is aligned; anchors within half the report font's size count as
-/// one), the rows the distinct lines of every page, page after page
-/// downwards. A text the report printed from a number is a number cell with
-/// the value it printed and a number format that shows it as printed; other
-/// texts are shared strings. Fonts, colours, alignment, fills and frames go
-/// to the cells' formats; the page setup keeps the paper and orientation.
-/// Past 65536 rows the cells go on on a further sheet, from a page start.
+/// One cell per printed text. The columns are the distinct left edges of
+/// the controls on detail bands; a text of another band goes to the column
+/// nearest its control's left edge within 3 mm, or to a column of its own.
+/// The rows are the lines of every page, page after page downwards; texts of
+/// one line that fall into one column take further rows. A number the report
+/// printed is a number cell holding the value, with the number format of
+/// the mask it printed with; other texts are shared strings. Fonts, colours,
+/// alignment, fills and frames go to the cells' formats; the page setup
+/// keeps the paper and orientation. A sheet holds 65536 rows: a page that
+/// does not fit starts a further sheet.
 class TQRXLSFilter : public TQRExportFilter
 {
     Q_OBJECT
@@ -29,11 +28,6 @@ public:
     static QString DefaultExtension();
     QString FilterName() const override { return DisplayName(); }
     QString Extension() const override { return DefaultExtension(); }
-
-    /// The number format that shows `value` as `text` shows it ("#,##0.00",
-    /// with literal text around it quoted); nothing when the text does not
-    /// show that value.
-    static std::optional<QString> NumberFormat(const QString &text, double value);
 
 protected:
     void WriteDocument(QIODevice &device, const TQRDocument &document) override;

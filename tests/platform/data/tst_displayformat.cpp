@@ -14,6 +14,8 @@ private Q_SLOTS:
     void formatFloatRepeatedly();
     void formatDateTime_data();
     void formatDateTime();
+    void spreadsheetFormat_data();
+    void spreadsheetFormat();
 };
 
 void TstDisplayFormat::formatFloat_data()
@@ -93,6 +95,34 @@ void TstDisplayFormat::formatDateTime()
     QFETCH(QString, text);
     const QDateTime value(QDate(2006, 1, 2), QTime(15, 4, 5, 6));
     QCOMPARE(DisplayFormat::FormatDateTime(format, value), text);
+}
+
+void TstDisplayFormat::spreadsheetFormat_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("empty") << QString() << u"General"_s;
+    // The masks of the report layouts: the comma after the digits groups
+    // thousands here, where a spreadsheet would divide by 1000.
+    QTest::newRow("layout mask, 2 decimals") << u"##0,.00"_s << u"#,##0.00"_s;
+    QTest::newRow("layout mask, no decimals") << u"##0,"_s << u"#,##0"_s;
+    QTest::newRow("kind 6, no grouping") << u"##0.0000"_s << u"##0.0000"_s;
+    QTest::newRow("grouped") << u"#,##0.00"_s << u"#,##0.00"_s;
+    QTest::newRow("optional decimals") << u"0.0#"_s << u"0.0#"_s;
+    QTest::newRow("leading zeros") << u"0000"_s << u"0000"_s;
+    QTest::newRow("quoted prefix") << u"'NT$'#,##0"_s << u"\"NT$\"#,##0"_s;
+    QTest::newRow("literal suffix") << u"0.0%"_s << u"0.0\"%\""_s;
+    QTest::newRow("negative section") << u"#,##0;(#,##0)"_s << u"#,##0;\"(\"#,##0\")\""_s;
+    QTest::newRow("zero section keeps the sign") << u"0.00;;'-'"_s << u"0.00;-0.00;\"-\""_s;
+    QTest::newRow("scientific") << u"0.00E+00"_s << u"0.00E+00"_s;
+    QTest::newRow("quote inside text") << u"0'\"'"_s << u"0\"\"\\\"\"\""_s;
+}
+
+void TstDisplayFormat::spreadsheetFormat()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, code);
+    QCOMPARE(DisplayFormat::SpreadsheetFormat(mask), code);
 }
 
 QTEST_GUILESS_MAIN(TstDisplayFormat)
