@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -89,6 +90,28 @@ int LineDashing(Qt::PenStyle style)
     return 0;
 }
 
+// The width of a one-line text in the widest font a reader may set it in,
+// in points: CJK characters a full em, Latin capitals and digits as wide as
+// in the common sans-serif substitutes, with a tenth to spare.
+double WidestWidth(QStringView text, double fontSize)
+{
+    double ems = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (c.isLowSurrogate())
+            continue;
+        if (u >= 0x80)
+            ems += 1.0;
+        else if (u == u' ')
+            ems += 0.35;
+        else if (c.isUpper() || u == u'@' || u == u'%')
+            ems += 0.9;
+        else
+            ems += 0.65;
+    }
+    return ems * fontSize * 1.1;
+}
+
 class TRTFWriter
 {
 public:
@@ -127,13 +150,16 @@ public:
         if (!m_document.Title().isEmpty())
             m_rtf += u"{\\info{\\title "_s + RtfText(m_document.Title()) + u"}}\n"_s;
         const QString margins = u"\\margl%1\\margr%1\\margt%1\\margb%1"_s.arg(BodyMargin);
-        m_rtf += u"\\paperw%1\\paperh%2"_s.arg(width).arg(height) + margins + (landscape ? u"\\landscape"_s : QString())
-            + u"\n\\sectd"_s + (landscape ? u"\\lndscpsxn"_s : QString())
+        const QString section = u"\\sectd"_s + (landscape ? u"\\lndscpsxn"_s : QString())
             + u"\\pgwsxn%1\\pghsxn%2\\marglsxn%3\\margrsxn%3\\margtsxn%3\\margbsxn%3\n"_s.arg(width).arg(height).arg(BodyMargin);
+        m_rtf += u"\\paperw%1\\paperh%2"_s.arg(width).arg(height) + margins + (landscape ? u"\\landscape"_s : QString())
+            + u"\n"_s + section;
 
+        // A page per section: after a bare page break LibreOffice lets the
+        // anchors of a full page's frames run onto a page of their own.
         for (int p = 0; p < m_document.PageCount(); ++p) {
             if (p > 0)
-                m_rtf += u"\\pard\\plain\\page\\par\n"_s;
+                m_rtf += u"\\sect"_s + section;
             WritePage(m_document.Page(p));
         }
         m_rtf += u"}\n"_s;
@@ -214,8 +240,9 @@ private:
         if (item.Font < m_document.Fonts().size())
             fontSize = m_document.Fonts().at(item.Font).SizePoints;
         if (!item.HasFlag(ifWordWrap)) {
-            // Room to grow on the side the text grows to.
-            const double spare = std::max(fontSize * 2, r.width() * 0.2);
+            // Room to grow on the side the text grows to: a reader without
+            // the report's font sets the text in a wider one.
+            const double spare = std::max({fontSize * 2, r.width() * 0.2, WidestWidth(item.Text, fontSize) - r.width()});
             double growLeft = 0;
             double growRight = 0;
             switch (item.Alignment) {

@@ -8,10 +8,11 @@
 /// \landscape with the wider width and \lndscpsxn). Every text item is a
 /// frame placed on the page (\pvpg\phpg\posx\posy\absw\absh, in twips) with
 /// its font, size, style, colour and alignment; frames of texts that do not
-/// wrap get some room to spare on the side they grow to, so that another
-/// reader's font metrics do not wrap them. Lines, rectangles, ellipses,
-/// fills and frame sides are drawing shapes on the page, behind the text;
-/// pictures are PNG pictures in frames. Pages end with "\pard\plain\page\par".
+/// wrap are widened on the side they grow to (a right-aligned text stays
+/// anchored at its right edge) to hold the text in the widest font a reader
+/// may substitute. Lines, rectangles, ellipses, fills and frame sides are
+/// drawing shapes on the page, behind the text; pictures are PNG pictures in
+/// frames. Each page is a section of its own (pages break with "\sect").
 /// Text other than ASCII is written as {\uc1\uN?} characters, never as code
 /// page bytes, so every character survives.
 class TQRRTFExportFilter : public TQRExportFilter

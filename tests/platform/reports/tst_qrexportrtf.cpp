@@ -108,9 +108,10 @@ private Q_SLOTS:
 
     void pageBreaks()
     {
-        // Every break is a paragraph of its own: a bare \page misplaces frames.
-        QCOMPARE(m_rtf.count("\\pard\\plain\\page\\par"), m_layout.PageCount() - 1);
-        QCOMPARE(m_rtf.count("\\page"), m_layout.PageCount() - 1);
+        // A section per page: a bare \page misplaces frames, and after a page
+        // break paragraph a full page's frame anchors run onto a blank page.
+        QCOMPARE(m_rtf.count("\\sect\\sectd"), m_layout.PageCount() - 1);
+        QCOMPARE(m_rtf.count("\\page"), 0);
     }
 
     void framesAndText()
