@@ -8,10 +8,6 @@
 #include "platform/os/Files.h"
 #include "platform/reports/QRBands.h"
 #include "platform/reports/QRCtrls.h"
-#include "platform/reports/QRExportHTML.h"
-#include "platform/reports/QRExportRTF.h"
-#include "platform/reports/QRExportText.h"
-#include "platform/reports/QRExportXLS.h"
 #include "platform/reports/QuickRep.h"
 
 #include <QDir>
@@ -122,13 +118,6 @@ TfmtOutputTest::TfmtOutputTest(TComponent *owner) : TRPBaseFmt(owner)
     dbLine = new TQRDBText(this, bndDetail);
     dbLine->SetName(u"dbLine"_s);
     dbLine->SetDataField(u"LINE"_s);
-    // The filters a layout's design holds, unless the base design has them.
-    if (!FindComponent(u"QRRTFFilter1")) {
-        new TQRRTFFilter(this);
-        new TQRExcelFilter(this);
-        new TQRTextFilter(this);
-        new TQRHTMLFilter(this);
-    }
 }
 
 TfmtOutputTest::~TfmtOutputTest() = default;

@@ -41,10 +41,10 @@ using TestSupport::ProcessDeferredDeletes;
 class TRecordingDialogs : public TScriptedDialogService
 {
 public:
-    QString SaveFileName(const TFileDialogRequest &request) override
+    QString SaveFileName(const TFileDialogRequest &request, int &filterIndex) override
     {
         SaveRequests.append(request);
-        return TScriptedDialogService::SaveFileName(request);
+        return TScriptedDialogService::SaveFileName(request, filterIndex);
     }
     QList<TFileDialogRequest> SaveRequests;
 };
@@ -657,9 +657,18 @@ private Q_SLOTS:
         m_dialogs->AnswerMessage(answer);
         w->DoToolbarAction(w->Toolbar(), 21);
         QCOMPARE(m_dialogs->SaveRequests.first().Filter, u"Excel File(*.xls)|*.xls"_s);
-        QCOMPARE(m_dialogs->Messages(), QStringList{u"檔案 [%1] 已經存在"_s.arg(file)});
+        QStringList messages{u"檔案 [%1] 已經存在"_s.arg(file)};
+        if (answer == IDYES)
+            messages.append(u"匯出檔案"_s + file + u"成功!"_s);
+        QCOMPARE(m_dialogs->Messages(), messages);
         QCOMPARE(StatementCount(), statements);
         QVERIFY(!w->Layout());
+        // Replaced by a workbook, or left as it was.
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray head = written.read(8);
+        QCOMPARE(head == QByteArray::fromHex("d0cf11e0a1b11ae1"), answer == IDYES);
+        QCOMPARE(head == "old", answer != IDYES);
     }
 
     void pictures()
@@ -837,22 +846,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("withoutExtension");
-        QTest::addColumn<int>("format");
-        QTest::newRow("bmp") << u"/tmp/page.bmp"_s << u"/tmp/page"_s << int(TRPBaseOpt::pfBMP);
-        QTest::newRow("jpeg") << u"/tmp/page.JPG"_s << u"/tmp/page"_s << int(TRPBaseOpt::pfJPEG);
-        QTest::newRow("gif, two dots") << u"/tmp/a.b.gif"_s << u"/tmp/a.b"_s << int(TRPBaseOpt::pfGIF);
-        QTest::newRow("dot in a folder only") << u"/tmp/x.d/page"_s << u"/tmp/x.d/page"_s << int(TRPBaseOpt::pfBMP);
-        QTest::newRow("leading dot") << u"/tmp/.page"_s << u"/tmp/.page"_s << int(TRPBaseOpt::pfBMP);
-        QTest::newRow("system path") << u"C:\\TEMP\\page.gif"_s << u"C:\\TEMP\\page"_s << int(TRPBaseOpt::pfGIF);
+        QTest::newRow("bmp") << u"/tmp/page.bmp"_s << u"/tmp/page"_s;
+        QTest::newRow("jpeg") << u"/tmp/page.JPG"_s << u"/tmp/page"_s;
+        QTest::newRow("gif, two dots") << u"/tmp/a.b.gif"_s << u"/tmp/a.b"_s;
+        QTest::newRow("dot in a folder only") << u"/tmp/x.d/page"_s << u"/tmp/x.d/page"_s;
+        QTest::newRow("leading dot") << u"/tmp/.page"_s << u"/tmp/.page"_s;
+        QTest::newRow("system path") << u"C:\\TEMP\\page.gif"_s << u"C:\\TEMP\\page"_s;
     }
 
     void fileNames()
     {
         QFETCH(QString, fileName);
         QFETCH(QString, withoutExtension);
-        QFETCH(int, format);
         QCOMPARE(RPBaseOptF::WithoutExtension(fileName), withoutExtension);
-        QCOMPARE(RPBaseOptF::PictureFormatOf(fileName), format);
     }
 };
 
