@@ -1021,10 +1021,12 @@ void TRPBaseOpt::ConvertToPictures()
     request.Filter = u"BMP File(*.bmp)|*.bmp|JPEG File(*.jpg)|*.jpg|GIF File(*.gif)|*.gif"_s;
     request.DefaultExt = u"bmp"_s;
     request.InitialDir = PlatformPath(FTempDir);
-    const QString file = Dialogs::GetSaveFileName(request);
+    int filterIndex = request.FilterIndex;
+    const QString file = Dialogs::GetSaveFileName(request, &filterIndex);
     if (file.isEmpty())
         return;
-    const int format = RPBaseOptF::PictureFormatOf(file);
+    // The chosen file type, not the name typed, gives the format.
+    const int format = std::clamp(filterIndex - 1, int(pfBMP), int(pfGIF));
     const QString baseName = RPBaseOptF::WithoutExtension(file);
     if (!BuildReport())
         return;
@@ -1117,16 +1119,6 @@ QString WithoutExtension(const QString &FileName)
     const qsizetype nameStart = std::max(FileName.lastIndexOf(u'/'), FileName.lastIndexOf(u'\\')) + 1;
     const qsizetype dot = FileName.lastIndexOf(u'.');
     return dot > nameStart ? FileName.left(dot) : FileName;
-}
-
-int PictureFormatOf(const QString &FileName)
-{
-    const QString extension = QFileInfo(FileName).suffix().toLower();
-    if (extension == u"jpg" || extension == u"jpeg")
-        return TRPBaseOpt::pfJPEG;
-    if (extension == u"gif")
-        return TRPBaseOpt::pfGIF;
-    return TRPBaseOpt::pfBMP;
 }
 
 } // namespace RPBaseOptF

@@ -375,8 +375,4 @@ QString StyleFilePart(const QString &StyleName);
 /// its last "." on, when that "." follows its first character.
 QString WithoutExtension(const QString &FileName);
 
-/// The picture format of a file name's extension: ".jpg"/".jpeg" JPEG,
-/// ".gif" GIF, anything else BMP.
-int PictureFormatOf(const QString &FileName);
-
 } // namespace RPBaseOptF

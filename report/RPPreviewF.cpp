@@ -554,24 +554,6 @@ QString TRPPreview::SaveFilter(const QString &LibraryFilter, bool SavedReportLas
     return filter;
 }
 
-int TRPPreview::FilterIndexOf(const QString &Filter, const QString &FileName, const QString &DefaultExt)
-{
-    const QStringList pieces = Filter.split(u'|');
-    const QString suffix = QFileInfo(FileName).suffix();
-    int fallback = 1;
-    for (qsizetype i = 1; i < pieces.size(); i += 2) {
-        const QStringList masks = pieces.at(i).split(u';');
-        for (const QString &mask : masks) {
-            const QString extension = mask.trimmed().section(u'.', -1);
-            if (!suffix.isEmpty() && extension.compare(suffix, Qt::CaseInsensitive) == 0)
-                return int(i / 2 + 1);
-            if (fallback == 1 && extension.compare(DefaultExt, Qt::CaseInsensitive) == 0)
-                fallback = int(i / 2 + 1);
-        }
-    }
-    return fallback;
-}
-
 bool TRPPreview::SavePages(const QString &FileName, int FilterIndex, bool SavedReportLast)
 {
     const TQRPrinter *pages = QRPreview->QRPrinter();
@@ -606,11 +588,10 @@ void TRPPreview::actSaveExecute(QObject *)
     }
     // The question below stands for the dialog's own overwrite prompt.
     request.OverwritePrompt = false;
-    const QString fileName = Dialogs::GetSaveFileName(request);
+    int filterIndex = request.FilterIndex;
+    const QString fileName = Dialogs::GetSaveFileName(request, &filterIndex);
     if (fileName.isEmpty())
         return;
-    // The dialog tells the file, not the entry: the entry is the file's type.
-    const int filterIndex = FilterIndexOf(request.Filter, fileName, request.DefaultExt);
     if (QFileInfo::exists(Files::toPlatformPath(fileName)) && format
         && TRPOutput::ShowMessageByID(*format, u"120001009"_s, {fileName}, MB_YESNO | MB_ICONQUESTION, Caption())
                != IDYES)

@@ -83,9 +83,6 @@ public:
     /// appended. SavedReport receives the removed entry as description and mask.
     static QString SaveFilter(const QString &LibraryFilter, bool SavedReportLast,
                               QStringList *SavedReport = nullptr);
-    /// The entry (from 1) of a save-dialog filter whose mask has the file's
-    /// extension; else the entry of DefaultExt; else 1.
-    static int FilterIndexOf(const QString &Filter, const QString &FileName, const QString &DefaultExt);
     /// True when an argument of the program's command line is "/q" in any case.
     static bool SavedReportSwitch();
 

@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <algorithm>
+
 TDialogService::~TDialogService() = default;
 
 namespace {
@@ -100,20 +102,39 @@ QString TQtDialogService::OpenFileName(const TFileDialogRequest &request)
                                         Dialogs::QtFilter(request.Filter));
 }
 
-QString TQtDialogService::SaveFileName(const TFileDialogRequest &request)
+QString TQtDialogService::SaveFileName(const TFileDialogRequest &request, int &filterIndex)
 {
     const QString start = request.FileName.isEmpty()
         ? request.InitialDir
         : QDir(request.InitialDir).filePath(request.FileName);
-    QFileDialog::Options options;
+    QFileDialog dialog(QApplication::activeWindow(), request.Title, start);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
     if (!request.OverwritePrompt)
-        options |= QFileDialog::DontConfirmOverwrite;
-    QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), request.Title,
-                                                  start, Dialogs::QtFilter(request.Filter),
-                                                  nullptr, options);
-    if (!chosen.isEmpty() && !request.DefaultExt.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
-        chosen += u'.' + request.DefaultExt;
-    return chosen;
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = Dialogs::QtFilter(request.Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    // A name typed without extension gets the chosen filter's, before the
+    // dialog asks about an existing file.
+    auto followFilter = [&dialog, &filters, &request](const QString &filter) {
+        const QString extension = Dialogs::FilterExtension(request.Filter, int(filters.indexOf(filter)) + 1);
+        dialog.setDefaultSuffix(extension.isEmpty() ? request.DefaultExt : extension);
+    };
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const QString shown = filters.value(filterIndex - 1, filters.first());
+        dialog.selectNameFilter(shown);
+        followFilter(shown);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
+    } else {
+        dialog.setDefaultSuffix(request.DefaultExt);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+    if (chosen >= 0)
+        filterIndex = int(chosen) + 1;
+    return Dialogs::CompletedFileName(dialog.selectedFiles().constFirst(), request.Filter, filterIndex,
+                                      request.DefaultExt);
 }
 
 void TScriptedDialogService::AnswerMessage(int answer)
@@ -121,9 +142,9 @@ void TScriptedDialogService::AnswerMessage(int answer)
     m_answers.append(Answer{false, answer, {}});
 }
 
-void TScriptedDialogService::AnswerFile(const QString &fileName)
+void TScriptedDialogService::AnswerFile(const QString &fileName, int filterIndex)
 {
-    m_answers.append(Answer{true, 0, fileName});
+    m_answers.append(Answer{true, 0, fileName, filterIndex});
 }
 
 bool TScriptedDialogService::AddScriptLine(const QString &rawLine)
@@ -133,6 +154,15 @@ bool TScriptedDialogService::AddScriptLine(const QString &rawLine)
         return true;
     if (line.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
         AnswerFile(line.mid(5).trimmed());
+        return true;
+    }
+    if (line.startsWith(QStringLiteral("file#"), Qt::CaseInsensitive)) {
+        const qsizetype colon = line.indexOf(u':');
+        bool ok = false;
+        const int filterIndex = colon > 5 ? line.mid(5, colon - 5).toInt(&ok) : 0;
+        if (!ok || filterIndex < 1)
+            return false;
+        AnswerFile(line.mid(colon + 1).trimmed(), filterIndex);
         return true;
     }
     static const QList<QPair<QString, int>> names = {
@@ -211,11 +241,18 @@ int TScriptedDialogService::MessageBox(const QString &text, const QString &capti
     return record.answer;
 }
 
-QString TScriptedDialogService::TakeFile(TDialogRecord::Kind kind, const TFileDialogRequest &request)
+QString TScriptedDialogService::TakeFile(TDialogRecord::Kind kind, const TFileDialogRequest &request,
+                                         int &filterIndex)
 {
-    TDialogRecord record{kind, request.Title, request.FileName, 0, 0, {}};
+    TDialogRecord record{kind, request.Title, request.FileName, 0, 0, {}, 0};
     if (!m_answers.isEmpty() && m_answers.constFirst().isFile) {
-        record.file = m_answers.takeFirst().file;
+        const Answer answer = m_answers.takeFirst();
+        if (answer.filterIndex > 0)
+            filterIndex = answer.filterIndex;
+        record.file = answer.file;
+        if (kind == TDialogRecord::SaveFile && !record.file.isEmpty())
+            record.file = Dialogs::CompletedFileName(record.file, request.Filter, filterIndex, request.DefaultExt);
+        record.filterIndex = filterIndex;
     } else {
         ++m_unanswered;
     }
@@ -225,12 +262,13 @@ QString TScriptedDialogService::TakeFile(TDialogRecord::Kind kind, const TFileDi
 
 QString TScriptedDialogService::OpenFileName(const TFileDialogRequest &request)
 {
-    return TakeFile(TDialogRecord::OpenFile, request);
+    int filterIndex = request.FilterIndex;
+    return TakeFile(TDialogRecord::OpenFile, request, filterIndex);
 }
 
-QString TScriptedDialogService::SaveFileName(const TFileDialogRequest &request)
+QString TScriptedDialogService::SaveFileName(const TFileDialogRequest &request, int &filterIndex)
 {
-    return TakeFile(TDialogRecord::SaveFile, request);
+    return TakeFile(TDialogRecord::SaveFile, request, filterIndex);
 }
 
 namespace Dialogs {
@@ -263,9 +301,15 @@ QString GetOpenFileName(const TFileDialogRequest &request)
     return Service().OpenFileName(request);
 }
 
-QString GetSaveFileName(const TFileDialogRequest &request)
+QString GetSaveFileName(const TFileDialogRequest &request, int *chosenFilter)
 {
-    return Service().SaveFileName(request);
+    int filterIndex = std::max(1, request.FilterIndex);
+    const QString fileName = Service().SaveFileName(request, filterIndex);
+    if (chosenFilter) {
+        const int typed = FilterIndexOfExtension(request.Filter, fileName);
+        *chosenFilter = typed > 0 ? typed : filterIndex;
+    }
+    return fileName;
 }
 
 QString QtFilter(const QString &filter)
@@ -279,6 +323,48 @@ QString QtFilter(const QString &filter)
         result.append(label.contains(u'(') ? label : QStringLiteral("%1 (%2)").arg(label, patterns));
     }
     return result.join(QStringLiteral(";;"));
+}
+
+QString FilterExtension(const QString &filter, int filterIndex)
+{
+    const QStringList parts = filter.split(u'|');
+    const qsizetype at = qsizetype(filterIndex) * 2 - 1;
+    if (filterIndex < 1 || at >= parts.size())
+        return {};
+    const QString mask = parts.at(at).section(u';', 0, 0).trimmed();
+    if (!mask.startsWith(QStringLiteral("*.")))
+        return {};
+    const QString extension = mask.mid(2);
+    if (extension.isEmpty() || extension.contains(u'*') || extension.contains(u'?'))
+        return {};
+    return extension;
+}
+
+int FilterIndexOfExtension(const QString &filter, const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (suffix.isEmpty())
+        return 0;
+    const QStringList parts = filter.split(u'|');
+    for (qsizetype i = 1; i < parts.size(); i += 2) {
+        const QStringList masks = parts.at(i).split(u';');
+        for (const QString &mask : masks) {
+            const QString extension = mask.trimmed();
+            if (extension.startsWith(QStringLiteral("*."))
+                && QStringView(extension).mid(2).compare(suffix, Qt::CaseInsensitive) == 0)
+                return int(i / 2 + 1);
+        }
+    }
+    return 0;
+}
+
+QString CompletedFileName(const QString &fileName, const QString &filter, int filterIndex, const QString &defaultExt)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    const QString extension = FilterExtension(filter, filterIndex);
+    const QString added = extension.isEmpty() ? defaultExt : extension;
+    return added.isEmpty() ? fileName : fileName + u'.' + added;
 }
 
 } // namespace Dialogs

@@ -38,7 +38,10 @@ struct TFileDialogRequest
     QString FileName;
     /// Filters as the system writes them: "Text files (*.txt)|*.txt|All (*.*)|*.*".
     QString Filter;
+    /// The filter shown first, from 1.
     int FilterIndex = 1;
+    /// Added to a name chosen without extension when the chosen filter names
+    /// none of its own ("*.*").
     QString DefaultExt;
     bool OverwritePrompt = true;
 };
@@ -53,6 +56,7 @@ struct TDialogRecord
     int flags = 0;
     int answer = 0;
     QString file;
+    int filterIndex = 0; ///< the filter a save dialog was answered with
 };
 
 /// Shows message boxes and file dialogs. The running program has one service:
@@ -65,7 +69,9 @@ public:
     virtual int MessageBox(const QString &text, const QString &caption, int flags) = 0;
     /// Returns the chosen file, or empty when cancelled.
     virtual QString OpenFileName(const TFileDialogRequest &request) = 0;
-    virtual QString SaveFileName(const TFileDialogRequest &request) = 0;
+    /// Returns the chosen file, or empty when cancelled; `filterIndex` comes
+    /// in as request.FilterIndex and goes out as the filter chosen (from 1).
+    virtual QString SaveFileName(const TFileDialogRequest &request, int &filterIndex) = 0;
 };
 
 /// The desktop service: Qt's message boxes and file dialogs.
@@ -74,7 +80,7 @@ class TQtDialogService : public TDialogService
 public:
     int MessageBox(const QString &text, const QString &caption, int flags) override;
     QString OpenFileName(const TFileDialogRequest &request) override;
-    QString SaveFileName(const TFileDialogRequest &request) override;
+    QString SaveFileName(const TFileDialogRequest &request, int &filterIndex) override;
 };
 
 /// Answers every request from a script and records it. Answers are taken in
@@ -85,11 +91,14 @@ class TScriptedDialogService : public TDialogService
 public:
     /// Queues the answer to the next message box (IDYES, IDOK, ...).
     void AnswerMessage(int answer);
-    /// Queues the answer to the next file dialog (empty: cancelled).
-    void AnswerFile(const QString &fileName);
+    /// Queues the answer to the next file dialog (empty: cancelled), typed
+    /// with the filter `filterIndex` chosen (0: the filter the dialog shows).
+    /// A save dialog completes the name as the desktop dialog does.
+    void AnswerFile(const QString &fileName, int filterIndex = 0);
     /// Loads answers from a script file, one per line: "IDYES", "IDNO", "IDOK",
     /// "IDCANCEL", ... or a number for message boxes, "file:<path>" for file
-    /// dialogs; blank lines and lines starting with "#" are skipped.
+    /// dialogs, "file#<n>:<path>" for a save dialog answered with filter n;
+    /// blank lines and lines starting with "#" are skipped.
     bool LoadScript(const QString &fileName, QString *error = nullptr);
     /// Parses one script line; false when it is not an answer.
     bool AddScriptLine(const QString &line);
@@ -102,7 +111,7 @@ public:
 
     int MessageBox(const QString &text, const QString &caption, int flags) override;
     QString OpenFileName(const TFileDialogRequest &request) override;
-    QString SaveFileName(const TFileDialogRequest &request) override;
+    QString SaveFileName(const TFileDialogRequest &request, int &filterIndex) override;
 
     /// The button a message box of these flags answers when nobody chooses.
     static int DefaultAnswer(int flags);
@@ -113,8 +122,9 @@ private:
         bool isFile = false;
         int button = 0;
         QString file;
+        int filterIndex = 0;
     };
-    QString TakeFile(TDialogRecord::Kind kind, const TFileDialogRequest &request);
+    QString TakeFile(TDialogRecord::Kind kind, const TFileDialogRequest &request, int &filterIndex);
 
     QList<Answer> m_answers;
     QList<TDialogRecord> m_records;
@@ -133,9 +143,22 @@ int MessageBox(const QString &text, const QString &caption, int flags);
 /// An information box with an OK button.
 void ShowMessage(const QString &text);
 QString GetOpenFileName(const TFileDialogRequest &request);
-QString GetSaveFileName(const TFileDialogRequest &request);
+/// The chosen file; `chosenFilter`, when given, receives the filter (from 1)
+/// the file is saved as: the entry whose extension the name has, else the
+/// filter chosen in the dialog.
+QString GetSaveFileName(const TFileDialogRequest &request, int *chosenFilter = nullptr);
 
 /// Turns a filter of the system ("Text (*.txt)|*.txt|...") into Qt's form.
 QString QtFilter(const QString &filter);
+/// The extension a filter entry (from 1) gives a name typed without one: the
+/// first mask's, "txt" for "*.txt"; empty for "*.*", "*" or no such entry.
+QString FilterExtension(const QString &filter, int filterIndex);
+/// The entry (from 1) of a filter with a mask of the file's extension, in any
+/// case; 0 when none has.
+int FilterIndexOfExtension(const QString &filter, const QString &fileName);
+/// A save dialog's name completed: a name without extension gets the
+/// chosen filter's extension, or `defaultExt` when the filter has none.
+QString CompletedFileName(const QString &fileName, const QString &filter, int filterIndex,
+                          const QString &defaultExt);
 
 } // namespace Dialogs

@@ -517,13 +517,6 @@ private Q_SLOTS:
         QCOMPARE(TRPPreview::SaveFilter(library, true), four + u"|Report File (*.QRP)|*.QRP"_s);
         // "/Q" is among this program's arguments.
         QVERIFY(TRPPreview::SavedReportSwitch());
-        const QString five = TRPPreview::SaveFilter(library, true);
-        QCOMPARE(TRPPreview::FilterIndexOf(five, u"/x/a.rtf"_s, u"rtf"_s), 1);
-        QCOMPARE(TRPPreview::FilterIndexOf(five, u"/x/a.XLS"_s, u"rtf"_s), 2);
-        QCOMPARE(TRPPreview::FilterIndexOf(five, u"/x/a.htm"_s, u"rtf"_s), 4);
-        QCOMPARE(TRPPreview::FilterIndexOf(five, u"/x/a.qrp"_s, u"rtf"_s), 5);
-        QCOMPARE(TRPPreview::FilterIndexOf(five, u"/x/a.doc"_s, u"rtf"_s), 1);
-        QCOMPARE(TRPPreview::FilterIndexOf(five, u"/x/a"_s, u"txt"_s), 3);
     }
 
     void save_data()
