@@ -136,6 +136,17 @@ TQuickRep *TQRPrintable::ParentReport() const
     return TQuickRep::ReportOf(this);
 }
 
+TQRCustomBand *TQRPrintable::ParentBandOf() const
+{
+    if (qobject_cast<const TQRCustomBand *>(this))
+        return nullptr;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *band = qobject_cast<TQRCustomBand *>(w))
+            return band;
+    }
+    return nullptr;
+}
+
 void TQRPrintable::FontChanged()
 {
     m_fontIndex = -1;

@@ -73,6 +73,8 @@ public:
 
     /// The report the component belongs to (itself for the report), or nullptr.
     TQuickRep *ParentReport() const;
+    /// The band the control stands on, or nullptr (bands and the report).
+    TQRCustomBand *ParentBandOf() const;
 
     /// Brings a size that follows the content (AutoSize) up to date.
     virtual void UpdateBounds() const {}
