@@ -1,11 +1,11 @@
 #include "platform/data/DataTypes.h"
 
+#include "platform/data/AsciiNumber.h"
 #include "platform/data/Decimal.h"
 
 #include <QMetaEnum>
 #include <QUuid>
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -44,32 +44,18 @@ bool ToAscii(QStringView text, std::string &out)
 
 std::optional<qint64> ParseInt64(QStringView text)
 {
-    text = text.trimmed();
-    if (text.startsWith(u'+'))
-        text = text.mid(1);
     std::string ascii;
-    if (text.isEmpty() || !ToAscii(text, ascii))
+    if (!ToAscii(text.trimmed(), ascii))
         return std::nullopt;
-    qint64 v = 0;
-    const auto r = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-    if (r.ec != std::errc() || r.ptr != ascii.data() + ascii.size())
-        return std::nullopt;
-    return v;
+    return AsciiNumber::ParseInt64(ascii);
 }
 
 std::optional<double> ParseDouble(QStringView text)
 {
-    text = text.trimmed();
-    if (text.startsWith(u'+'))
-        text = text.mid(1);
     std::string ascii;
-    if (text.isEmpty() || !ToAscii(text, ascii))
+    if (!ToAscii(text.trimmed(), ascii))
         return std::nullopt;
-    double v = 0;
-    const auto r = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-    if (r.ec != std::errc() || r.ptr != ascii.data() + ascii.size())
-        return std::nullopt;
-    return v;
+    return AsciiNumber::ParseDouble(ascii);
 }
 
 std::optional<bool> ParseBool(QStringView text)

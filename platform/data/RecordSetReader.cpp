@@ -1,5 +1,6 @@
 #include "platform/data/RecordSetReader.h"
 
+#include "platform/data/AsciiNumber.h"
 #include "platform/data/RecordSetSchema.h"
 #include "platform/data/RecordStore.h"
 
@@ -276,28 +277,6 @@ bool ParseBoolean(std::string_view v, bool &out)
         return true;
     }
     return false;
-}
-
-bool ParseFloat(std::string_view v, double &out)
-{
-    v = Trimmed(v);
-    if (!v.empty() && v.front() == '+')
-        v.remove_prefix(1);
-    if (v.empty())
-        return false;
-    const auto r = std::from_chars(v.data(), v.data() + v.size(), out);
-    return r.ec == std::errc() && r.ptr == v.data() + v.size();
-}
-
-bool ParseInteger(std::string_view v, qint64 &out)
-{
-    v = Trimmed(v);
-    if (!v.empty() && v.front() == '+')
-        v.remove_prefix(1);
-    if (v.empty())
-        return false;
-    const auto r = std::from_chars(v.data(), v.data() + v.size(), out);
-    return r.ec == std::errc() && r.ptr == v.data() + v.size();
 }
 
 bool IntegerInRange(TFieldType type, qint64 v)
@@ -1087,18 +1066,20 @@ bool TRecordSetReader::TPrivate::StoreValue(int column, std::string_view value, 
         return true;
     }
     case S::Integer: {
-        qint64 v = 0;
-        if (!ParseInteger(value, v) || !IntegerInRange(reader.Type, v))
+        const std::optional<qint64> parsed = AsciiNumber::ParseInt64(value);
+        if (!parsed || !IntegerInRange(reader.Type, *parsed))
             return bad("integer");
+        const qint64 v = *parsed;
         if (lateRow >= 0)
             return late(v);
         data.AppendInteger(v);
         return true;
     }
     case S::Float: {
-        double v = 0;
-        if (!ParseFloat(value, v))
+        const std::optional<double> parsed = AsciiNumber::ParseDouble(value);
+        if (!parsed)
             return bad("floating point number");
+        const double v = *parsed;
         if (lateRow >= 0)
             return late(v);
         data.AppendFloat(v);
