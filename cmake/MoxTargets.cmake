@@ -1,6 +1,9 @@
 # Shared compile settings of every target of the project.
 function(mox_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Woverloaded-virtual)
+  if(MOX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   target_compile_definitions(${target} PRIVATE
     QT_NO_KEYWORDS QT_NO_FOREACH QT_USE_QSTRINGBUILDER QT_NO_URL_CAST_FROM_STRING
     QT_NO_CAST_TO_ASCII)

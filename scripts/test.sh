@@ -8,7 +8,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 # The build's own output goes to the terminal; its last line names the build folder.
 build_log=$(mktemp)
-"$top/scripts/build.sh" "$@" | tee "$build_log"
+build_options=("$@")
+# CI's plain build treats warnings as errors; the sanitizer build does not.
+if [ "${CI:-}" = true ] && [ "${1:-}" != "--sanitize" ]; then build_options+=(-DMOX_WERROR=ON); fi
+"$top/scripts/build.sh" "${build_options[@]}" | tee "$build_log"
 build=$(tail -n 1 "$build_log")
 rm -f "$build_log"
 
