@@ -280,15 +280,30 @@ Registry::Root RegistryRoot()
     return Registry::Root::CurrentUser;
 }
 
-QString RegistryString(const QString &key, const QString &name, const QString &value, bool read)
+QString RegistryString(const QString &key, const QString &name, const QString &value, bool read, QString *error)
 {
-    Registry registry(RegistryRoot());
-    if (!registry.openKey(key, true,
-                          read ? Registry::Access::ReadOnly : Registry::Access::ReadWrite))
+    if (read) {
+        // Machine-wide settings are read by every user; a user's own value
+        // stands over them.
+        for (const Registry::Root root : {Registry::Root::CurrentUser, Registry::Root::LocalMachine}) {
+            Registry registry(root);
+            if (registry.openKeyReadOnly(key) && registry.valueExists(name))
+                return registry.readString(name);
+        }
         return {};
-    if (read)
-        return registry.valueExists(name) ? registry.readString(name) : QString();
-    registry.writeString(name, value);
+    }
+    QString refused;
+    for (const Registry::Root root : {Registry::Root::LocalMachine, Registry::Root::CurrentUser}) {
+        Registry registry(root);
+        if (registry.openKey(key, true, Registry::Access::ReadWrite) && registry.writeString(name, value)) {
+            if (error)
+                error->clear();
+            return {};
+        }
+        refused = registry.errorString();
+    }
+    if (error)
+        *error = refused;
     return {};
 }
 

@@ -91,9 +91,14 @@ QString ComputerName(const QString &defaultName);
 /// for writing and written, else the current-user root.
 Registry::Root RegistryRoot();
 
-/// On RegistryRoot(), opens key (created when missing). read: the value name,
-/// empty when missing. Otherwise writes value as name and returns empty.
-QString RegistryString(const QString &key, const QString &name, const QString &value, bool read);
+/// read: the value name of key, the current user's own where it has one, else
+/// the local machine's; empty when neither holds it. Otherwise writes value
+/// as name into key (created when missing) under the local-machine root, or
+/// under the current user's when the machine store refuses the write, and
+/// returns empty; error (when given) says why when both refuse it and is
+/// emptied otherwise.
+QString RegistryString(const QString &key, const QString &name, const QString &value, bool read,
+                       QString *error = nullptr);
 
 // ---- Files and folders (system paths such as "C:\MOX\" are accepted, see Files)
 

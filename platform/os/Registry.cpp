@@ -108,6 +108,15 @@ bool storeHoldsKey(const IniFile &store, const QString &keySection)
     });
 }
 
+// An administrator makes a store read-only by taking its write permissions
+// away; that holds for every process, also one whose user could write anyway.
+bool isWritableStore(const QFileInfo &info)
+{
+    constexpr QFileDevice::Permissions anyWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return info.isWritable() && (info.permissions() & anyWrite);
+}
+
 } // namespace
 
 Registry::Registry(Root root) : m_root(root) {}
@@ -157,8 +166,8 @@ bool Registry::writable()
 {
     const QString folder = storeFolder(m_root);
     const QFileInfo file(storeFileName(m_root));
-    if (!Files::forceFolders(folder) || !QFileInfo(folder).isWritable()
-        || (file.exists() && !file.isWritable()))
+    if (!Files::forceFolders(folder) || !isWritableStore(QFileInfo(folder))
+        || (file.exists() && !isWritableStore(file)))
         return fail(QStringLiteral("The settings store %1 cannot be written").arg(file.filePath()));
     return true;
 }

@@ -23,7 +23,8 @@ class IniFile;
 //
 // Failures are reported by result, with errorString() saying why. In
 // particular openKey() with ReadWrite access fails when the root's folder or
-// file cannot be written (the local-machine root for a normal user).
+// file cannot be written (the local-machine root for a normal user), or has
+// no write permission for anyone (a store made read-only).
 class Registry
 {
 public:

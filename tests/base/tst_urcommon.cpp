@@ -58,6 +58,7 @@ private Q_SLOTS:
     void computerName();
     void registryRoot();
     void registryString();
+    void registryStringReadOnlyMachineStore();
     void virtualStorePath();
     void fileHelpersTakeSystemPaths();
 
@@ -506,6 +507,60 @@ void tst_urCommon::registryString()
     Registry user(Registry::Root::CurrentUser);
     QVERIFY(user.openKeyReadOnly(key));
     QCOMPARE(user.readString(u"Study"_s), u"T"_s);
+    setMachineFolder(m_dir.filePath(u"registry/machine"_s));
+}
+
+// An administrator's machine-wide "Study" in a store that ordinary users
+// cannot write: every user reads it, a user's own value stands over it, and
+// a write goes to the user's store, reported when that refuses it too.
+void tst_urCommon::registryStringReadOnlyMachineStore()
+{
+    const QString key = u"\\Software\\Orvanta\\MOX"_s;
+    const QString machineFolder = m_dir.filePath(u"readonly/machine"_s);
+    const QString userFolder = m_dir.filePath(u"readonly/user"_s);
+    setMachineFolder(machineFolder);
+    qputenv("MOX_REGISTRY_USER_DIR", userFolder.toLocal8Bit());
+    QString error = u"stale"_s;
+    RegistryString(key, u"Study"_s, u"/opt/study/player"_s, false, &error);
+    QCOMPARE(error, QString());
+    const QString machineFile = Registry::storeFileName(Registry::Root::LocalMachine);
+    QVERIFY(QFile::exists(machineFile));
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(machineFile, readOnly));
+    QVERIFY(QFile::setPermissions(machineFolder, readOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                                     | QFileDevice::ExeOther));
+    const QByteArray machineBefore = [&] {
+        QFile f(machineFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    QCOMPARE(RegistryRoot(), Registry::Root::CurrentUser);
+    QCOMPARE(RegistryString(key, u"Study"_s, QString(), true), u"/opt/study/player"_s);
+    QCOMPARE(RegistryString(key, u"ShowPrinterSetup"_s, QString(), true), QString());
+
+    RegistryString(key, u"Study"_s, u"/home/clerk/player"_s, false, &error);
+    QCOMPARE(error, QString());
+    QCOMPARE(RegistryString(key, u"Study"_s, QString(), true), u"/home/clerk/player"_s);
+    Registry user(Registry::Root::CurrentUser);
+    QVERIFY(user.openKeyReadOnly(key));
+    QCOMPARE(user.readString(u"Study"_s), u"/home/clerk/player"_s);
+
+    // Neither store takes it: the failure is reported, nothing is changed.
+    const QString blocker = m_dir.filePath(u"readonly/blocker"_s);
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv("MOX_REGISTRY_USER_DIR", (blocker + u"/user"_s).toLocal8Bit());
+    RegistryString(key, u"Study"_s, u"lost"_s, false, &error);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(RegistryString(key, u"Study"_s, QString(), true), u"/opt/study/player"_s);
+    QFile machine(machineFile);
+    QVERIFY(machine.open(QIODevice::ReadOnly));
+    QCOMPARE(machine.readAll(), machineBefore);
+
+    QFile::setPermissions(machineFolder, QFile::permissions(machineFolder) | QFileDevice::WriteOwner);
+    QFile::setPermissions(machineFile, readOnly | QFileDevice::WriteOwner);
+    qputenv("MOX_REGISTRY_USER_DIR", m_dir.filePath(u"registry/user"_s).toLocal8Bit());
     setMachineFolder(m_dir.filePath(u"registry/machine"_s));
 }
 
