@@ -59,7 +59,10 @@ TurIniMatcher::~TurIniMatcher() = default;
 
 void TurIniMatcher::LoadFromFile(const QString &fileName)
 {
-    FIniFile = std::make_unique<IniFile>(fileName);
+    FIniFile = std::make_unique<IniFile>();
+    // Every line of a section is a rule, also one that repeats an ident.
+    FIniFile->setKeepRepeatedKeys(true);
+    FIniFile->load(fileName);
 }
 
 void TurIniMatcher::ReadSection(const QString &section, QStringList &list)
@@ -67,9 +70,12 @@ void TurIniMatcher::ReadSection(const QString &section, QStringList &list)
     if (!FIniFile)
         return;
     list.clear();
-    const QStringList idents = FIniFile->readSection(section);
-    for (const QString &ident : idents)
-        list.append(FIniFile->readString(section, ident) + u'\t' + ident);
+    const QStringList lines = FIniFile->readSectionValues(section);
+    for (const QString &line : lines) {
+        // Idents hold no "=": the line's first one ends the ident.
+        const qsizetype eq = line.indexOf(u'=');
+        list.append(line.sliced(eq + 1) + u'\t' + line.left(eq));
+    }
 }
 
 QString TurIniMatcher::ReadString(const QString &section, const QString &ident)

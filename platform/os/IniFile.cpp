@@ -107,7 +107,7 @@ void IniFile::setLines(const QStringList &lines)
         if (!current || eq <= 0)
             continue;
         const QStringView key = line.left(eq).trimmed();
-        if (key.isEmpty() || current->find(key))
+        if (key.isEmpty() || (!m_keepRepeatedKeys && current->find(key)))
             continue;
         current->entries.append(Entry{key.toString(), line.sliced(eq + 1).trimmed().toString()});
     }

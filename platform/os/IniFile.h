@@ -10,7 +10,8 @@
 // Parsing is lenient: lines are trimmed, a key is split from its value at the
 // first "=", and blank lines, ";" comments, lines outside any section, lines
 // without "=" and a section line without its closing "]" are ignored. A
-// repeated section continues the first one; of a repeated key the first wins.
+// repeated section continues the first one; of a repeated key the first wins
+// (unless setKeepRepeatedKeys()).
 // Files are Big5 with CR LF line ends (see TextFile for what reading accepts);
 // comments are not kept when the file is saved.
 class IniFile
@@ -25,6 +26,12 @@ public:
     /// content and true; false (content empty, error set) when it exists but
     /// cannot be read. The file name is kept for save().
     bool load(const QString &fileName, QString *error = nullptr);
+    /// Whether the lines of a key repeated in a section are all kept, so that
+    /// readSection() and readSectionValues() list each of them (readString()
+    /// and writes find the first). Off by default: the first line wins. Applies
+    /// to the next load or parse.
+    void setKeepRepeatedKeys(bool keep) { m_keepRepeatedKeys = keep; }
+
     /// Replaces the content with the parsed text.
     void loadFromText(QStringView text);
     /// Replaces the content with the parsed lines.
@@ -89,4 +96,5 @@ private:
 
     QString m_fileName;
     QList<Section> m_sections;
+    bool m_keepRepeatedKeys = false;
 };

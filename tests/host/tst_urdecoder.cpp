@@ -541,11 +541,14 @@ void tst_urDecoder::matcherReadSection()
     QCOMPARE(list, QStringList{u"kept"_s});
     QCOMPARE(matcher.ReadString(u"Fields"_s, u"A"_s), QString());
 
-    WriteIni(dir.filePath(u"Match.ini"_s), u"[Fields]\r\nA=x=y\r\nb=2\r\n[Other]\r\nC=3\r\n"_s);
+    // One list line per file line, also for an ident that repeats.
+    WriteIni(dir.filePath(u"Match.ini"_s),
+             u"[Fields]\r\nA=x=y\r\nb=2\r\nk=1\r\nK=2\r\n[Other]\r\nC=3\r\n[fields]\r\nk=3\r\n"_s);
     matcher.LoadFromFile(dir.filePath(u"Match.ini"_s));
     matcher.ReadSection(u"FIELDS"_s, list);
-    QCOMPARE(list, (QStringList{u"x=y\tA"_s, u"2\tb"_s}));
+    QCOMPARE(list, (QStringList{u"x=y\tA"_s, u"2\tb"_s, u"1\tk"_s, u"2\tK"_s, u"3\tk"_s}));
     QCOMPARE(matcher.ReadString(u"fields"_s, u"a"_s), u"x=y"_s);
+    QCOMPARE(matcher.ReadString(u"fields"_s, u"k"_s), u"1"_s);
     matcher.ReadSection(u"Missing"_s, list);
     QCOMPARE(list, QStringList());
 

@@ -69,6 +69,13 @@ void tst_IniFile::readMalformedFile()
     QCOMPARE(ini.readString(u"main"_s, u"key"_s), u"first"_s);
     QCOMPARE(ini.readString(u"Main"_s, u"Other"_s), u"continues Main"_s);
     QVERIFY(!ini.valueExists(u"Broken"_s, u"broken"_s));
+
+    // Kept, the repeated key lists both of its lines; reads find the first.
+    IniFile all;
+    all.setKeepRepeatedKeys(true);
+    QVERIFY(all.load(fixture("malformed.ini")));
+    QCOMPARE(all.readSectionValues(u"Main"_s).mid(0, 2), (QStringList{u"Key=first"_s, u"KEY=second wins not"_s}));
+    QCOMPARE(all.readString(u"main"_s, u"key"_s), u"first"_s);
 }
 
 void tst_IniFile::readUtf8WithBom()
