@@ -4,11 +4,15 @@
 #include "platform/core/Font.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/DataTypes.h"
 #include "platform/data/Field.h"
+#include "platform/ui/DesignHook.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -587,6 +591,8 @@ void TurFieldLink::SetDataSource(TDataSource *source)
 {
     if (source == m_dataSource)
         return;
+    if (m_dataSourceFixed)
+        throw EDatabaseError(u"The data source cannot be changed"_s);
     if (m_dataSource)
         disconnect(m_dataSource, nullptr, this, nullptr);
     m_dataSource = source;
@@ -706,6 +712,8 @@ TurCustomDBText::~TurCustomDBText() = default;
 
 void TurCustomDBText::SetAutoSize(bool autoSize)
 {
+    if (autoSize && m_link.DataSourceFixed())
+        throw EDatabaseError(u"Operation not allowed while the data source is fixed"_s);
     m_autoSize = autoSize;
     if (autoSize)
         adjustSize();
@@ -747,6 +755,27 @@ void TurCustomDBText::setVisible(bool visible)
 void TurCustomDBText::PlaceAttachments()
 {
     m_parts->Place();
+}
+
+QString TurCustomDBText::ShownText() const
+{
+    if (m_link.Field() || !DesignHook::IsDesigning(this))
+        return text();
+    return Name();
+}
+
+void TurCustomDBText::paintEvent(QPaintEvent *event)
+{
+    if (m_link.Field() || !DesignHook::IsDesigning(this)) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // Designed without a field: the name tells the designer what it is.
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&painter, area, int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
+                          isEnabled(), Name(), foregroundRole());
 }
 
 void TurCustomDBText::ShowField()

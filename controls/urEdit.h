@@ -392,7 +392,11 @@ public:
     ~TurFieldLink() override;
 
     TDataSource *DataSource() const { return m_dataSource; }
+    /// Raises EDatabaseError while the data source is fixed.
     void SetDataSource(TDataSource *source);
+    /// Set by a container that supplies the data source of its controls.
+    bool DataSourceFixed() const { return m_dataSourceFixed; }
+    void SetDataSourceFixed(bool fixed) { m_dataSourceFixed = fixed; }
     QString FieldName() const { return m_fieldName; }
     void SetFieldName(const QString &name);
     /// The linked field of the data source's open data set, or nullptr.
@@ -404,6 +408,7 @@ private:
     QPointer<TDataSource> m_dataSource;
     QString m_fieldName;
     std::function<void()> m_dataChanged;
+    bool m_dataSourceFixed = false;
 };
 
 /// The data-aware mask edit with label and button: shows its field's text
@@ -445,7 +450,8 @@ private:
     bool m_editing = false;
 };
 
-/// Static text showing a field's display text, with a label.
+/// Static text showing a field's display text, with a label; while its form
+/// is designed and it has no field, it shows its own name.
 class TurCustomDBText : public QLabel, public TComponent, public TurControlProps, public TurLabelOwner
 {
     Q_OBJECT
@@ -469,9 +475,16 @@ public:
     QString DataField() const { return m_link.FieldName(); }
     void SetDataField(const QString &name) { m_link.SetFieldName(name); }
     TField *Field() const { return m_link.Field(); }
-    /// Off at creation; on, the control fits its text.
+    /// See TurFieldLink::DataSourceFixed.
+    bool DataSourceFixed() const { return m_link.DataSourceFixed(); }
+    void SetDataSourceFixed(bool fixed) { m_link.SetDataSourceFixed(fixed); }
+    /// Off at creation; on, the control fits its text. Turning it on while
+    /// the data source is fixed raises EDatabaseError.
     bool AutoSize() const { return m_autoSize; }
     void SetAutoSize(bool autoSize);
+    /// What the control shows: its field's display text, else its own name
+    /// while its form is designed, else nothing.
+    QString ShownText() const;
 
     TurBoundLabel *EditLabel() const;
     urEdit::TLabelPosition LabelPosition() const;
@@ -481,6 +494,9 @@ public:
 
     void setVisible(bool visible) override;
     void PlaceAttachments() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void ShowField();

@@ -2,7 +2,10 @@
 #include "controls/urPictureStore.h"
 #include "platform/core/TypInfo.h"
 #include "platform/data/ADODataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/DataTypes.h"
 #include "platform/data/Field.h"
+#include "platform/ui/DesignHook.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -53,6 +56,13 @@ public:
         image.fill(Qt::blue);
         return image;
     }
+};
+
+// A designer that leaves every event to the widgets.
+class TNoDesigner : public IDesignerHook
+{
+public:
+    bool IsDesignMsg(QWidget *, QEvent *) override { return false; }
 };
 
 void ShowAndFocus(QWidget &window, QWidget *control)
@@ -456,6 +466,53 @@ private Q_SLOTS:
         delete source;
         QCOMPARE(text->text(), QString());
         QCOMPARE(edit->text(), QString());
+    }
+
+    // Designed without a field the control shows its own name; a fixed data
+    // source refuses AutoSize and another data source.
+    void dataAwareTextDesignedAndFixed()
+    {
+        TTestWindow window;
+        auto *text = new TurCustomDBText(&window, &window);
+        text->SetName(u"dbtCustomer"_s);
+        text->setGeometry(10, 10, 120, 17);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(text->ShownText(), QString());
+        const QImage plain = text->grab().toImage();
+
+        TNoDesigner designer;
+        QVERIFY(DesignHook::SetDesigner(&window, &designer));
+        QCOMPARE(text->ShownText(), u"dbtCustomer"_s);
+        const QImage designed = text->grab().toImage();
+        QVERIFY(designed != plain);
+        QVERIFY(designed.save(QDir(qEnvironmentVariable("MOX_BUILD_DIR", QDir::tempPath()))
+                                  .filePath(u"tests/tst_urEdit_dbtext_designed.png"_s)));
+
+        // A field's text stands over the name.
+        auto *dataSet = new TADODataSet(&window);
+        dataSet->FieldDefs().Add(u"DFA002"_s, ftString, 20);
+        dataSet->CreateDataSet();
+        dataSet->Append();
+        dataSet->FieldByName(u"DFA002")->SetAsString(u"台北正大"_s);
+        dataSet->Post();
+        auto *source = new TDataSource(&window);
+        source->SetDataSet(dataSet);
+        text->SetDataSource(source);
+        text->SetDataField(u"DFA002"_s);
+        QCOMPARE(text->ShownText(), u"台北正大"_s);
+        QVERIFY(DesignHook::SetDesigner(&window, nullptr));
+        QCOMPARE(text->ShownText(), u"台北正大"_s);
+
+        text->SetDataSourceFixed(true);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, text->SetAutoSize(true));
+        QVERIFY(!text->AutoSize());
+        text->SetAutoSize(false);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, text->SetDataSource(nullptr));
+        QCOMPARE(text->DataSource(), source);
+        text->SetDataSourceFixed(false);
+        text->SetAutoSize(true);
+        QVERIFY(text->AutoSize());
     }
 
     void pictureLibraryOfTheInstallation()
