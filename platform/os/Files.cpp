@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -44,6 +49,20 @@ bool fileExists(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() && !info.isDir();
+}
+
+QString findFileIgnoringCase(const QString &path)
+{
+    if (fileExists(path))
+        return path;
+    const QFileInfo info(path);
+    const QDir folder = info.dir();
+    const QStringList files = folder.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &file : files) {
+        if (file.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return folder.filePath(file);
+    }
+    return {};
 }
 
 bool folderExists(const QString &path)
@@ -134,6 +153,31 @@ QString toPlatformPath(const QString &systemPath, bool *hadDrive)
     if (hadDrive)
         *hadDrive = !drive.isEmpty();
     return path;
+}
+
+TReplacement::TReplacement(const QString &fileName) : m_fileName(fileName)
+{
+    const QFileInfo target(fileName);
+    m_tempName = target.absolutePath() + u'/' + u'.' + target.fileName() + u'.'
+        + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".part");
+}
+
+TReplacement::~TReplacement()
+{
+    if (!m_committed)
+        QFile::remove(m_tempName);
+}
+
+bool TReplacement::Commit(QString *error)
+{
+    // rename() replaces the target in one step; QFile::rename would not replace it.
+    if (std::rename(QFile::encodeName(m_tempName).constData(), QFile::encodeName(m_fileName).constData()) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    m_committed = true;
+    return true;
 }
 
 } // namespace Files

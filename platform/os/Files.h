@@ -21,6 +21,11 @@ bool forceFolders(const QString &path);
 /// True when path names an existing file (not a folder).
 bool fileExists(const QString &path);
 
+/// The file as Windows would find it: path itself when it names an existing
+/// file, else the one file of its folder whose name equals its name ignoring
+/// case (the first in name order when there are several); empty when none.
+QString findFileIgnoringCase(const QString &path);
+
 /// True when path names an existing folder.
 bool folderExists(const QString &path);
 
@@ -48,5 +53,30 @@ QString drivePart(QStringView path);
 /// dropped and the rest taken from the root ("C:\MOX\" gives "/MOX/", "C:"
 /// gives "/"). hadDrive (if given) tells whether there was a drive part.
 QString toPlatformPath(const QString &systemPath, bool *hadDrive = nullptr);
+
+/// A file written beside its target and put in its place only when the
+/// writing succeeded (Commit): a writer that fails, or never finishes, leaves
+/// the old file as it was. The temporary file goes with the object unless it
+/// was committed.
+class TReplacement
+{
+public:
+    explicit TReplacement(const QString &fileName);
+    ~TReplacement();
+    TReplacement(const TReplacement &) = delete;
+    TReplacement &operator=(const TReplacement &) = delete;
+
+    QString FileName() const { return m_fileName; }
+    /// Where to write: a new name in the target's folder.
+    QString TempName() const { return m_tempName; }
+    /// Renames the written file over the target. False (the target as it
+    /// was) with error set when that fails.
+    bool Commit(QString *error = nullptr);
+
+private:
+    QString m_fileName;
+    QString m_tempName;
+    bool m_committed = false;
+};
 
 } // namespace Files

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QWidget>
 
 #include <algorithm>
@@ -137,14 +140,36 @@ QString TQtDialogService::SaveFileName(const TFileDialogRequest &request, int &f
                                       request.DefaultExt);
 }
 
+bool TQtDialogService::PrinterSetup(QString &printerName)
+{
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        MessageBox(QStringLiteral("沒有安裝印表機，無法設定印表機！"), QApplication::applicationDisplayName(),
+                   MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    QPrinter printer;
+    if (QPrinterInfo::availablePrinterNames().contains(printerName))
+        printer.setPrinterName(printerName);
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    printerName = printer.printerName();
+    return true;
+}
+
 void TScriptedDialogService::AnswerMessage(int answer)
 {
-    m_answers.append(Answer{false, answer, {}});
+    m_answers.append(Answer{false, false, answer, {}});
 }
 
 void TScriptedDialogService::AnswerFile(const QString &fileName, int filterIndex)
 {
-    m_answers.append(Answer{true, 0, fileName, filterIndex});
+    m_answers.append(Answer{true, false, 0, fileName, filterIndex});
+}
+
+void TScriptedDialogService::AnswerPrinter(const QString &printerName)
+{
+    m_answers.append(Answer{false, true, 0, printerName});
 }
 
 bool TScriptedDialogService::AddScriptLine(const QString &rawLine)
@@ -154,6 +179,10 @@ bool TScriptedDialogService::AddScriptLine(const QString &rawLine)
         return true;
     if (line.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
         AnswerFile(line.mid(5).trimmed());
+        return true;
+    }
+    if (line.startsWith(QStringLiteral("printer:"), Qt::CaseInsensitive)) {
+        AnswerPrinter(line.mid(8).trimmed());
         return true;
     }
     if (line.startsWith(QStringLiteral("file#"), Qt::CaseInsensitive)) {
@@ -231,7 +260,7 @@ int TScriptedDialogService::DefaultAnswer(int flags)
 int TScriptedDialogService::MessageBox(const QString &text, const QString &caption, int flags)
 {
     TDialogRecord record{TDialogRecord::Message, text, caption, flags, 0, {}};
-    if (!m_answers.isEmpty() && !m_answers.constFirst().isFile) {
+    if (!m_answers.isEmpty() && !m_answers.constFirst().isFile && !m_answers.constFirst().isPrinter) {
         record.answer = m_answers.takeFirst().button;
     } else {
         record.answer = DefaultAnswer(flags);
@@ -269,6 +298,20 @@ QString TScriptedDialogService::OpenFileName(const TFileDialogRequest &request)
 QString TScriptedDialogService::SaveFileName(const TFileDialogRequest &request, int &filterIndex)
 {
     return TakeFile(TDialogRecord::SaveFile, request, filterIndex);
+}
+
+bool TScriptedDialogService::PrinterSetup(QString &printerName)
+{
+    TDialogRecord record{TDialogRecord::PrinterSetup, printerName, {}, 0, 0, {}, 0};
+    if (!m_answers.isEmpty() && m_answers.constFirst().isPrinter)
+        record.file = m_answers.takeFirst().file;
+    else
+        ++m_unanswered;
+    m_records.append(record);
+    if (record.file.isEmpty())
+        return false;
+    printerName = record.file;
+    return true;
 }
 
 namespace Dialogs {
@@ -310,6 +353,11 @@ QString GetSaveFileName(const TFileDialogRequest &request, int *chosenFilter)
         *chosenFilter = typed > 0 ? typed : filterIndex;
     }
     return fileName;
+}
+
+bool PrinterSetup(QString &printerName)
+{
+    return Service().PrinterSetup(printerName);
 }
 
 QString QtFilter(const QString &filter)

@@ -49,13 +49,13 @@ struct TFileDialogRequest
 /// One request made of the dialog service, as a scripted service records it.
 struct TDialogRecord
 {
-    enum Kind { Message, OpenFile, SaveFile };
+    enum Kind { Message, OpenFile, SaveFile, PrinterSetup };
     Kind kind = Message;
     QString text;    ///< message text, or the dialog title
     QString caption; ///< message caption, or the file name proposed
     int flags = 0;
     int answer = 0;
-    QString file;
+    QString file;    ///< the file chosen, or the printer chosen
     int filterIndex = 0; ///< the filter a save dialog was answered with
 };
 
@@ -72,6 +72,10 @@ public:
     /// Returns the chosen file, or empty when cancelled; `filterIndex` comes
     /// in as request.FilterIndex and goes out as the filter chosen (from 1).
     virtual QString SaveFileName(const TFileDialogRequest &request, int &filterIndex) = 0;
+    /// The printer set-up dialog, opened on printerName (the default printer
+    /// when empty or unknown). True when confirmed; printerName then holds
+    /// the chosen printer.
+    virtual bool PrinterSetup(QString &printerName) = 0;
 };
 
 /// The desktop service: Qt's message boxes and file dialogs.
@@ -81,6 +85,8 @@ public:
     int MessageBox(const QString &text, const QString &caption, int flags) override;
     QString OpenFileName(const TFileDialogRequest &request) override;
     QString SaveFileName(const TFileDialogRequest &request, int &filterIndex) override;
+    /// Qt's print dialog; without an installed printer it says so and is not shown.
+    bool PrinterSetup(QString &printerName) override;
 };
 
 /// Answers every request from a script and records it. Answers are taken in
@@ -95,10 +101,13 @@ public:
     /// with the filter `filterIndex` chosen (0: the filter the dialog shows).
     /// A save dialog completes the name as the desktop dialog does.
     void AnswerFile(const QString &fileName, int filterIndex = 0);
+    /// Queues the answer to the next printer set-up dialog (empty: cancelled).
+    void AnswerPrinter(const QString &printerName);
     /// Loads answers from a script file, one per line: "IDYES", "IDNO", "IDOK",
     /// "IDCANCEL", ... or a number for message boxes, "file:<path>" for file
-    /// dialogs, "file#<n>:<path>" for a save dialog answered with filter n;
-    /// blank lines and lines starting with "#" are skipped.
+    /// dialogs, "file#<n>:<path>" for a save dialog answered with filter n,
+    /// "printer:<name>" for the printer set-up dialog; blank lines and lines
+    /// starting with "#" are skipped.
     bool LoadScript(const QString &fileName, QString *error = nullptr);
     /// Parses one script line; false when it is not an answer.
     bool AddScriptLine(const QString &line);
@@ -112,6 +121,7 @@ public:
     int MessageBox(const QString &text, const QString &caption, int flags) override;
     QString OpenFileName(const TFileDialogRequest &request) override;
     QString SaveFileName(const TFileDialogRequest &request, int &filterIndex) override;
+    bool PrinterSetup(QString &printerName) override;
 
     /// The button a message box of these flags answers when nobody chooses.
     static int DefaultAnswer(int flags);
@@ -120,6 +130,7 @@ private:
     struct Answer
     {
         bool isFile = false;
+        bool isPrinter = false;
         int button = 0;
         QString file;
         int filterIndex = 0;
@@ -147,6 +158,8 @@ QString GetOpenFileName(const TFileDialogRequest &request);
 /// the file is saved as: the entry whose extension the name has, else the
 /// filter chosen in the dialog.
 QString GetSaveFileName(const TFileDialogRequest &request, int *chosenFilter = nullptr);
+/// The printer set-up dialog (TDialogService::PrinterSetup).
+bool PrinterSetup(QString &printerName);
 
 /// Turns a filter of the system ("Text (*.txt)|*.txt|...") into Qt's form.
 QString QtFilter(const QString &filter);
