@@ -22,10 +22,24 @@ const char *const ConditionName = "Condition";
 const char *const PropertyName = "Property";
 const char *const ValueName = "Value";
 
-enum class TValueKind { None, Integer, Character, Set, Enumeration, Boolean, Float, String };
+enum class TValueKind { None, Integer, Character, Set, Enumeration, Boolean, Float, String, Lines };
 
-TValueKind KindOf(const QMetaProperty &property)
+// The lines of a string list travel as one text, broken by CR LF.
+const QString LineBreak = u"\r\n"_s;
+
+// The object holding the property a path names ("Text", or a sub-object's
+// "Lines.Strings"), or nullptr.
+QObject *Resolve(const QObject *component, const QString &path, QMetaProperty &leaf)
 {
+    return TypInfo::ResolvePropPath(const_cast<QObject *>(component), path, &leaf);
+}
+
+TValueKind KindOf(const QMetaProperty &property, const QString &path)
+{
+    // A sub-object's string list (a memo's "Lines.Strings") is stored as its
+    // text; a list published by the component itself is not.
+    if (property.metaType().id() == QMetaType::QStringList)
+        return path.contains(u'.') ? TValueKind::Lines : TValueKind::None;
     if (property.isFlagType())
         return TValueKind::Set;
     if (property.isEnumType())
@@ -122,11 +136,13 @@ QObject *TurConditionStorage::FindTarget(const QString &name) const
 
 bool TurConditionStorage::PropertyText(const QObject *component, const QString &property, QString &text)
 {
-    const std::optional<QMetaProperty> info = TypInfo::GetPropInfo(component, property);
-    if (!info || !info->isReadable())
+    QMetaProperty leaf;
+    const QObject *holder = Resolve(component, property, leaf);
+    if (!holder || !leaf.isReadable())
         return false;
-    const QVariant value = info->read(component);
-    switch (KindOf(*info)) {
+    const QMetaProperty *info = &leaf;
+    const QVariant value = info->read(holder);
+    switch (KindOf(*info, property)) {
     case TValueKind::None: return false;
     case TValueKind::Set:
     case TValueKind::Integer: text = QString::number(value.toLongLong()); return true;
@@ -140,17 +156,21 @@ bool TurConditionStorage::PropertyText(const QObject *component, const QString &
     }
     case TValueKind::Float: text = QString::number(value.toDouble(), 'g', 15); return true;
     case TValueKind::String: text = value.toString(); return true;
+    case TValueKind::Lines: text = value.toStringList().join(LineBreak); return true;
     }
     return false;
 }
 
 bool TurConditionStorage::SetPropertyText(QObject *component, const QString &property, const QString &text)
 {
-    const std::optional<QMetaProperty> info = TypInfo::GetPropInfo(component, property);
-    if (!info || !info->isWritable())
+    QMetaProperty leaf;
+    QObject *holder = Resolve(component, property, leaf);
+    if (!holder || !leaf.isWritable())
         return false;
+    const QMetaProperty *info = &leaf;
     const QString name = QString::fromLatin1(info->name());
-    switch (KindOf(*info)) {
+    component = holder;
+    switch (KindOf(*info, property)) {
     case TValueKind::None: return false;
     case TValueKind::Set:
     case TValueKind::Integer:
@@ -183,6 +203,11 @@ bool TurConditionStorage::SetPropertyText(QObject *component, const QString &pro
         return TypInfo::SetPropValue(component, name, QVariant(value));
     }
     case TValueKind::String: return info->write(component, text);
+    case TValueKind::Lines: {
+        QString lines = text;
+        lines.replace(LineBreak, u"\n"_s).replace(u'\r', u'\n');
+        return info->write(component, lines.isEmpty() ? QStringList() : lines.split(u'\n'));
+    }
     }
     return false;
 }
@@ -237,7 +262,8 @@ void TurConditionStorage::ApplyXml(const QString &text)
         if (!SplitItem(item, componentName, propertyName))
             continue;
         QObject *component = FindTarget(componentName);
-        if (!component || !TypInfo::GetPropInfo(component, propertyName))
+        QMetaProperty leaf;
+        if (!component || !Resolve(component, propertyName, leaf))
             continue;
         const QByteArray elementName = componentName.toUtf8();
         const QByteArray propertyText = propertyName.toUtf8();

@@ -43,8 +43,23 @@ TRPEdit::TRPEdit(TComponent *owner, QWidget *parent)
 
 TRPEdit::~TRPEdit() = default;
 
+TRPMemoLines::TRPMemoLines(TRPMemo *memo) : TPersistent(memo), m_memo(memo) {}
+
+TRPMemoLines::~TRPMemoLines() = default;
+
+QStringList TRPMemoLines::Strings() const
+{
+    return m_memo->Lines();
+}
+
+void TRPMemoLines::SetStrings(const QStringList &lines)
+{
+    m_memo->SetLines(lines);
+}
+
 TRPMemo::TRPMemo(TComponent *owner, QWidget *parent)
-    : QPlainTextEdit(parent), TComponent(this, owner), TurControlProps(this, QPalette::Base, clWindow)
+    : QPlainTextEdit(parent), TComponent(this, owner), TurControlProps(this, QPalette::Base, clWindow),
+      m_lines(new TRPMemoLines(this))
 {
 }
 

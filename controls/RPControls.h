@@ -3,6 +3,7 @@
 #include "controls/urControl.h"
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
+#include "platform/core/Persistent.h"
 #include "platform/ui/Controls.h"
 
 #include <QComboBox>
@@ -107,6 +108,26 @@ public:
 };
 
 /// A memo: lines of text.
+class TRPMemo;
+
+/// The lines of a memo as its published sub-object "Lines", so that
+/// "mmoNote.Lines.Strings" names them.
+class TRPMemoLines : public TPersistent
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList Strings READ Strings WRITE SetStrings)
+
+public:
+    explicit TRPMemoLines(TRPMemo *memo);
+    ~TRPMemoLines() override;
+
+    QStringList Strings() const;
+    void SetStrings(const QStringList &lines);
+
+private:
+    TRPMemo *m_memo;
+};
+
 class TRPMemo : public QPlainTextEdit, public TComponent, public TurControlProps
 {
     Q_OBJECT
@@ -115,6 +136,7 @@ class TRPMemo : public QPlainTextEdit, public TComponent, public TurControlProps
     Q_PROPERTY(int Color READ Color WRITE SetColor)
     Q_PROPERTY(TFont *Font READ Font)
     Q_PROPERTY(QString Text READ Text WRITE SetText)
+    Q_PROPERTY(TRPMemoLines *Lines READ LinesObject)
 
 public:
     explicit TRPMemo(TComponent *owner, QWidget *parent = nullptr);
@@ -126,7 +148,11 @@ public:
     void SetText(const QString &value);
     QStringList Lines() const;
     void SetLines(const QStringList &lines);
+    TRPMemoLines *LinesObject() const { return m_lines; }
     void Clear() { clear(); }
+
+private:
+    TRPMemoLines *m_lines;
 };
 
 /// A combo box. As a drop-down list (csDropDownList) it only offers its items:
