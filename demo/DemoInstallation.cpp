@@ -33,7 +33,7 @@ bool WriteSettingsFiles(const TInstallation &installation, QString *error)
     bool ok = WriteIni(installation.Folder(TInstallation::RptFormat) + u"MarginSettings.ini"_s,
                        {{{u"optkqdrp11"_s, u"Left Margin"_s, u"10"_s}},
                         {{u"optkqdrp11"_s, u"Top Margin"_s, u"10"_s}},
-                        {{u"optkqdrp11"_s, u"ZoomToA4"_s, u"F"_s}},
+                        {{u"optkqdrp11"_s, u"ZoomToA4"_s, u"T"_s}}, // A4, as a Taiwanese company prints
                         {{u"optkqdrp11"_s, u"PrintTotalCount"_s, u"F"_s}},
                         {{u"optkqdrp11"_s, u"PrintBlack"_s, u"F"_s}}},
                        error);
@@ -101,9 +101,14 @@ QList<TDemoCompany> Companies(const TDemoOptions &options)
 
 bool Create(const TDemoOptions &options, QString *error, const std::function<void(const QString &)> &progress)
 {
-    auto fail = [error](const QString &why) {
+    // A failed run leaves no half-made installation behind: a folder it
+    // created goes again (a renewed one keeps what it held).
+    const bool existed = QFileInfo::exists(options.Out);
+    auto fail = [&](const QString &why) {
         if (error)
             *error = why;
+        if (!existed && !options.Out.isEmpty())
+            QDir(options.Out).removeRecursively();
         return false;
     };
     if (options.Out.isEmpty())
