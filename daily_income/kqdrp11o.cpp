@@ -117,3 +117,25 @@ bool Toptkqdrp11::GetReportParams(QVariant &Params)
                           chk02->Checked()};
     return true;
 }
+
+void Toptkqdrp11::ApplyParentParams(const QStringList &KeyNames, const QStringList &ParamValues,
+                                    const QStringList &KeyValues)
+{
+    TRPBaseOpt::ApplyParentParams(KeyNames, ParamValues, KeyValues);
+    for (qsizetype i = 0; i < KeyNames.size() && i < KeyValues.size(); ++i) {
+        const QString &name = KeyNames.at(i);
+        const QString &value = KeyValues.at(i);
+        if (name == u"DateFrom")
+            edDate01->SetText(value);
+        else if (name == u"DateTo")
+            edDate02->SetText(value);
+        else if (name == u"StoreFrom")
+            edStoreId01->SetText(value);
+        else if (name == u"StoreTo")
+            edStoreId02->SetText(value);
+        else if (name == u"DocTotals")
+            chk01->SetChecked(value == u"T");
+        else if (name == u"DayTotals")
+            chk02->SetChecked(value == u"T");
+    }
+}

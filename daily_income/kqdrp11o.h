@@ -35,6 +35,12 @@ protected:
     void KeyF2(quint16 &Key, QWidget *ActiveControl) override;
     /// The inherited step; then the layout class Tfmtkqdrp11.
     void SetupReport() override;
+    /// The inherited step (a batch run's condition file); then the keys of
+    /// the calling program: "DateFrom" and "DateTo" (western "yyyymmdd") into
+    /// the date edits, "StoreFrom" and "StoreTo" into the warehouse edits,
+    /// "DocTotals" and "DayTotals" ("T" or "F") into chk01 and chk02.
+    void ApplyParentParams(const QStringList &KeyNames, const QStringList &ParamValues,
+                           const QStringList &KeyValues) override;
 
     TurButtonEdit *edStoreId01 = nullptr;
     TurButtonEdit *edStoreId02 = nullptr;

@@ -19,6 +19,7 @@
 #include "platform/core/Font.h"
 #include "platform/os/Files.h"
 #include "platform/reports/QRCtrls.h"
+#include "platform/reports/QRExportSavedReport.h"
 #include "platform/reports/QRPage.h"
 #include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
@@ -28,8 +29,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +67,14 @@ bool FileExists(const QString &path)
     return Files::fileExists(PlatformPath(path));
 }
 
+// A format or added-information file as the folder holds it: style names are
+// listed ignoring case, so they are found ignoring case too. Empty when the
+// folder holds no such file.
+QString FindFormatFile(const QString &path)
+{
+    return Files::findFileIgnoringCase(PlatformPath(path));
+}
+
 // The first row of a lookup answer (rows are separated by "\r").
 QString FirstRow(const QString &answer)
 {
@@ -78,6 +85,44 @@ void SetBounds(QWidget *widget, int left, int top, int width, int height)
 {
     ControlGeometry::SetBounds(widget, left, top, width, height);
 }
+
+// The window's controls stay disabled while a report is made (the tool bar
+// disables itself), enabled again on every way out.
+class TControlsDisabled
+{
+public:
+    explicit TControlsDisabled(std::initializer_list<QWidget *> controls)
+    {
+        for (QWidget *control : controls) {
+            if (control && control->isEnabled()) {
+                control->setEnabled(false);
+                m_controls.append(control);
+            }
+        }
+    }
+    ~TControlsDisabled()
+    {
+        for (const QPointer<QWidget> &control : std::as_const(m_controls)) {
+            if (control)
+                control->setEnabled(true);
+        }
+    }
+    TControlsDisabled(const TControlsDisabled &) = delete;
+    TControlsDisabled &operator=(const TControlsDisabled &) = delete;
+
+private:
+    QList<QPointer<QWidget>> m_controls;
+};
+
+// The wait cursor while the host answers: its contract has no way to cancel a query.
+class TBusyCursor
+{
+public:
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor &) = delete;
+    TBusyCursor &operator=(const TBusyCursor &) = delete;
+};
 
 } // namespace
 
@@ -409,15 +454,8 @@ bool TRPBaseOpt::InitWindow()
     FToolbar->ArrangeButtons();
     FAutoRun = false;
 
-    const auto appendItem = [this](const QString &item) {
-        if (CondStore->IndexOfItem(item) >= 0)
-            return;
-        QStringList items = CondStore->Items();
-        items.append(item);
-        CondStore->SetItems(items);
-    };
-    appendItem(u"chkDesign.checked"_s);
-    appendItem(u"cboDesign.text"_s);
+    AppendConditionItem(u"chkDesign.checked"_s);
+    AppendConditionItem(u"cboDesign.text"_s);
 
     const int paramCount = ContextText(TurDecoder::Recive, u"_ParamCount"_s).trimmed().toInt();
     QStringList paramValues;
@@ -477,14 +515,14 @@ bool TRPBaseOpt::InitWindow()
         SigninLookup(false);
     if (!edtNoteID->Text().trimmed().isEmpty())
         NoteLookup(false);
-    appendItem(u"edtSignin.Text"_s);
-    appendItem(u"mmoNote.Lines.Strings"_s);
+    AppendConditionItem(u"edtSignin.Text"_s);
+    AppendConditionItem(u"mmoNote.Lines.Strings"_s);
 
     if (FAutoRun) {
         FForcedStyle = parentStyle;
         // The window is freed without being shown, also when printing fails.
         try {
-            PrintReport(false);
+            RunAutoOutputs();
         } catch (...) {
             Application()->HandleException(this);
         }
@@ -494,7 +532,52 @@ bool TRPBaseOpt::InitWindow()
     return true;
 }
 
-void TRPBaseOpt::ApplyParentParams(const QStringList &, const QStringList &, const QStringList &) {}
+void TRPBaseOpt::AppendConditionItem(const QString &Item)
+{
+    if (CondStore->IndexOfItem(Item) >= 0)
+        return;
+    QStringList items = CondStore->Items();
+    items.append(Item);
+    CondStore->SetItems(items);
+}
+
+void TRPBaseOpt::ApplyParentParams(const QStringList &, const QStringList &, const QStringList &)
+{
+    // A batch run's condition file stands for the conditions a clerk saved,
+    // the sign-off and note texts included.
+    const QString conditions = ContextText(TurDecoder::Recive, RPBaseOptF::BatchConditionKey());
+    if (conditions.isEmpty())
+        return;
+    if (!FileExists(conditions))
+        throw Exception(conditions + u": the condition file does not exist"_s);
+    AppendConditionItem(u"edtSignin.Text"_s);
+    AppendConditionItem(u"mmoNote.Lines.Strings"_s);
+    CondStore->LoadConditionFile(PlatformPath(conditions));
+}
+
+void TRPBaseOpt::RunAutoOutputs()
+{
+    const QString print = ContextText(TurDecoder::Recive, RPBaseOptF::BatchPrintKey());
+    const QString exportFile = ContextText(TurDecoder::Recive, RPBaseOptF::BatchExportKey());
+    const QString pictures = ContextText(TurDecoder::Recive, RPBaseOptF::BatchPicturesKey());
+    // Opened to print at once by a program that names no outputs: it prints.
+    if (print.isEmpty() && exportFile.isEmpty() && pictures.isEmpty()) {
+        PrintReport(false);
+        return;
+    }
+    if (print == u"T")
+        PrintReport(false);
+    if (!exportFile.isEmpty()) {
+        const int kind = ContextText(TurDecoder::Recive, RPBaseOptF::BatchExportKindKey()).toInt();
+        if (!ExportReportTo(exportFile, kind))
+            throw Exception(exportFile + u": the report could not be exported"_s);
+    }
+    if (!pictures.isEmpty()) {
+        const int format = ContextText(TurDecoder::Recive, RPBaseOptF::BatchPictureKindKey()).toInt();
+        if (!ConvertToPicturesAt(pictures, format))
+            throw Exception(pictures + u": the pages could not be converted to pictures"_s);
+    }
+}
 
 void TRPBaseOpt::GetStyleName(QString &Name) const
 {
@@ -578,7 +661,10 @@ QString TRPBaseOpt::FormatFile(const QString &Folder, const QString &StyleName, 
 bool TRPBaseOpt::FindCustomFormat(const QString &StyleName, QString &FileName) const
 {
     FileName = FormatFile(ContextFolder(u"Custom"_s), StyleName, u".dat"_s);
-    return FileExists(FileName);
+    const QString found = FindFormatFile(FileName);
+    if (!found.isEmpty())
+        FileName = found;
+    return !found.isEmpty();
 }
 
 QString TRPBaseOpt::StandardFormatFile() const
@@ -586,26 +672,30 @@ QString TRPBaseOpt::StandardFormatFile() const
     QString style = FForcedStyle;
     if (style.isEmpty())
         GetStyleName(style);
-    QString file;
-    if (FindCustomFormat(style, file))
-        return file;
-    return FormatFile(FFormatDir, style, u".dat"_s);
+    return FormatFileOf(style);
 }
 
 QString TRPBaseOpt::CustomFormatFile() const
 {
-    const QString style = cboDesign->Text();
+    return FormatFileOf(cboDesign->Text());
+}
+
+QString TRPBaseOpt::FormatFileOf(const QString &StyleName) const
+{
     QString file;
-    if (FindCustomFormat(style, file))
+    if (FindCustomFormat(StyleName, file))
         return file;
-    return FormatFile(FFormatDir, style, u".dat"_s);
+    file = FormatFile(FFormatDir, StyleName, u".dat"_s);
+    const QString found = FindFormatFile(file);
+    return found.isEmpty() ? file : found;
 }
 
 bool TRPBaseOpt::CustomFormatExists() const
 {
     const QString style = cboDesign->Text();
     return !style.isEmpty()
-        && FileExists(FCustomDir + LayoutClassName() + u'_' + RPBaseOptF::StyleFilePart(style) + u".dat"_s);
+        && !FindFormatFile(FCustomDir + LayoutClassName() + u'_' + RPBaseOptF::StyleFilePart(style) + u".dat"_s)
+                .isEmpty();
 }
 
 bool TRPBaseOpt::UseCustomFormat() const
@@ -623,8 +713,11 @@ QString TRPBaseOpt::CurrentAddtionFile() const
     else
         GetStyleName(style);
     const QString name = LayoutClassName() + u'_' + RPBaseOptF::StyleFilePart(style) + u"AddtionInfo.xml"_s;
-    const QString custom = ContextFolder(u"Custom"_s) + name;
-    return FileExists(custom) ? custom : FFormatDir + name;
+    const QString custom = FindFormatFile(ContextFolder(u"Custom"_s) + name);
+    if (!custom.isEmpty())
+        return custom;
+    const QString standard = FindFormatFile(FFormatDir + name);
+    return standard.isEmpty() ? FFormatDir + name : standard;
 }
 
 void TRPBaseOpt::ListStyles(const QString &Folder, QStringList &List) const
@@ -810,6 +903,7 @@ void TRPBaseOpt::Inform(const QString &Text)
 
 void TRPBaseOpt::DoToolbarAction(QObject *, int Code)
 {
+    const TControlsDisabled busy({pgPageCtrl, pnlNew});
     switch (Code) {
     case 4:
         PrintReport(false);
@@ -902,8 +996,11 @@ bool TRPBaseOpt::BuildReport()
     ApplyMarginSettings();
     FLayout->LoadSettings();
     FLayout->SetPrinterName(FPrinterName);
-    if (!RunLayoutQuery(params))
-        return false;
+    {
+        const TBusyCursor busy;
+        if (!RunLayoutQuery(params))
+            return false;
+    }
     if (FLayout->urADODataSet1()->IsEmpty()) {
         Radical::ShowMessageByID(this, u"120001001"_s, {}, MB_OK | MB_ICONEXCLAMATION);
         return false;
@@ -920,10 +1017,21 @@ void TRPBaseOpt::PrepareReport()
 
 void TRPBaseOpt::PrintLayout()
 {
+    if (FLayout->PrintOut())
+        return;
     // Batch runs print into a PDF file (the engine's printer setting): a file
     // that cannot be written must not pass for a printed report.
-    if (!FLayout->PrintOut() && !TQRPrinterSettings::PrintToPdfFile().isEmpty())
-        throw Exception(TQRPrinterSettings::PrintToPdfFile() + u": the report could not be printed"_s);
+    const QString pdf = TQRPrinterSettings::PrintToPdfFile();
+    QString why;
+    if (!pdf.isEmpty())
+        why = pdf + u": the report could not be printed"_s;
+    else if (TQRPrinterSettings::PrinterNames().isEmpty())
+        why = u"沒有安裝印表機，報表無法列印！"_s;
+    else
+        why = u"報表無法列印，請檢查印表機設定！"_s;
+    if (FAutoRun || !pdf.isEmpty())
+        throw Exception(why);
+    Dialogs::MessageBox(why, Caption(), MB_OK | MB_ICONERROR);
 }
 
 void TRPBaseOpt::PrintReport(bool Preview)
@@ -1007,10 +1115,35 @@ void TRPBaseOpt::ExportReport(int Kind)
         return;
     if (FileExists(file) && Radical::ShowMessageByID(this, u"120001009"_s, {file}, MB_YESNO) != IDYES)
         return;
+    ExportReportTo(file, Kind);
+}
+
+bool TRPBaseOpt::ExportReportTo(const QString &FileName, int Kind)
+{
+    if (Kind == ekSavedReport)
+        return SaveReportTo(FileName);
     if (!BuildReport())
-        return;
-    FLayout->ExportToFile(file, Kind);
+        return false;
+    const bool exported = FLayout->ExportToFile(FileName, Kind);
     FLayout.reset();
+    return exported;
+}
+
+bool TRPBaseOpt::SaveReportTo(const QString &FileName)
+{
+    // The pages the preview would save.
+    if (!BuildReport())
+        return false;
+    bool saved = false;
+    {
+        const TRPStateScope state(*FLayout, TRPBaseFmt::stPreviewing);
+        if (FLayout->PreparePages()) {
+            if (const TQRPrinter *pages = FLayout->QuickRep1()->QRPrinter())
+                saved = TQRSavedReportFilter(PlatformPath(FileName)).Export(pages->Document());
+        }
+    }
+    FLayout.reset();
+    return saved;
 }
 
 void TRPBaseOpt::ConvertToPictures()
@@ -1027,13 +1160,18 @@ void TRPBaseOpt::ConvertToPictures()
         return;
     // The chosen file type, not the name typed, gives the format.
     const int format = std::clamp(filterIndex - 1, int(pfBMP), int(pfGIF));
-    const QString baseName = RPBaseOptF::WithoutExtension(file);
+    ConvertToPicturesAt(RPBaseOptF::WithoutExtension(file), format);
+}
+
+bool TRPBaseOpt::ConvertToPicturesAt(const QString &BaseName, int Format)
+{
     if (!BuildReport())
-        return;
+        return false;
     if (FLayout->PrintTotalCount())
         PrepareReport();
-    FLayout->ConvertToPictures(baseName, format);
+    const bool converted = FLayout->ConvertToPictures(BaseName, Format);
     FLayout.reset();
+    return converted;
 }
 
 bool TRPBaseOpt::SendReport(int Kind)
@@ -1055,12 +1193,9 @@ bool TRPBaseOpt::SendReport(int Kind)
 
 void TRPBaseOpt::PrinterSetup()
 {
-    QPrinter printer;
-    if (TQRPrinterSettings::PrinterNames().contains(FPrinterName))
-        printer.setPrinterName(FPrinterName);
-    QPrintDialog dialog(&printer, Application()->MainForm());
-    if (dialog.exec() == QDialog::Accepted)
-        FPrinterName = printer.printerName();
+    QString printer = FPrinterName;
+    if (Dialogs::PrinterSetup(printer))
+        FPrinterName = printer;
 }
 
 void TRPBaseOpt::MarginSetup()
@@ -1105,6 +1240,36 @@ namespace RPBaseOptF {
 QString ShowPrinterSetupName()
 {
     return u"ShowPrinterSetup"_s;
+}
+
+QString BatchConditionKey()
+{
+    return u"_BatchCondition"_s;
+}
+
+QString BatchPrintKey()
+{
+    return u"_BatchPrint"_s;
+}
+
+QString BatchExportKey()
+{
+    return u"_BatchExport"_s;
+}
+
+QString BatchExportKindKey()
+{
+    return u"_BatchExportKind"_s;
+}
+
+QString BatchPicturesKey()
+{
+    return u"_BatchPictures"_s;
+}
+
+QString BatchPictureKindKey()
+{
+    return u"_BatchPictureKind"_s;
 }
 
 QString StyleFilePart(const QString &StyleName)

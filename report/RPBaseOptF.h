@@ -51,7 +51,9 @@ class TRPBaseOpt : public TfrmRadical, public TRPLayoutOwner
 
 public:
     /// Export kinds of ExportReport and the layout's ExportToFile.
-    enum TExportKind : int { ekText = 0, ekWord = 1, ekExcel = 2, ekHTML = 3 };
+    /// Export kinds of ExportReport and the layout's ExportToFile; ExportReportTo
+    /// also writes the saved-report form the preview saves.
+    enum TExportKind : int { ekText = 0, ekWord = 1, ekExcel = 2, ekHTML = 3, ekSavedReport = 4 };
     /// Picture formats of the layout's ConvertToPictures.
     enum TPictureFormat : int { pfBMP = 0, pfJPEG = 1, pfGIF = 2 };
     /// Send-out kinds of SendReport and the flags of SetSendOutFlags.
@@ -142,8 +144,14 @@ public:
     virtual void PrintReport(bool Preview);
     /// Exports the report to a file of the kind the user names.
     virtual void ExportReport(int Kind);
+    /// Builds the report and exports it to the file (no dialog, no question);
+    /// false when there was nothing to export or writing failed.
+    bool ExportReportTo(const QString &FileName, int Kind);
     /// Converts the report's pages to picture files under the name the user gives.
     virtual void ConvertToPictures();
+    /// Builds the report and converts its pages to BaseName1, BaseName2, ...
+    /// in the picture format; false when not every page was converted.
+    bool ConvertToPicturesAt(const QString &BaseName, int Format);
     /// Sends the report by e-mail (1) or fax (2) when the send-out flags allow it.
     virtual bool SendReport(int Kind);
     /// The data view of the report; true and nothing shown in the base.
@@ -237,7 +245,9 @@ protected:
 
     /// Hides the fax and e-mail buttons; a derived window registers its layout class here.
     virtual void SetupReport();
-    /// Called when another program opened the window; nothing in the base.
+    /// Called when another program opened the window. The base reads the
+    /// condition file a batch run names (RPBaseOptF::BatchConditionKey); a
+    /// derived window applies the keys it knows after the inherited step.
     virtual void ApplyParentParams(const QStringList &KeyNames, const QStringList &ParamValues,
                                    const QStringList &KeyValues);
     /// A new report tool bar owned by the window.
@@ -347,8 +357,16 @@ private:
     QString ContextText(int Section, const QString &Key) const;
     QString ContextFolder(const QString &Key) const;
     QString FormatFile(const QString &Folder, const QString &StyleName, const QString &Extension) const;
+    /// The format file of a style: the custom folder's, else the report-format folder's.
+    QString FormatFileOf(const QString &StyleName) const;
     void ListStyles(const QString &Folder, QStringList &List) const;
     bool RefuseEmptyCustomFormat(const QString &Message);
+    void AppendConditionItem(const QString &Item);
+    /// The outputs of a window opened to print at once: the batch entries of
+    /// the parameter block (print, export, pictures, in that order), or a
+    /// print when it names none. A failed output raises.
+    void RunAutoOutputs();
+    bool SaveReportTo(const QString &FileName);
     bool AskAboutPictures();
     void PrintLayout();
     void ApplyMarginSettings();
@@ -366,6 +384,17 @@ constexpr int CalendarGlyph = 2; ///< the calendar
 
 /// The registry value that shows the printer-setup button ("TRUE").
 QString ShowPrinterSetupName();
+
+/// Entries of the parameter block (Recive) of a batch run, besides the
+/// auto-run ones: a condition file read before the keys are applied; "T" to
+/// print; an export file and its kind (TExportKind); a picture base name and
+/// its format (TPictureFormat).
+QString BatchConditionKey();
+QString BatchPrintKey();
+QString BatchExportKey();
+QString BatchExportKindKey();
+QString BatchPicturesKey();
+QString BatchPictureKindKey();
 
 /// A style name as part of a file name: path separators and drive colons
 /// become "_", so that the file stays in its folder.

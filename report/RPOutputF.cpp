@@ -30,6 +30,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
@@ -113,9 +114,15 @@ public:
         if (printer)
             m_connection = connect(printer, &TQRPrinter::ProgressChanged, this, [this](int percent) {
                 m_bar->setValue(percent);
+                // A short pass shows no window; a longer one shows it after half a second.
+                if (isHidden() && m_started.elapsed() >= ShowAfterMs)
+                    show();
                 QCoreApplication::processEvents();
             });
     }
+
+    /// Starts the clock of the delayed showing.
+    void Start() { m_started.start(); }
 
     void Unbind()
     {
@@ -124,6 +131,8 @@ public:
     }
 
 private:
+    static constexpr qint64 ShowAfterMs = 500;
+    QElapsedTimer m_started;
     QProgressBar *m_bar;
     QPushButton *m_cancel;
     QPointer<TQRPrinter> m_printer;
@@ -272,7 +281,7 @@ bool TRPOutput::PreparePages()
                 progress.hide();
             }
         } unbind{progress};
-        progress.show();
+        progress.Start();
         report->Preview();
     }
     const TQRPrinter *printer = report->QRPrinter();

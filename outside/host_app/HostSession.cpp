@@ -8,6 +8,7 @@
 #include "outside/host_app/ProgramRunner.h"
 #include "platform/core/Application.h"
 #include "platform/core/Exception.h"
+#include "platform/os/Files.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
 
@@ -18,17 +19,6 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Where a batch run's printing goes: the report engine prints to this PDF
-// file instead of a printer while it is set.
-void RoutePrintingToPdf(const QString &fileName)
-{
-    TQRPrinterSettings::SetPrintToPdfFile(fileName);
-}
-
-} // namespace
 
 THostSession::THostSession(const THostOptions &options, QObject *parent)
     : QObject(parent), m_options(options),
@@ -142,34 +132,130 @@ void THostSession::ShowMainForm()
     }
 }
 
+std::optional<QList<TFormParam>> THostSession::BatchParams(QString *error)
+{
+    const auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return std::nullopt;
+    };
+    const THostDirectory directory(m_database);
+    const TProgramRights rights = directory.Rights(m_userId, m_options.Program);
+    QList<TFormParam> params = TProgramRunner::AutoRunParams(rights.AppPower);
+
+    // The conditions, by the names the options windows know.
+    const std::optional<TCompanyInfo> company = directory.Company(m_companyId);
+    bool isROC = false;
+    if (company) {
+        for (const auto &[column, value] : company->Settings)
+            isROC = isROC || (column.compare(u"CAA002"_s, Qt::CaseInsensitive) == 0 && value.trimmed() == u"T");
+    }
+    QList<TFormParam> keys;
+    for (const auto &[option, name, typed] : {std::tuple{u"--date-from"_s, u"DateFrom"_s, m_options.DateFrom},
+                                               std::tuple{u"--date-to"_s, u"DateTo"_s, m_options.DateTo}}) {
+        if (typed.isEmpty())
+            continue;
+        const std::optional<QString> date = ParseTypedDate(typed, isROC);
+        if (!date)
+            return fail(u"%1 \"%2\" is no date (%3)"_s.arg(option, typed,
+                                                            isROC ? u"this company counts ROC years: 1130105 or 113/01/05"_s
+                                                                  : u"20240105 or 2024/01/05"_s));
+        keys.append({name, *date});
+    }
+    if (!m_options.StoreFrom.isEmpty())
+        keys.append({u"StoreFrom"_s, m_options.StoreFrom});
+    if (!m_options.StoreTo.isEmpty())
+        keys.append({u"StoreTo"_s, m_options.StoreTo});
+    if (m_options.NoDocTotals)
+        keys.append({u"DocTotals"_s, u"F"_s});
+    if (m_options.NoDayTotals)
+        keys.append({u"DayTotals"_s, u"F"_s});
+    params.removeIf([](const TFormParam &p) { return p.first == u"_KeyCount"_s; });
+    params.append({u"_KeyCount"_s, QString::number(keys.size())});
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        params.append({u"_KeyName"_s + QString::number(i + 1), keys.at(i).first});
+        params.append({u"_KeyValue"_s + QString::number(i + 1), keys.at(i).second});
+    }
+
+    // The outputs, as the options window's own batch entries.
+    if (!m_options.Condition.isEmpty()) {
+        const QFileInfo condition(m_options.Condition);
+        if (!condition.isFile())
+            return fail(u"the condition file %1 does not exist"_s.arg(condition.absoluteFilePath()));
+        params.append({u"_BatchCondition"_s, condition.absoluteFilePath()});
+    }
+    if (!m_options.Export.isEmpty()) {
+        params.append({u"_BatchExport"_s, QFileInfo(m_options.Export).absoluteFilePath()});
+        params.append({u"_BatchExportKind"_s, QString::number(m_options.ExportKind())});
+    }
+    if (!m_options.Pictures.isEmpty()) {
+        params.append({u"_BatchPictures"_s, QDir(m_options.Pictures).absoluteFilePath(u"page"_s)});
+        params.append({u"_BatchPictureKind"_s,
+                       QString::number(std::max(0, THostOptions::PictureKindOf(m_options.PictureKind)))});
+    }
+    params.append({u"_BatchPrint"_s, !m_options.Pdf.isEmpty() || !m_options.HasOutput() ? u"T"_s : u"F"_s});
+    return params;
+}
+
+std::optional<QString> THostSession::CheckTargets() const
+{
+    for (const QString &file : {m_options.Pdf, m_options.Export}) {
+        if (file.isEmpty())
+            continue;
+        const QFileInfo target(file);
+        const QFileInfo folder(target.absolutePath());
+        if (!folder.isDir())
+            return u"cannot write %1: the folder %2 does not exist"_s.arg(target.absoluteFilePath(),
+                                                                          folder.absoluteFilePath());
+        if (target.isDir())
+            return u"cannot write %1: it is a folder"_s.arg(target.absoluteFilePath());
+    }
+    if (!m_options.Pictures.isEmpty()) {
+        const QString folder = QFileInfo(m_options.Pictures).absoluteFilePath();
+        if (!QDir().mkpath(folder))
+            return u"cannot create the picture folder %1"_s.arg(folder);
+    }
+    return std::nullopt;
+}
+
 int THostSession::RunBatch()
 {
     m_log.SetEcho(true);
+    QString why;
+    const std::optional<QList<TFormParam>> params = BatchParams(&why);
+    if (!params) {
+        m_log.AddError(why + u" (see --help)"_s);
+        return 2;
+    }
+    if (const std::optional<QString> bad = CheckTargets()) {
+        m_log.AddError(*bad);
+        return 1;
+    }
+
     auto dialogs = std::make_unique<TScriptedDialogService>();
     TScriptedDialogService *script = dialogs.get();
-    if (!m_options.DialogScript.isEmpty()) {
-        QString why;
-        if (!script->LoadScript(m_options.DialogScript, &why)) {
-            m_log.AddError(u"the dialog script %1: %2"_s.arg(m_options.DialogScript, why));
-            return 1;
-        }
+    if (!m_options.DialogScript.isEmpty() && !script->LoadScript(m_options.DialogScript, &why)) {
+        m_log.AddError(u"the dialog script %1: %2"_s.arg(m_options.DialogScript, why));
+        return 1;
     }
     std::unique_ptr<TDialogService> previous = Dialogs::SetService(std::move(dialogs));
 
+    // The PDF file is printed beside its target and replaces it only when the
+    // whole run succeeded: a failed run leaves the old report as it was.
+    std::optional<Files::TReplacement> pdf;
     if (!m_options.Pdf.isEmpty()) {
-        const QString pdf = QFileInfo(m_options.Pdf).absoluteFilePath();
-        QFile::remove(pdf);
-        RoutePrintingToPdf(pdf);
+        pdf.emplace(QFileInfo(m_options.Pdf).absoluteFilePath());
+        TQRPrinterSettings::SetPrintToPdfFile(pdf->TempName());
     }
-    const THostDirectory directory(m_database);
-    const TProgramRights rights = directory.Rights(m_userId, m_options.Program);
+    const qsizetype errorsBefore = m_log.ErrorCount();
     bool opened = false;
-    m_runner->Open(m_options.Program, m_mainForm.get(), 3, TProgramRunner::AutoRunParams(rights.AppPower), &opened);
+    m_runner->Open(m_options.Program, m_mainForm.get(), 3, *params, &opened);
     // Windows free themselves later; let that happen before reporting.
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+    TQRPrinterSettings::SetPrintToPdfFile({});
 
     for (const TDialogRecord &record : script->Records()) {
         if (record.kind == TDialogRecord::Message)
@@ -179,16 +265,29 @@ int THostSession::RunBatch()
         m_log.AddWarning(u"%1 dialog(s) were not answered by the dialog script"_s.arg(script->UnansweredCount()));
     Dialogs::SetService(std::move(previous));
 
-    if (opened && !m_options.Pdf.isEmpty()) {
-        const QFileInfo pdf(m_options.Pdf);
-        if (!pdf.exists() || pdf.size() == 0)
-            m_log.AddError(u"%1 printed no PDF file %2"_s.arg(m_options.Program, pdf.absoluteFilePath()));
+    bool ok = opened && m_log.ErrorCount() == errorsBefore;
+    if (ok && pdf) {
+        const QFileInfo printed(pdf->TempName());
+        if (!printed.exists() || printed.size() == 0) {
+            m_log.AddError(u"%1 printed no PDF file %2"_s.arg(m_options.Program, pdf->FileName()));
+            ok = false;
+        } else if (!pdf->Commit(&why)) {
+            m_log.AddError(u"cannot write %1: %2"_s.arg(pdf->FileName(), why));
+            ok = false;
+        }
     }
-    if (!opened || m_log.ErrorCount() > 0) {
+    if (!ok) {
+        if (!m_options.HasOutput() && TQRPrinterSettings::PrinterNames().isEmpty())
+            m_log.AddNote(u"no printer is installed: name an output with --pdf, --export or --pictures"_s);
         m_log.AddNote(u"%1 failed"_s.arg(m_options.Program));
         return 1;
     }
-    m_log.AddNote(m_options.Pdf.isEmpty() ? u"%1 done"_s.arg(m_options.Program)
-                                          : u"%1 done: %2"_s.arg(m_options.Program, m_options.Pdf));
+    QStringList outputs;
+    for (const QString &file : {m_options.Pdf, m_options.Export, m_options.Pictures}) {
+        if (!file.isEmpty())
+            outputs.append(file);
+    }
+    m_log.AddNote(outputs.isEmpty() ? u"%1 done"_s.arg(m_options.Program)
+                                    : u"%1 done: %2"_s.arg(m_options.Program, outputs.join(u", "_s)));
     return 0;
 }

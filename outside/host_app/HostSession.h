@@ -4,12 +4,14 @@
 #include "outside/host_app/HostDatabase.h"
 #include "outside/host_app/HostLog.h"
 #include "outside/host_app/HostOptions.h"
+#include "outside/host_app/HostPackets.h"
 #include "outside/host_app/Installation.h"
 
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class Exception;
 class TMainForm;
@@ -33,9 +35,10 @@ public:
     bool Start(QString *error = nullptr);
     /// Desktop: shows the main form and opens --program when given.
     void ShowMainForm();
-    /// Batch: opens --program to print at once, without a screen, and reports.
-    /// Returns the exit code: 0 when it ran without error (and wrote the PDF
-    /// file when one was asked for), 1 otherwise.
+    /// Batch: opens --program to produce its outputs at once, without a
+    /// screen, and reports. Returns the exit code: 0 when it ran without error
+    /// (and wrote the PDF file when one was asked for), 1 on a failure, 2 on
+    /// a bad argument (a malformed date).
     int RunBatch();
 
     TMainForm *MainForm() const { return m_mainForm.get(); }
@@ -49,6 +52,14 @@ public:
 
 private:
     void OpenProgram(const QString &program);
+    /// The parameter block of a batch run: auto-run, the conditions as keys
+    /// (DateFrom, DateTo, StoreFrom, StoreTo, DocTotals, DayTotals) and the
+    /// outputs as the options window's "_Batch" entries. Nothing, with error
+    /// set, for a malformed date or a missing condition file.
+    std::optional<QList<TFormParam>> BatchParams(QString *error);
+    /// Why an output target cannot be written (a missing folder, a folder
+    /// named as the file), or nothing; creates the picture folder.
+    std::optional<QString> CheckTargets() const;
 
     THostOptions m_options;
     THostLog m_log;

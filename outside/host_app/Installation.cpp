@@ -65,6 +65,11 @@ QString TInstallation::SettingsFile() const
 bool TInstallation::Load(QString *error)
 {
     m_companies.clear();
+    if (!QFileInfo(m_root).isDir()) {
+        if (error)
+            *error = u"the installation folder %1 does not exist"_s.arg(m_root);
+        return false;
+    }
     if (!QFileInfo::exists(SettingsFile())) {
         if (error)
             *error = u"%1 is no installation folder: it has no MOX.ini"_s.arg(m_root);

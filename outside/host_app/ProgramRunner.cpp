@@ -157,6 +157,16 @@ QString TProgramRunner::Open(const QString &program, TComponent *owner, qint32 s
         m_log.AddError(u"there is no program \"%1\" in this installation's program table"_s.arg(program));
         return {};
     }
+    // One window per program: a program that is open comes to the front.
+    const QString key = info->Name.toUpper();
+    if (QWidget *open = m_open.value(key); open && open->isVisible()) {
+        open->showNormal();
+        open->raise();
+        open->activateWindow();
+        if (ok)
+            *ok = true;
+        return {};
+    }
     const QString context = ContextFor(info->Name, recive);
     if (context.isEmpty())
         return {};
@@ -173,6 +183,7 @@ QString TProgramRunner::Open(const QString &program, TComponent *owner, qint32 s
         return {};
     }
     m_windows.append(window);
+    m_open.insert(key, window);
     const QPointer<QWidget> guard(window);
 
     QString result;

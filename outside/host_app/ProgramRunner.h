@@ -2,6 +2,7 @@
 
 #include "outside/host_app/HostPackets.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -44,7 +45,9 @@ public:
 
     /// Opens the program; recive is the parameter block it is opened with
     /// (its Recive section). Returns the window's Return text; ok (when given)
-    /// tells whether the window was created and shown without error.
+    /// tells whether the window was created and shown without error. A
+    /// program whose window is still shown is not opened again: its window
+    /// comes to the front.
     QString Open(const QString &program, TComponent *owner, qint32 showStyle,
                  const QList<TFormParam> &recive = {}, bool *ok = nullptr);
 
@@ -71,4 +74,5 @@ private:
     // Modules stay loaded while the host runs: their windows and classes may outlive an Open.
     std::vector<std::unique_ptr<DynamicModule>> m_modules;
     QList<QPointer<QWidget>> m_windows;
+    QHash<QString, QPointer<QWidget>> m_open; ///< the last window of each program, by upper-case name
 };

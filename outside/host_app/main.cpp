@@ -16,36 +16,55 @@ void Print(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
-// Batch runs and --help need no screen: without a platform chosen, they run
-// on the offscreen one, so that they work without a display.
-void UseOffscreenWithoutScreen(int argc, char *argv[])
+// Batch runs, --help and --version need no screen: without a platform
+// chosen, they run on the offscreen one, so that they work without a display.
+void UseOffscreenWithoutScreen(const THostOptions &options)
 {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && (options.Batch || options.Help || options.Version))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The desktop needs a display: without one, say so instead of Qt's abort.
+bool HasDisplay()
+{
+    return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// Qt's own warnings (fonts, runtime folders, painters) are no message of
+// moxhost's: they reach the user only when MOX_QT_WARNINGS is set.
+void QuietQtWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg)
         return;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--batch" || arg == "--help" || arg == "-h" || arg == "--version" || arg == "-v") {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            return;
-        }
-    }
+    std::fputs((qFormatLogMessage(type, context, message) + u'\n').toLocal8Bit().constData(), stderr);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    UseOffscreenWithoutScreen(argc, argv);
-    TGuardedApplication app(argc, argv);
-    QCoreApplication::setApplicationName(u"moxhost"_s);
-    QCoreApplication::setApplicationVersion(QStringLiteral(MOX_VERSION));
-
+    if (qEnvironmentVariableIsEmpty("MOX_QT_WARNINGS"))
+        qInstallMessageHandler(QuietQtWarnings);
+    // The arguments are read before the application exists: which platform
+    // it runs on depends on them.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     QString error;
-    const std::optional<THostOptions> options = THostOptions::Parse(QCoreApplication::arguments(), &error);
+    const std::optional<THostOptions> options = THostOptions::Parse(arguments, &error);
     if (!options) {
         Print(stderr, u"moxhost: "_s + error + u" (see --help)"_s);
         return 2;
     }
+    UseOffscreenWithoutScreen(*options);
+    if (!HasDisplay()) {
+        Print(stderr, u"moxhost: there is no display to show the host on (DISPLAY is not set): use --batch, or run it under xvfb-run"_s);
+        return 1;
+    }
+    TGuardedApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"moxhost"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(MOX_VERSION));
     if (options->Help) {
         Print(stdout, THostOptions::HelpText());
         return 0;

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,6 +55,101 @@ QString BuildDir()
     return qEnvironmentVariable("MOX_BUILD_DIR", QDir::currentPath());
 }
 
+int OptionsWindowCount()
+{
+    int count = 0;
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (const QWidget *window : windows)
+        count += qobject_cast<const TRPBaseOpt *>(window) && window->isVisible() ? 1 : 0;
+    return count;
+}
+
+struct TBatchRun
+{
+    int Exit = -1;
+    QString Output;
+};
+
+TBatchRun RunHost(const QStringList &arguments)
+{
+    QProcess host;
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(BuildDir() + u"/bin/moxhost"_s, arguments);
+    TBatchRun run;
+    if (!host.waitForFinished(180000))
+        host.kill();
+    run.Exit = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+    run.Output = QString::fromLocal8Bit(host.readAll());
+    return run;
+}
+
+// The text of a PDF file as pdftotext reads it, without the print date
+// (the header's "日期" value changes with the day).
+QString PdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    if (!p.waitForFinished(60000))
+        return {};
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression printDate(u"\\d{2,4}/\\d{2}/\\d{2}"_s);
+    text.replace(printDate, u"<date>"_s);
+    // The columns pdftotext guesses may shift by a blank: compare words.
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines)
+        line = line.simplified();
+    return lines.join(u'\n');
+}
+
+int PdfPageCount(const QString &pdf)
+{
+    QProcess p;
+    p.start(u"pdfinfo"_s, {pdf});
+    p.waitForFinished(60000);
+    static const QRegularExpression pages(u"Pages:\\s+(\\d+)"_s);
+    return pages.match(QString::fromUtf8(p.readAllStandardOutput())).captured(1).toInt();
+}
+
+// How far inside the paper's right edge the right-most text ends, in millimetres.
+double RightClearanceMM(const QString &pdf)
+{
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression page(u"<page width=\"([\\d.]+)\""_s);
+    static const QRegularExpression word(u"xMax=\"([\\d.]+)\""_s);
+    const double width = page.match(html).captured(1).toDouble();
+    double right = 0;
+    for (QRegularExpressionMatchIterator it = word.globalMatch(html); it.hasNext();)
+        right = std::max(right, it.next().captured(1).toDouble());
+    return (width - right) * 25.4 / 72.0;
+}
+
+// Two report texts line by line: the first line that differs is named.
+void CompareLines(const QString &actual, const QString &expected)
+{
+    const QStringList a = actual.split(u'\n');
+    const QStringList e = expected.split(u'\n');
+    for (qsizetype i = 0; i < std::min(a.size(), e.size()); ++i)
+        QVERIFY2(a.at(i) == e.at(i), qPrintable(u"line %1:\n%2\n%3"_s.arg(i + 1).arg(a.at(i), e.at(i))));
+    QCOMPARE(a.size(), e.size());
+}
+
+void WriteText(const QString &fileName, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QFile file(fileName);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+}
+
+QByteArray ReadBytes(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class tst_Kqdrp11oHost : public QObject
@@ -64,6 +160,18 @@ private:
     QTemporaryDir m_dir;
     QString m_install;
     TScriptedDialogService *m_dialogs = nullptr;
+
+    QString PrintedByTheWindow() const { return m_dir.filePath(u"printed.pdf"_s); }
+    QString ConditionFile(const QString &company) const
+    {
+        return m_install + u"/LASTCND/"_s + company + u"/Toptkqdrp11.xml"_s;
+    }
+    QStringList Batch(const QString &company, const QStringList &more) const
+    {
+        return QStringList{u"--install"_s, m_install, u"--company"_s, company, u"--program"_s, u"KQDRP11"_s,
+                           u"--batch"_s}
+            + more;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -108,6 +216,17 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(w));
         QCOMPARE(w->Caption(), u"收入日報表"_s);
 
+        // Opened again, the open window comes to the front: one window per program.
+        auto *other = new QWidget;
+        other->show();
+        other->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(other));
+        Q_EMIT session.MainForm()->OpenRequested(u"KQDRP11"_s);
+        QCOMPARE(OptionsWindowCount(), 1);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(w));
+        QCOMPARE(w->MarginSection(), u"optkqdrp11"_s);
+        delete other;
+
         // A ROC date typed, one picked from the calendar.
         auto *date1 = Control<TurDateEdit>(w, u"edDate01");
         auto *date2 = Control<TurDateEdit>(w, u"edDate02");
@@ -131,10 +250,21 @@ private Q_SLOTS:
         QTest::mouseClick(store2->EditButton(), Qt::LeftButton);
         QCOMPARE(store2->Text(), u"W03"_s);
 
+        // The sign-off and note the program's settings give a batch run (MOXCCA).
+        auto *pages = Control<TurPageControl>(w, u"pgPageCtrl");
+        pages->SetActivePage(Control<TTabSheet>(w, u"tbsSigninNote"));
+        for (const auto &[edit, code] : {std::pair{u"edtSigninID", u"S01"_s}, std::pair{u"edtNoteID", u"N01"_s}}) {
+            auto *codeEdit = Control<TurButtonEdit>(w, edit);
+            codeEdit->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(codeEdit, code);
+            PressKey(w, Qt::Key_Tab);
+        }
+        QCOMPARE(Control<TRPMemo>(w, u"mmoNote")->Lines().size(), 3);
+        pages->SetActivePage(Control<TTabSheet>(w, u"tbsBase"));
+
         const QString artefacts = BuildDir() + u"/tests/artefacts"_s;
         QDir().mkpath(artefacts);
         QVERIFY(w->grab().save(artefacts + u"/tst_kqdrp11o_host.png"_s));
-        auto *pages = Control<TurPageControl>(w, u"pgPageCtrl");
         for (const char16_t *sheet : {u"tbsSigninNote", u"tbsDesign"}) {
             pages->SetActivePage(Control<TTabSheet>(w, sheet));
             QVERIFY(w->grab().save(artefacts + u"/tst_kqdrp11o_host_"_s + QString::fromUtf16(sheet) + u".png"_s));
@@ -144,7 +274,9 @@ private Q_SLOTS:
         // F8 previews the report in the engine's page viewer.
         int pageCount = 0;
         int shownPage = 0;
+        bool conditionsEnabled = true;
         OptionsHost::OnNextModal([&](QWidget *viewer) {
+            conditionsEnabled = pages->isEnabled();
             if (const auto *preview = viewer->findChild<TQRPreview *>()) {
                 pageCount = preview->PageCount();
                 shownPage = preview->PageNumber();
@@ -153,13 +285,16 @@ private Q_SLOTS:
         PressKey(w, Qt::Key_F8);
         QVERIFY2(pageCount > 0, qPrintable(m_dialogs->Messages().join(u'\n')));
         QCOMPARE(shownPage, 1);
+        // The window's controls wait while the report is made, and come back.
+        QVERIFY(!conditionsEnabled);
+        QVERIFY(pages->isEnabled());
         QVERIFY(!w->Layout());
         // The offscreen platform does not hand the activation back after a modal window.
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
 
         // F7 prints, here to a PDF file.
-        const QString pdf = m_dir.filePath(u"printed.pdf"_s);
+        const QString pdf = PrintedByTheWindow();
         TQRPrinterSettings::SetPrintToPdfFile(pdf);
         PressKey(w, Qt::Key_F7);
         TQRPrinterSettings::SetPrintToPdfFile({});
@@ -204,6 +339,111 @@ private Q_SLOTS:
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5) == "%PDF-");
+    }
+
+    // Dates and warehouses given to a batch run reach the same statement as
+    // the window's: the report reads as the one the clerk printed (userPath),
+    // from flags and from the clerk's condition file; the stored conditions
+    // stay as they were.
+    void batchMatchesTheWindow()
+    {
+        const QString printed = PdfText(PrintedByTheWindow());
+        QVERIFY(printed.contains(u"W01"_s));
+        const QByteArray stored = ReadBytes(ConditionFile(u"DEMO2"_s));
+        QVERIFY(!stored.isEmpty());
+
+        const QString flags = m_dir.filePath(u"flags.pdf"_s);
+        TBatchRun run = RunHost(Batch(u"DEMO2"_s, {u"--date-from"_s, u"113/01/05"_s, u"--date-to"_s, u"1130131"_s,
+                                                    u"--store-from"_s, u"W01"_s, u"--store-to"_s, u"W03"_s,
+                                                    u"--pdf"_s, flags}));
+        QVERIFY2(run.Exit == 0, qPrintable(run.Output));
+        CompareLines(PdfText(flags), printed);
+
+        // The clerk's condition file as it is.
+        const QString conditions = m_dir.filePath(u"conditions.xml"_s);
+        WriteText(conditions, stored);
+        const QString asStored = m_dir.filePath(u"stored.pdf"_s);
+        run = RunHost(Batch(u"DEMO2"_s, {u"--condition"_s, conditions, u"--pdf"_s, asStored}));
+        QVERIFY2(run.Exit == 0, qPrintable(run.Output));
+        CompareLines(PdfText(asStored), printed);
+
+        // With note lines typed by hand instead of a note code.
+        QString xml = QString::fromLatin1(stored);
+        xml.replace(QRegularExpression(u"<mmoNote Property=\"Lines.Strings\"[^>]*/>"_s), QString());
+        xml.replace(QRegularExpression(u"<edtNoteID Property=\"Text\"[^>]*/>"_s),
+                    u"<edtNoteID Property=\"Text\" Value=\"\"/>"_s);
+        QVERIFY(!xml.contains(u"mmoNote"_s));
+        xml.replace(u"</Condition>"_s,
+                    u"<mmoNote Property=\"Lines.Strings\" Value=\"NIGHT RUN&#13;&#10;SECOND LINE\"/></Condition>"_s);
+        WriteText(conditions, xml.toLatin1());
+        const QString fromFile = m_dir.filePath(u"condition.pdf"_s);
+        run = RunHost(Batch(u"DEMO2"_s, {u"--condition"_s, conditions, u"--pdf"_s, fromFile}));
+        QVERIFY2(run.Exit == 0, qPrintable(run.Output));
+        const QString text = PdfText(fromFile);
+        QVERIFY(text.contains(u"NIGHT RUN\nSECOND LINE"_s));
+        QVERIFY(!text.contains(u"本報表僅供公司內部參考"_s));
+
+        // A flag overrides the file.
+        const QString narrower = m_dir.filePath(u"narrower.pdf"_s);
+        run = RunHost(Batch(u"DEMO2"_s, {u"--condition"_s, conditions, u"--store-to"_s, u"W01"_s, u"--pdf"_s,
+                                         narrower}));
+        QVERIFY2(run.Exit == 0, qPrintable(run.Output));
+        QVERIFY(!PdfText(narrower).contains(u"W03"_s));
+        QCOMPARE(ReadBytes(ConditionFile(u"DEMO2"_s)), stored);
+    }
+
+    // Several outputs in one run, and the pages fit the paper.
+    void batchOutputs()
+    {
+        const QString pdf = m_dir.filePath(u"out/DEMO1.pdf"_s);
+        const QString saved = m_dir.filePath(u"out/DEMO1.qrp"_s);
+        const QString pictures = m_dir.filePath(u"out/pages"_s);
+        QDir().mkpath(m_dir.filePath(u"out"_s));
+        const TBatchRun run = RunHost(Batch(u"DEMO1"_s, {u"--no-doc-totals"_s, u"--pdf"_s, pdf, u"--export"_s, saved,
+                                                          u"--pictures"_s, pictures, u"--picture-kind"_s, u"bmp"_s}));
+        QVERIFY2(run.Exit == 0, qPrintable(run.Output));
+        const int pages = PdfPageCount(pdf);
+        QVERIFY(pages > 0);
+        QVERIFY(QFileInfo(saved).size() > 0);
+        QCOMPARE(QDir(pictures).entryList({u"page*.bmp"_s}, QDir::Files).size(), pages);
+        // The demo's margin settings print on A4; the text ends 5 mm inside its edge.
+        QVERIFY2(RightClearanceMM(pdf) >= 5.0, qPrintable(QString::number(RightClearanceMM(pdf))));
+    }
+
+    void batchOnLetterPaper()
+    {
+        // The user's own margin settings, without ZoomToA4, keep the layout's Letter paper.
+        const QString margins = m_install + u"/RPTFORMAT/ADMIN/MarginSettings.ini"_s;
+        const QByteArray saved = ReadBytes(margins);
+        WriteText(margins, "[optkqdrp11]\r\nLeft Margin=10\r\nTop Margin=10\r\nZoomToA4=F\r\n");
+        const QString pdf = m_dir.filePath(u"letter.pdf"_s);
+        const TBatchRun run = RunHost(Batch(u"DEMO1"_s, {u"--pdf"_s, pdf}));
+        WriteText(margins, saved);
+        QVERIFY2(run.Exit == 0, qPrintable(run.Output));
+        QVERIFY2(RightClearanceMM(pdf) >= 5.0, qPrintable(QString::number(RightClearanceMM(pdf))));
+    }
+
+    // A run that fails leaves the old report, and a target that cannot be
+    // written leaves no file.
+    void batchFailures()
+    {
+        const QString pdf = m_dir.filePath(u"kept.pdf"_s);
+        WriteText(pdf, "the report of yesterday");
+        TBatchRun run = RunHost(Batch(u"DEMO1"_s, {u"--date-from"_s, u"20990101"_s, u"--pdf"_s, pdf}));
+        QCOMPARE(run.Exit, 1);
+        QCOMPARE(ReadBytes(pdf), QByteArray("the report of yesterday"));
+        QCOMPARE(QDir(m_dir.path()).entryList({u".kept.pdf*"_s}, QDir::Files | QDir::Hidden), QStringList());
+
+        const QString notAFolder = m_dir.filePath(u"plain-file"_s);
+        WriteText(notAFolder, "x");
+        for (const QStringList &target : {QStringList{u"--export"_s, notAFolder + u"/x.xls"_s},
+                                          QStringList{u"--pdf"_s, notAFolder + u"/x.pdf"_s},
+                                          QStringList{u"--pictures"_s, notAFolder + u"/pages"_s}}) {
+            run = RunHost(Batch(u"DEMO1"_s, target));
+            QVERIFY2(run.Exit == 1, qPrintable(run.Output));
+            QVERIFY2(run.Output.contains(notAFolder), qPrintable(run.Output));
+            QCOMPARE(ReadBytes(notAFolder), QByteArray("x"));
+        }
     }
 };
 

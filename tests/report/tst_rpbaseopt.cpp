@@ -430,11 +430,15 @@ private Q_SLOTS:
         w->Control<TurButtonEdit>(u"edtSigninID")->SetText(u"S01"_s);
         w->Control<TurCheckBox>(u"chkDesign")->SetChecked(true);
         w->Control<TRPComboBox>(u"cboDesign")->SetText(u"Mine"_s);
+        w->Control<TRPMemo>(u"mmoNote")->SetText(u"Note one\r\nNote two"_s);
         w->SaveConditions();
         QFile file(w->ConditionFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray stored = file.readAll();
         QVERIFY2(stored.startsWith("<MOX Version=\"1.00\"><Condition>"), stored.constData());
+        // Note lines typed by hand are kept too.
+        QVERIFY2(stored.contains("<mmoNote Property=\"Lines.Strings\" Value=\"Note one&#13;&#10;Note two\"/>"),
+                 stored.constData());
         QVERIFY(stored.contains("<chkDesign Property=\"checked\" Value=\"True\"/>"));
         QVERIFY(stored.contains("<cboDesign Property=\"text\" Value=\"Mine\"/>"));
         w->close();
@@ -531,6 +535,25 @@ private Q_SLOTS:
         QCOMPARE(w->PrinterName(), QString());
         // Every action stored the conditions first.
         QVERIFY(QFileInfo::exists(w->ConditionFile()));
+    }
+
+    // A print that reaches no printer says so; the printer set-up dialog is
+    // the dialog service's, so scripts answer it.
+    void printerSetupAndNoPrinter()
+    {
+        TTestReportOpt *w = Open(Context());
+        m_dialogs->AnswerPrinter(u"LaserJet 4"_s);
+        w->DoToolbarAction(w->Toolbar(), 16);
+        QCOMPARE(w->PrinterName(), u"LaserJet 4"_s);
+        w->DoToolbarAction(w->Toolbar(), 16); // cancelled: the choice stays
+        QCOMPARE(w->PrinterName(), u"LaserJet 4"_s);
+        QCOMPARE(m_dialogs->Records().last().kind, TDialogRecord::PrinterSetup);
+
+        if (!TQRPrinterSettings::PrinterNames().isEmpty())
+            QSKIP("a printer is installed here");
+        w->DoToolbarAction(w->Toolbar(), 4);
+        QCOMPARE(m_dialogs->Messages(), QStringList{u"沒有安裝印表機，報表無法列印！"_s});
+        QVERIFY(!w->Layout());
     }
 
     void noParameters()
@@ -721,6 +744,9 @@ private Q_SLOTS:
         QCOMPARE(w->CurrentAddtionFile(), Root() + u"modify/TTestLayout_CAddtionInfo.xml"_s);
         style->SetText(QString());
         QCOMPARE(w->StandardFormatFile(), Root() + u"RPTFORMAT/TTestLayout.dat"_s);
+        // Listed ignoring case, and found so.
+        style->SetText(u"lower"_s);
+        QCOMPARE(w->StandardFormatFile(), Root() + u"RPTFORMAT/ttestlayout_lower.DAT"_s);
         // A name never leads out of its folder.
         style->SetText(u"../../etc/x"_s);
         QCOMPARE(w->StandardFormatFile(), Root() + u"RPTFORMAT/TTestLayout_.._.._etc_x.dat"_s);
