@@ -47,27 +47,50 @@ int main(int argc, char *argv[])
     const QCommandLineOption noModules(u"no-modules"_s,
                                        u"Do not copy the program modules found beside moxdemo into BIN."_s);
     parser.addOptions({out, lines, seed, from, days, db, company, noModules});
-    parser.process(app);
+    const auto usageError = [](const QString &why) {
+        Print(stderr, u"moxdemo: "_s + why + u" (see --help)"_s);
+        return 2;
+    };
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(u"help"_s)) {
+        Print(stdout, parser.helpText());
+        return 0;
+    }
+    if (parser.isSet(u"version"_s)) {
+        Print(stdout, u"moxdemo "_s + QCoreApplication::applicationVersion());
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(u"unexpected argument \"%1\""_s.arg(parser.positionalArguments().constFirst()));
 
     TDemoOptions options;
     options.Out = parser.value(out);
-    bool ok = !options.Out.isEmpty();
+    if (options.Out.trimmed().isEmpty())
+        return usageError(u"--out is required"_s);
     bool number = false;
     options.Lines = parser.value(lines).toLongLong(&number);
-    ok = ok && number;
+    if (!number || options.Lines < 0)
+        return usageError(u"--lines \"%1\" is not a number of lines"_s.arg(parser.value(lines)));
     options.Seed = parser.value(seed).toULongLong(&number);
-    ok = ok && number;
+    if (!number)
+        return usageError(u"--seed \"%1\" is not a number"_s.arg(parser.value(seed)));
     options.Days = parser.value(days).toInt(&number);
-    ok = ok && number;
+    if (!number || options.Days < 1)
+        return usageError(u"--days \"%1\" is not a number of days"_s.arg(parser.value(days)));
     options.From = QDate::fromString(parser.value(from), u"yyyyMMdd"_s);
+    if (!options.From.isValid())
+        return usageError(u"--from \"%1\" is not a date yyyymmdd"_s.arg(parser.value(from)));
     options.Database = parser.value(db);
     options.Companies = parser.values(company);
+    for (const QString &id : std::as_const(options.Companies)) {
+        TDemoOptions one;
+        one.Companies = {id};
+        if (DemoInstallation::Companies(one).isEmpty())
+            return usageError(u"--company \"%1\" is not a demo company (DEMO1 or DEMO2)"_s.arg(id));
+    }
     if (!parser.isSet(noModules))
         options.ModulesFrom = QCoreApplication::applicationDirPath();
-    if (!ok) {
-        Print(stderr, u"moxdemo: --out is required and --lines, --seed and --days must be numbers (see --help)"_s);
-        return 2;
-    }
 
     QElapsedTimer timer;
     timer.start();

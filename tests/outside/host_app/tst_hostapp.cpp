@@ -289,6 +289,84 @@ private Q_SLOTS:
         QVERIFY2(run.Output.contains(message), qPrintable(run.Output));
     }
 
+    // What moxhost and moxdemo say about their command lines: usage errors
+    // exit 2 naming the one bad argument, failures 1 with a one-line reason,
+    // and no warnings of Qt's reach the user.
+    void commandLine_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("display");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QString install = u"{install}"_s;
+        const QStringList batch = {u"--install"_s, install, u"--batch"_s, u"--program"_s, u"HOSTTEST"_s};
+        const auto host = [](const char *name, const QStringList &arguments, int exitCode, const QString &message,
+                             bool display = true) {
+            QTest::newRow(name) << u"moxhost"_s << arguments << display << exitCode << message;
+        };
+        host("unknown option", {u"--bogus"_s}, 2, u"moxhost: Unknown option 'bogus'. (see --help)"_s);
+        host("batch without program", {u"--batch"_s}, 2, u"--batch needs --program (see --help)"_s);
+        host("batch option without batch", {u"--date-from"_s, u"20240105"_s}, 2, u"--date-from needs --batch"_s);
+        host("malformed date", batch + QStringList{u"--date-from"_s, u"2024/02/31"_s}, 2,
+             u"--date-from \"2024/02/31\" is no date (20240105 or 2024/01/05) (see --help)"_s);
+        host("ROC date of a western company", batch + QStringList{u"--date-to"_s, u"1130105"_s}, 2,
+             u"--date-to \"1130105\" is no date"_s);
+        host("unknown export format", batch + QStringList{u"--export"_s, u"x.doc"_s}, 2,
+             u"--export x.doc: unknown format \"doc\""_s);
+        host("format without export", batch + QStringList{u"--format"_s, u"xls"_s}, 2, u"--format needs --export"_s);
+        host("unknown picture kind", batch + QStringList{u"--pictures"_s, u"p"_s, u"--picture-kind"_s, u"png"_s}, 2,
+             u"unknown picture kind \"png\""_s);
+        host("missing condition file", batch + QStringList{u"--condition"_s, u"/no/such/cond.xml"_s}, 2,
+             u"the condition file /no/such/cond.xml does not exist"_s);
+        host("missing folder", batch + QStringList{u"--pdf"_s, u"/no/such/dir/x.pdf"_s}, 1,
+             u"the folder /no/such/dir does not exist"_s);
+        host("missing installation", {u"--install"_s, u"/nonexistent"_s, u"--batch"_s, u"--program"_s, u"X"_s}, 1,
+             u"moxhost: the installation folder /nonexistent does not exist"_s);
+        host("no display", {u"--install"_s, install}, 1, u"moxhost: there is no display"_s, false);
+        const auto demo = [](const char *name, const QStringList &arguments, int exitCode, const QString &message) {
+            QTest::newRow(name) << u"moxdemo"_s << arguments << true << exitCode << message;
+        };
+        demo("demo: unknown option", {u"--bogus"_s}, 2, u"moxdemo: Unknown option 'bogus'. (see --help)"_s);
+        demo("demo: no folder", {}, 2, u"moxdemo: --out is required (see --help)"_s);
+        demo("demo: lines", {u"--out"_s, u"{new}"_s, u"--lines"_s, u"many"_s}, 2,
+             u"moxdemo: --lines \"many\" is not a number of lines (see --help)"_s);
+        demo("demo: date", {u"--out"_s, u"{new}"_s, u"--from"_s, u"2024-01-01"_s}, 2,
+             u"moxdemo: --from \"2024-01-01\" is not a date yyyymmdd (see --help)"_s);
+        demo("demo: company", {u"--out"_s, u"{new}"_s, u"--company"_s, u"DEMO9"_s}, 2,
+             u"moxdemo: --company \"DEMO9\" is not a demo company (DEMO1 or DEMO2) (see --help)"_s);
+        demo("demo: no server", {u"--out"_s, u"{new}"_s, u"--db"_s, u"postgresql://nobody@127.0.0.1:1/none"_s}, 1,
+             u"moxdemo: "_s);
+    }
+    void commandLine()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, display);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const QString fresh = m_dir.filePath(u"fresh-installation"_s);
+        arguments.replaceInStrings(u"{install}"_s, m_sqliteInstall).replaceInStrings(u"{new}"_s, fresh);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"XDG_RUNTIME_DIR"_s);
+        if (!display) {
+            env.remove(u"QT_QPA_PLATFORM"_s);
+            env.remove(u"DISPLAY"_s);
+            env.remove(u"WAYLAND_DISPLAY"_s);
+        }
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(qEnvironmentVariable("MOX_BUILD_DIR") + u"/bin/"_s + program, arguments);
+        QVERIFY(p.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(p.readAll());
+        QCOMPARE(p.exitCode(), exitCode);
+        QVERIFY2(output.contains(message), qPrintable(output));
+        QVERIFY2(!output.contains(u"XDG_RUNTIME_DIR"_s) && !output.contains(u"QPainter"_s), qPrintable(output));
+        // A failed moxdemo leaves no half-made installation.
+        QVERIFY(!QFileInfo::exists(fresh));
+    }
+
     void noPdfIsAFailure()
     {
         const TRun run = Run(m_sqliteInstall, {u"--program"_s, u"HOSTTEST"_s, u"--pdf"_s, m_dir.filePath(u"none.pdf"_s)});
