@@ -19,7 +19,6 @@
 #include "platform/core/Font.h"
 #include "platform/os/Files.h"
 #include "platform/reports/QRCtrls.h"
-#include "platform/reports/QRExportSavedReport.h"
 #include "platform/reports/QRPage.h"
 #include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
@@ -114,15 +113,6 @@ private:
     QList<QPointer<QWidget>> m_controls;
 };
 
-// The wait cursor while the host answers: its contract has no way to cancel a query.
-class TBusyCursor
-{
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
 
 } // namespace
 
@@ -539,44 +529,6 @@ void TRPBaseOpt::AppendConditionItem(const QString &Item)
     QStringList items = CondStore->Items();
     items.append(Item);
     CondStore->SetItems(items);
-}
-
-void TRPBaseOpt::ApplyParentParams(const QStringList &, const QStringList &, const QStringList &)
-{
-    // A batch run's condition file stands for the conditions a clerk saved,
-    // the sign-off and note texts included.
-    const QString conditions = ContextText(TurDecoder::Recive, RPBaseOptF::BatchConditionKey());
-    if (conditions.isEmpty())
-        return;
-    if (!FileExists(conditions))
-        throw Exception(conditions + u": the condition file does not exist"_s);
-    AppendConditionItem(u"edtSignin.Text"_s);
-    AppendConditionItem(u"mmoNote.Lines.Strings"_s);
-    CondStore->LoadConditionFile(PlatformPath(conditions));
-}
-
-void TRPBaseOpt::RunAutoOutputs()
-{
-    const QString print = ContextText(TurDecoder::Recive, RPBaseOptF::BatchPrintKey());
-    const QString exportFile = ContextText(TurDecoder::Recive, RPBaseOptF::BatchExportKey());
-    const QString pictures = ContextText(TurDecoder::Recive, RPBaseOptF::BatchPicturesKey());
-    // Opened to print at once by a program that names no outputs: it prints.
-    if (print.isEmpty() && exportFile.isEmpty() && pictures.isEmpty()) {
-        PrintReport(false);
-        return;
-    }
-    if (print == u"T")
-        PrintReport(false);
-    if (!exportFile.isEmpty()) {
-        const int kind = ContextText(TurDecoder::Recive, RPBaseOptF::BatchExportKindKey()).toInt();
-        if (!ExportReportTo(exportFile, kind))
-            throw Exception(exportFile + u": the report could not be exported"_s);
-    }
-    if (!pictures.isEmpty()) {
-        const int format = ContextText(TurDecoder::Recive, RPBaseOptF::BatchPictureKindKey()).toInt();
-        if (!ConvertToPicturesAt(pictures, format))
-            throw Exception(pictures + u": the pages could not be converted to pictures"_s);
-    }
 }
 
 void TRPBaseOpt::GetStyleName(QString &Name) const
@@ -996,11 +948,8 @@ bool TRPBaseOpt::BuildReport()
     ApplyMarginSettings();
     FLayout->LoadSettings();
     FLayout->SetPrinterName(FPrinterName);
-    {
-        const TBusyCursor busy;
-        if (!RunLayoutQuery(params))
-            return false;
-    }
+    if (!RunLayoutQuery(params))
+        return false;
     if (FLayout->urADODataSet1()->IsEmpty()) {
         Radical::ShowMessageByID(this, u"120001001"_s, {}, MB_OK | MB_ICONEXCLAMATION);
         return false;
@@ -1118,34 +1067,6 @@ void TRPBaseOpt::ExportReport(int Kind)
     ExportReportTo(file, Kind);
 }
 
-bool TRPBaseOpt::ExportReportTo(const QString &FileName, int Kind)
-{
-    if (Kind == ekSavedReport)
-        return SaveReportTo(FileName);
-    if (!BuildReport())
-        return false;
-    const bool exported = FLayout->ExportToFile(FileName, Kind);
-    FLayout.reset();
-    return exported;
-}
-
-bool TRPBaseOpt::SaveReportTo(const QString &FileName)
-{
-    // The pages the preview would save.
-    if (!BuildReport())
-        return false;
-    bool saved = false;
-    {
-        const TRPStateScope state(*FLayout, TRPBaseFmt::stPreviewing);
-        if (FLayout->PreparePages()) {
-            if (const TQRPrinter *pages = FLayout->QuickRep1()->QRPrinter())
-                saved = TQRSavedReportFilter(PlatformPath(FileName)).Export(pages->Document());
-        }
-    }
-    FLayout.reset();
-    return saved;
-}
-
 void TRPBaseOpt::ConvertToPictures()
 {
     if (RefuseEmptyCustomFormat(u"請選擇要輸出圖檔的自訂格式"_s))
@@ -1161,17 +1082,6 @@ void TRPBaseOpt::ConvertToPictures()
     // The chosen file type, not the name typed, gives the format.
     const int format = std::clamp(filterIndex - 1, int(pfBMP), int(pfGIF));
     ConvertToPicturesAt(RPBaseOptF::WithoutExtension(file), format);
-}
-
-bool TRPBaseOpt::ConvertToPicturesAt(const QString &BaseName, int Format)
-{
-    if (!BuildReport())
-        return false;
-    if (FLayout->PrintTotalCount())
-        PrepareReport();
-    const bool converted = FLayout->ConvertToPictures(BaseName, Format);
-    FLayout.reset();
-    return converted;
 }
 
 bool TRPBaseOpt::SendReport(int Kind)
@@ -1240,36 +1150,6 @@ namespace RPBaseOptF {
 QString ShowPrinterSetupName()
 {
     return u"ShowPrinterSetup"_s;
-}
-
-QString BatchConditionKey()
-{
-    return u"_BatchCondition"_s;
-}
-
-QString BatchPrintKey()
-{
-    return u"_BatchPrint"_s;
-}
-
-QString BatchExportKey()
-{
-    return u"_BatchExport"_s;
-}
-
-QString BatchExportKindKey()
-{
-    return u"_BatchExportKind"_s;
-}
-
-QString BatchPicturesKey()
-{
-    return u"_BatchPictures"_s;
-}
-
-QString BatchPictureKindKey()
-{
-    return u"_BatchPictureKind"_s;
 }
 
 QString StyleFilePart(const QString &StyleName)

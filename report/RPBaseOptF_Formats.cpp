@@ -18,6 +18,7 @@
 #include "platform/os/Files.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -38,6 +39,16 @@ bool FileExists(const QString &path)
 {
     return Files::fileExists(PlatformPath(path));
 }
+
+// The wait cursor while the host answers: its contract has no way to cancel a query.
+class TBusyCursor
+{
+public:
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor &) = delete;
+    TBusyCursor &operator=(const TBusyCursor &) = delete;
+};
 
 // Characters a format name may not hold: they would take its files out of
 // their folder or are not allowed in file names elsewhere.
@@ -317,7 +328,12 @@ void TRPBaseOpt::ReportFormatError()
 bool TRPBaseOpt::RunLayoutQuery(QVariant &Params)
 {
     const bool ownSQL = !FLayout->AddedSQL().isEmpty();
-    if (!FLayout->RunQuery(Params)) {
+    bool answered = false;
+    {
+        const TBusyCursor busy;
+        answered = FLayout->RunQuery(Params);
+    }
+    if (!answered) {
         // The layout's own statement fails silently; a format's own SQL was
         // typed by a user, who is told.
         if (ownSQL)

@@ -1,0 +1,137 @@
+// The options window's outputs without a person: a window opened by a
+// program to print at once (a batch run of the host) applies the calling
+// program's condition file and produces the outputs its parameter block names.
+
+#include "report/RPBaseOptF.h"
+
+#include "conditions/urConditionStorage.h"
+#include "host/urDecoder.h"
+#include "report/RPBaseFmtF.h"
+
+#include "platform/core/Exception.h"
+#include "platform/os/Files.h"
+#include "platform/reports/QRExportSavedReport.h"
+#include "platform/reports/QRPrinter.h"
+#include "platform/reports/QuickRep.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString PlatformPath(const QString &path)
+{
+    return Files::toPlatformPath(path);
+}
+
+} // namespace
+
+void TRPBaseOpt::ApplyParentParams(const QStringList &, const QStringList &, const QStringList &)
+{
+    // A batch run's condition file stands for the conditions a clerk saved,
+    // the sign-off and note texts included.
+    const QString conditions = ContextText(TurDecoder::Recive, RPBaseOptF::BatchConditionKey());
+    if (conditions.isEmpty())
+        return;
+    if (!Files::fileExists(PlatformPath(conditions)))
+        throw Exception(conditions + u": the condition file does not exist"_s);
+    AppendConditionItem(u"edtSignin.Text"_s);
+    AppendConditionItem(u"mmoNote.Lines.Strings"_s);
+    CondStore->LoadConditionFile(PlatformPath(conditions));
+}
+
+void TRPBaseOpt::RunAutoOutputs()
+{
+    const QString print = ContextText(TurDecoder::Recive, RPBaseOptF::BatchPrintKey());
+    const QString exportFile = ContextText(TurDecoder::Recive, RPBaseOptF::BatchExportKey());
+    const QString pictures = ContextText(TurDecoder::Recive, RPBaseOptF::BatchPicturesKey());
+    // Opened to print at once by a program that names no outputs: it prints.
+    if (print.isEmpty() && exportFile.isEmpty() && pictures.isEmpty()) {
+        PrintReport(false);
+        return;
+    }
+    if (print == u"T")
+        PrintReport(false);
+    if (!exportFile.isEmpty()) {
+        const int kind = ContextText(TurDecoder::Recive, RPBaseOptF::BatchExportKindKey()).toInt();
+        if (!ExportReportTo(exportFile, kind))
+            throw Exception(exportFile + u": the report could not be exported"_s);
+    }
+    if (!pictures.isEmpty()) {
+        const int format = ContextText(TurDecoder::Recive, RPBaseOptF::BatchPictureKindKey()).toInt();
+        if (!ConvertToPicturesAt(pictures, format))
+            throw Exception(pictures + u": the pages could not be converted to pictures"_s);
+    }
+}
+
+bool TRPBaseOpt::ExportReportTo(const QString &FileName, int Kind)
+{
+    if (Kind == ekSavedReport)
+        return SaveReportTo(FileName);
+    if (!BuildReport())
+        return false;
+    const bool exported = FLayout->ExportToFile(FileName, Kind);
+    FLayout.reset();
+    return exported;
+}
+
+bool TRPBaseOpt::SaveReportTo(const QString &FileName)
+{
+    // The pages the preview would save.
+    if (!BuildReport())
+        return false;
+    bool saved = false;
+    {
+        const TRPStateScope state(*FLayout, TRPBaseFmt::stPreviewing);
+        if (FLayout->PreparePages()) {
+            if (const TQRPrinter *pages = FLayout->QuickRep1()->QRPrinter())
+                saved = TQRSavedReportFilter(PlatformPath(FileName)).Export(pages->Document());
+        }
+    }
+    FLayout.reset();
+    return saved;
+}
+
+bool TRPBaseOpt::ConvertToPicturesAt(const QString &BaseName, int Format)
+{
+    if (!BuildReport())
+        return false;
+    if (FLayout->PrintTotalCount())
+        PrepareReport();
+    const bool converted = FLayout->ConvertToPictures(BaseName, Format);
+    FLayout.reset();
+    return converted;
+}
+
+namespace RPBaseOptF {
+
+QString BatchConditionKey()
+{
+    return u"_BatchCondition"_s;
+}
+
+QString BatchPrintKey()
+{
+    return u"_BatchPrint"_s;
+}
+
+QString BatchExportKey()
+{
+    return u"_BatchExport"_s;
+}
+
+QString BatchExportKindKey()
+{
+    return u"_BatchExportKind"_s;
+}
+
+QString BatchPicturesKey()
+{
+    return u"_BatchPictures"_s;
+}
+
+QString BatchPictureKindKey()
+{
+    return u"_BatchPictureKind"_s;
+}
+
+} // namespace RPBaseOptF
