@@ -13,6 +13,7 @@
 #include "platform/core/Font.h"
 #include "platform/core/MethodTable.h"
 #include "platform/data/DisplayFormat.h"
+#include "platform/data/Field.h"
 #include "platform/os/Big5.h"
 #include "platform/reports/QRBands.h"
 #include "platform/reports/QRClasses.h"
@@ -244,17 +245,27 @@ QString TRPBaseFmt::DesignFieldListSQL() const
     return FSelectPart + FFromPart + FJoinPart + where + FGroupPart + FOrderPart;
 }
 
-QStringList TRPBaseFmt::MissingDataFields() const
+QStringList TRPBaseFmt::MissingColumns()
 {
     QStringList missing;
-    if (!FurADODataSet1->Active())
+    if (FAddedSQL.isEmpty() || !FurADODataSet1->Active())
         return missing;
+    const auto need = [&](const QString &name) {
+        if (!name.isEmpty() && !FurADODataSet1->FindField(name) && !missing.contains(name, Qt::CaseInsensitive))
+            missing.append(name);
+    };
+    // The columns of the layout's own statement, without rows.
+    const QString where = FWherePart.trimmed().isEmpty() ? u" "_s : u" where 1 = 0 "_s;
+    const std::unique_ptr<TurADODataSet> own = OpenQuery(
+        ApplyPlaceholders(FSelectPart + FFromPart + FJoinPart + where + FGroupPart + FOrderPart), 0);
+    if (own->Active()) {
+        for (const TField *field : own->FieldList())
+            need(field->FieldName());
+    }
     for (const TComponent *component : ComponentList()) {
         const auto *text = qobject_cast<const TQRDBText *>(component->Self());
-        if (!text || text->DataField().isEmpty() || text->DataSet() != FurADODataSet1)
-            continue;
-        if (!FurADODataSet1->FindField(text->DataField()) && !missing.contains(text->DataField(), Qt::CaseInsensitive))
-            missing.append(text->DataField());
+        if (text && text->DataSet() == FurADODataSet1)
+            need(text->DataField());
     }
     return missing;
 }

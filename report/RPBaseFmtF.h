@@ -271,9 +271,10 @@ public:
     /// The statement whose columns the designer lists: the format's own SQL,
     /// else the layout's parts with " where 1 = 0 " for a where part.
     QString DesignFieldListSQL() const;
-    /// The data fields of the layout's data texts that the opened answer
-    /// lacks (a format's own SQL that returns too few columns).
-    QStringList MissingDataFields() const;
+    /// With a format's own SQL: the columns that its opened answer lacks of
+    /// those the layout's own statement returns (asked for without rows) and
+    /// of its data texts' fields. Empty without an own SQL.
+    QStringList MissingColumns();
     QString FromCond() const { return FFromCond; }
     QString WhereCond() const { return FWhereCond; }
     /// Why the current format's added information (read at creation) or

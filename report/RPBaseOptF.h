@@ -180,7 +180,8 @@ public:
     /// (Fields empty, SQLError() saying why) when refused or failing.
     bool GetFieldList(const QString &SQL, QString &Fields);
     /// The SQL tester: the host's answer to the statement, sent read-only.
-    /// False for an empty or refused text, an error, or an answer "FALSE" or "0".
+    /// False for an empty or refused text, an error, no answer, or an answer
+    /// "FALSE" (any case) or "0".
     bool TestSQL(const QString &SQL, QString &Answer);
     /// Why the last GetFieldList or TestSQL failed; empty after a success.
     QString SQLError() const { return FSQLError; }

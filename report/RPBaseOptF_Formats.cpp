@@ -303,7 +303,9 @@ bool TRPBaseOpt::TestSQL(const QString &SQL, QString &Answer)
         Answer.clear();
         return false;
     }
-    if ((Answer.size() < 5 && Answer.compare(u"FALSE"_s, Qt::CaseInsensitive) == 0) || Answer == u"0"_s) {
+    // The host's failure answer "FALSE" has five characters: it counts as a
+    // failure too, and so does no answer at all.
+    if (Answer.trimmed().compare(u"FALSE"_s, Qt::CaseInsensitive) == 0 || Answer == u"0"_s || Answer.isEmpty()) {
         FSQLError = u"SQL 執行失敗。"_s;
         return false;
     }
@@ -340,8 +342,8 @@ bool TRPBaseOpt::RunLayoutQuery(QVariant &Params)
             Dialogs::MessageBox(u"自訂格式的 SQL 執行失敗,請在格式設計中修改。"_s, Caption(), MB_OK | MB_ICONWARNING);
         return false;
     }
-    const QStringList missing = FLayout->MissingDataFields();
-    if (ownSQL && !missing.isEmpty()) {
+    const QStringList missing = FLayout->MissingColumns();
+    if (!missing.isEmpty()) {
         Dialogs::MessageBox(u"自訂格式的 SQL 缺少報表需要的欄位: "_s + missing.join(u", "_s), Caption(),
                             MB_OK | MB_ICONWARNING);
         return false;
