@@ -23,6 +23,8 @@ void THostLog::Add(TSeverity severity, const QString &text)
     else if (severity == Warning)
         m_warnings.append(text);
     if (m_echo) {
+        if (m_beforeEcho)
+            m_beforeEcho();
         const QByteArray line = (u"moxhost: "_s + Format(severity, text) + u'\n').toLocal8Bit();
         std::fputs(line.constData(), stderr);
         std::fflush(stderr);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 /// What the host has to tell about its work: notes, warnings (a failed
 /// statement, an unanswered scripted form) and errors (a malformed packet, an
 /// unknown request, a program that cannot be loaded, an exception of a
@@ -26,6 +28,8 @@ public:
 
     /// Prints every entry to standard error as it is added.
     void SetEcho(bool echo) { m_echo = echo; }
+    /// Called before an entry is printed (a progress line on a terminal makes room).
+    void SetBeforeEcho(std::function<void()> beforeEcho) { m_beforeEcho = std::move(beforeEcho); }
     int ErrorCount() const { return m_errors.size(); }
     QStringList Errors() const { return m_errors; }
     QStringList Warnings() const { return m_warnings; }
@@ -39,6 +43,7 @@ Q_SIGNALS:
 
 private:
     bool m_echo = false;
+    std::function<void()> m_beforeEcho;
     QStringList m_errors;
     QStringList m_warnings;
 };

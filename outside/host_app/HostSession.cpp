@@ -9,6 +9,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Exception.h"
 #include "platform/os/Files.h"
+#include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
 
@@ -16,9 +17,63 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 
+#include <cstdio>
+
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
+
+// The progress of a batch run on its terminal: one line, rewritten in place,
+// that makes room for the log's lines. Nothing when standard error is no terminal.
+class TTerminalProgress
+{
+public:
+    explicit TTerminalProgress(THostLog &log) : m_log(log), m_enabled(isatty(fileno(stderr)) != 0)
+    {
+        if (!m_enabled)
+            return;
+        m_log.SetBeforeEcho([this] { Clear(); });
+        TQRPrinter::SetProgressObserver([this](const QString &title, int percent, int pages) {
+            Show(u"%1: preparing pages %2% (%3 pages)"_s.arg(title).arg(percent).arg(pages));
+        });
+    }
+    ~TTerminalProgress()
+    {
+        if (!m_enabled)
+            return;
+        Clear();
+        TQRPrinter::SetProgressObserver({});
+        m_log.SetBeforeEcho({});
+    }
+    TTerminalProgress(const TTerminalProgress &) = delete;
+    TTerminalProgress &operator=(const TTerminalProgress &) = delete;
+
+    void Show(const QString &text)
+    {
+        if (!m_enabled)
+            return;
+        const QByteArray line = "\r\x1b[K" + text.toLocal8Bit();
+        std::fputs(line.constData(), stderr);
+        std::fflush(stderr);
+        m_open = true;
+    }
+    void Clear()
+    {
+        if (!m_open)
+            return;
+        std::fputs("\r\x1b[K", stderr);
+        std::fflush(stderr);
+        m_open = false;
+    }
+
+private:
+    THostLog &m_log;
+    bool m_enabled;
+    bool m_open = false;
+};
 
 THostSession::THostSession(const THostOptions &options, QObject *parent)
     : QObject(parent), m_options(options),
@@ -97,7 +152,11 @@ bool THostSession::Start(QString *error)
 void THostSession::LoadData(QObject *Sender, int Kind, const QString &Request, QString &Result)
 {
     Q_UNUSED(Sender);
+    if (m_progress && Kind == HostEvents::rkSql)
+        m_progress->Show(u"%1: waiting for the database"_s.arg(m_options.Program));
     Result = m_requests ? m_requests->Answer(Kind, Request) : QString();
+    if (m_progress)
+        m_progress->Clear();
 }
 
 void THostSession::LoadForm(const QString &FormName, QObject *Sender, QString &Result, const QString &Params,
@@ -248,6 +307,9 @@ int THostSession::RunBatch()
         TQRPrinterSettings::SetPrintToPdfFile(pdf->TempName());
     }
     const qsizetype errorsBefore = m_log.ErrorCount();
+    TTerminalProgress progress(m_log);
+    m_progress = &progress;
+    const auto forget = qScopeGuard([this] { m_progress = nullptr; });
     bool opened = false;
     m_runner->Open(m_options.Program, m_mainForm.get(), 3, *params, &opened);
     // Windows free themselves later; let that happen before reporting.
@@ -261,8 +323,15 @@ int THostSession::RunBatch()
         if (record.kind == TDialogRecord::Message)
             m_log.AddNote(u"message: %1"_s.arg(record.text));
     }
-    if (script->UnansweredCount() > 0)
-        m_log.AddWarning(u"%1 dialog(s) were not answered by the dialog script"_s.arg(script->UnansweredCount()));
+    // Without a script, only the dialogs that asked something went unanswered.
+    int unanswered = script->UnansweredCount();
+    if (m_options.DialogScript.isEmpty()) {
+        unanswered = int(std::count_if(script->Records().cbegin(), script->Records().cend(), [](const TDialogRecord &r) {
+            return r.kind != TDialogRecord::Message || (r.flags & 0x0F) != MB_OK;
+        }));
+    }
+    if (unanswered > 0)
+        m_log.AddWarning(u"%1 dialog(s) were not answered by the dialog script"_s.arg(unanswered));
     Dialogs::SetService(std::move(previous));
 
     bool ok = opened && m_log.ErrorCount() == errorsBefore;

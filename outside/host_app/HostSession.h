@@ -18,6 +18,7 @@ class TMainForm;
 class THostForms;
 class THostRequests;
 class TProgramRunner;
+class TTerminalProgress;
 
 /// One run of the host: the installation, the company database, the main
 /// form with its three events bound to the host's answers, and the programs
@@ -74,4 +75,5 @@ private:
     // goes first, the runner with the modules after it.
     std::unique_ptr<TProgramRunner> m_runner;
     std::unique_ptr<TMainForm> m_mainForm;
+    TTerminalProgress *m_progress = nullptr; ///< a batch run's terminal line, while it runs
 };

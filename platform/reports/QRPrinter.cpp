@@ -152,6 +152,21 @@ TQRDocument &TQRPrinter::BeginPreparation(TQRDocument &&document)
     return m_document;
 }
 
+namespace {
+
+TQRPrinter::TProgressObserver &ProgressObserver()
+{
+    static TQRPrinter::TProgressObserver observer;
+    return observer;
+}
+
+} // namespace
+
+void TQRPrinter::SetProgressObserver(TProgressObserver observer)
+{
+    ProgressObserver() = std::move(observer);
+}
+
 void TQRPrinter::SetProgress(int percent)
 {
     percent = std::clamp(percent, 0, 100);
@@ -159,6 +174,8 @@ void TQRPrinter::SetProgress(int percent)
         return;
     m_progress = percent;
     Q_EMIT ProgressChanged(percent);
+    if (const TProgressObserver &observer = ProgressObserver())
+        observer(m_document.Title(), percent, PageCount());
 }
 
 void TQRPrinter::PageFinished()

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
@@ -62,6 +64,11 @@ public:
     TQRDocument &BeginPreparation(TQRDocument &&document);
     TQRDocument &PreparationDocument() { return m_document; }
     void SetProgress(int percent);
+    /// A process-wide watcher of every preparation's progress (the document's
+    /// title, the share of records done, the pages so far): a batch run shows
+    /// it on its terminal. Empty: none.
+    using TProgressObserver = std::function<void(const QString &title, int percent, int pageCount)>;
+    static void SetProgressObserver(TProgressObserver observer);
     /// Announces a finished page (PageAvailable).
     void PageFinished();
     void EndPreparation();

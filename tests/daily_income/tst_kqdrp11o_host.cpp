@@ -397,6 +397,7 @@ private Q_SLOTS:
     {
         const QString pdf = m_dir.filePath(u"out/DEMO1.pdf"_s);
         const QString saved = m_dir.filePath(u"out/DEMO1.qrp"_s);
+        const QString xls = m_dir.filePath(u"out/DEMO1-sheet"_s);
         const QString pictures = m_dir.filePath(u"out/pages"_s);
         QDir().mkpath(m_dir.filePath(u"out"_s));
         const TBatchRun run = RunHost(Batch(u"DEMO1"_s, {u"--no-doc-totals"_s, u"--pdf"_s, pdf, u"--export"_s, saved,
@@ -405,6 +406,11 @@ private Q_SLOTS:
         const int pages = PdfPageCount(pdf);
         QVERIFY(pages > 0);
         QVERIFY(QFileInfo(saved).size() > 0);
+        // --format forces the export's kind whatever the name says.
+        const TBatchRun sheet = RunHost(Batch(u"DEMO1"_s, {u"--export"_s, xls, u"--format"_s, u"xls"_s}));
+        QVERIFY2(sheet.Exit == 0, qPrintable(sheet.Output));
+        QVERIFY(ReadBytes(xls).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")) || ReadBytes(xls).startsWith("\x09\x08"));
+        QVERIFY2(!sheet.Output.contains(u"not answered"_s), qPrintable(sheet.Output));
         QCOMPARE(QDir(pictures).entryList({u"page*.bmp"_s}, QDir::Files).size(), pages);
         // The demo's margin settings print on A4; the text ends 5 mm inside its edge.
         QVERIFY2(RightClearanceMM(pdf) >= 5.0, qPrintable(QString::number(RightClearanceMM(pdf))));
@@ -433,6 +439,14 @@ private Q_SLOTS:
         QCOMPARE(run.Exit, 1);
         QCOMPARE(ReadBytes(pdf), QByteArray("the report of yesterday"));
         QCOMPARE(QDir(m_dir.path()).entryList({u".kept.pdf*"_s}, QDir::Files | QDir::Hidden), QStringList());
+
+        // Without an output it prints on the default printer, which a machine may lack.
+        if (TQRPrinterSettings::PrinterNames().isEmpty()) {
+            run = RunHost(Batch(u"DEMO1"_s, {}));
+            QCOMPARE(run.Exit, 1);
+            QVERIFY2(run.Output.contains(u"no printer is installed: name an output with --pdf, --export or --pictures"_s),
+                     qPrintable(run.Output));
+        }
 
         const QString notAFolder = m_dir.filePath(u"plain-file"_s);
         WriteText(notAFolder, "x");
