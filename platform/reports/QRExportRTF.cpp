@@ -1,6 +1,7 @@
 #include "platform/reports/QRExportRTF.h"
 
 #include "platform/reports/QRDocument.h"
+#include "platform/reports/QRExportGrid.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -132,13 +133,18 @@ public:
         const bool landscape = m_document.Landscape() || page.width() > page.height();
 
         m_rtf += u"{\\rtf1\\ansi\\ansicpg950\\deff0\\uc1\n{\\fonttbl\n"_s;
+        // A font by the family the pages were set in, the report's own name
+        // as the alternative: a reader that has the family sets the texts
+        // in the widths their frames were made for (a substitute for the
+        // report's name is often wider, and texts then run into each other).
         for (int f = 0; f < m_document.Fonts().size(); ++f) {
             const TQRFontEntry &font = m_document.Fonts().at(f);
             const int charset = font.Charset >= 0 && font.Charset <= 255 ? font.Charset : 0;
-            m_rtf += u"{\\f%1\\fnil\\fcharset%2 "_s.arg(f).arg(charset) + RtfText(font.Name);
             const QString installed = font.Font.family();
-            if (!installed.isEmpty() && installed != font.Name)
-                m_rtf += u"{\\*\\falt "_s + RtfText(installed) + u'}';
+            const QString name = installed.isEmpty() ? font.Name : installed;
+            m_rtf += u"{\\f%1\\fnil\\fcharset%2 "_s.arg(f).arg(charset) + RtfText(name);
+            if (!font.Name.isEmpty() && font.Name != name)
+                m_rtf += u"{\\*\\falt "_s + RtfText(font.Name) + u'}';
             m_rtf += u";}\n"_s;
         }
         if (m_document.Fonts().isEmpty())
@@ -179,9 +185,33 @@ private:
         return index;
     }
 
+    // The free room beside each text of a page: half the gap to the next
+    // text of its line on either side (the neighbour may grow into the
+    // other half), or all of it to the paper's edge. A reader draws frames
+    // opaque: a frame grown over its neighbour would hide that one's text.
+    void MeasureRoom(const TQRPreparedPage &page)
+    {
+        m_room.clear();
+        const double tolerance = QRExportGrid::PositionTolerance(m_document);
+        const double paperWidth = m_document.PageSize().width();
+        for (const QRExportGrid::TTextLine &line : QRExportGrid::TextLines(page, tolerance)) {
+            double reached = -1; // the right edge of the texts so far; none yet
+            for (qsizetype i = 0; i < line.Items.size(); ++i) {
+                const QRectF r = line.Items.at(i)->Rect().normalized();
+                const double left = reached < 0 ? r.left() : (r.left() - reached) / 2;
+                const double right = i + 1 < line.Items.size()
+                    ? (line.Items.at(i + 1)->Rect().normalized().left() - r.right()) / 2
+                    : paperWidth - r.right();
+                m_room.insert(line.Items.at(i), {std::max(0.0, left), std::max(0.0, right)});
+                reached = std::max(reached, r.right());
+            }
+        }
+    }
+
     void WritePage(const TQRPreparedPage &page)
     {
         m_shapes.clear();
+        MeasureRoom(page);
         for (const TQRPageItem &item : page.Items) {
             switch (item.Kind) {
             case TQRItemKind::Text:
@@ -240,20 +270,24 @@ private:
         if (item.Font < m_document.Fonts().size())
             fontSize = m_document.Fonts().at(item.Font).SizePoints;
         if (!item.HasFlag(ifWordWrap)) {
-            // Room to grow on the side the text grows to: a reader without
-            // the report's font sets the text in a wider one.
-            const double spare = std::max({fontSize * 2, r.width() * 0.2, WidestWidth(item.Text, fontSize) - r.width()});
+            // Room to grow on the side the text grows to, as far as it is
+            // free: a reader without the report's font sets the text in a
+            // wider one, and a frame too narrow for it wraps the text.
+            const double spare = std::max(fontSize * 2, WidestWidth(item.Text, fontSize) - r.width());
+            const TRoom room = m_room.value(&item);
+            constexpr double Gap = 0.5;
+            auto grow = [spare](double free) { return std::clamp(free - Gap, 0.0, spare); };
             double growLeft = 0;
             double growRight = 0;
             switch (item.Alignment) {
             case TQRItemAlignment::Left:
-                growRight = spare;
+                growRight = grow(room.Right);
                 break;
             case TQRItemAlignment::Right:
-                growLeft = spare;
+                growLeft = grow(room.Left);
                 break;
             case TQRItemAlignment::Center:
-                growLeft = growRight = spare / 2;
+                growLeft = growRight = std::min(grow(room.Left), grow(room.Right));
                 break;
             }
             r.setLeft(std::max(0.0, r.left() - growLeft));
@@ -274,7 +308,9 @@ private:
         format += u"\\sb0\\sa0"_s;
         if (item.Font < m_document.Fonts().size()) {
             const TQRFontEntry &font = m_document.Fonts().at(item.Font);
-            format += u"\\f%1\\fs%2"_s.arg(item.Font).arg(std::max(1, int(std::lround(font.SizePoints * 2))));
+            // The font for Chinese text too, which a reader otherwise sets in its own.
+            format += u"\\f%1\\af%1\\dbch\\af%1\\loch\\f%1\\fs%2"_s.arg(item.Font)
+                          .arg(std::max(1, int(std::lround(font.SizePoints * 2))));
             if (font.Style.testFlag(TFont::fsBold))
                 format += u"\\b"_s;
             if (font.Style.testFlag(TFont::fsItalic))
@@ -377,7 +413,14 @@ private:
         m_shapes += u"}}"_s;
     }
 
+    struct TRoom
+    {
+        double Left = 0;
+        double Right = 0;
+    };
+
     const TQRDocument &m_document;
+    QHash<const TQRPageItem *, TRoom> m_room; // of the page being written
     QString m_rtf;
     QString m_shapes;
     int m_shapeId = 0;
