@@ -1,11 +1,7 @@
 #pragma once
 
 #include "ReportFixture.h"
-
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
+#include "tests/support/ExternalReaders.h"
 
 // A landscape A4 report of a few pages for the export tests: a Chinese title
 // in 細明體 (18 pt, bold, centred), column captions, a detail line of a
@@ -98,68 +94,3 @@ struct TExportLayout : TReportFixture
         return sum;
     }
 };
-
-namespace ExportTest {
-
-// Where the tests keep what they exported, for a person to look at.
-inline QString ArtefactDir()
-{
-    const QString build = qEnvironmentVariable("MOX_BUILD_DIR", QDir::tempPath());
-    const QString dir = build + QStringLiteral("/tests/artefacts");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-inline QString Artefact(const QString &name)
-{
-    return ArtefactDir() + u'/' + name;
-}
-
-struct TRun
-{
-    bool Ok = false;   // started, finished in time, exit code 0
-    QString Out;
-    QString Err;
-};
-
-inline TRun Run(const QString &program, const QStringList &args, int timeoutMs = 120000,
-                const QString &workingDir = QString())
-{
-    QProcess process;
-    if (!workingDir.isEmpty())
-        process.setWorkingDirectory(workingDir);
-    process.start(program, args);
-    TRun run;
-    const bool finished = process.waitForStarted(10000) && process.waitForFinished(timeoutMs);
-    if (!finished) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    run.Ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-// A Python 3 that can import the module; empty when there is none.
-inline QString PythonWith(const QString &module)
-{
-    QStringList candidates;
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (!onPath.isEmpty())
-        candidates.append(onPath);
-    candidates.append(QStringLiteral("/usr/bin/python3"));
-    for (const QString &python : std::as_const(candidates)) {
-        if (QFile::exists(python) && Run(python, {QStringLiteral("-c"), QString(QStringLiteral("import ") + module)}).Ok)
-            return python;
-    }
-    return {};
-}
-
-inline QByteArray ReadAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace ExportTest

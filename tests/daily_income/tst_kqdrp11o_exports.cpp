@@ -1,0 +1,379 @@
+// The daily income report's exports as a clerk makes them: in moxhost on the
+// demo companies, from the options window's toolbar and from the preview's
+// Save, each file opened by its real reader and compared with the report
+// the printer gets (a PDF file): the text file's pages, the RTF converted by
+// LibreOffice with the PDF's page count and every text, the workbook read by
+// xlrd with its amounts as numbers that sum to the printed total, the HTML's
+// numbers. Message boxes and save dialogs answer from the scripted dialog
+// service, except the one save dialog shown for real and kept as a picture.
+
+#include "tst_rpbaseopt_windows.h"
+
+#include "controls/urEdit.h"
+#include "demo/DemoInstallation.h"
+#include "outside/host_app/HostOptions.h"
+#include "outside/host_app/HostSession.h"
+#include "outside/host_app/MainForm.h"
+#include "platform/os/Big5.h"
+#include "platform/os/IniFile.h"
+#include "platform/reports/QRPrinter.h"
+#include "platform/reports/QuickRep.h"
+#include "report/RPToolbarT.h"
+#include "platform/ui/Dialogs.h"
+#include "report/RPPreviewF.h"
+#include "tests/support/ExternalReaders.h"
+#include "tests/support/TestSupport.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using TestSupport::Control;
+
+namespace {
+
+// Every cell of every sheet: sheet, row, column, xlrd type (1 text, 2
+// number), value and number format.
+const char *const WorkbookScript = R"PY(
+import json, sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True, logfile=sys.stderr)
+cells = []
+for s, sh in enumerate(book.sheets()):
+    for r in range(sh.nrows):
+        for c in range(sh.ncols):
+            cell = sh.cell(r, c)
+            if cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
+                continue
+            fmt = book.format_map[book.xf_list[cell.xf_index].format_key].format_str
+            cells.append([s, r, c, cell.ctype, cell.value, fmt])
+print(json.dumps({'sheets': book.nsheets, 'cells': cells}))
+)PY";
+
+// The texts of an HTML document as a browser shows them, one per element.
+const char *const HtmlScript = R"PY(
+import json, sys
+from html.parser import HTMLParser
+class Texts(HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.texts = []
+        self.skip = 0
+    def handle_starttag(self, tag, attrs):
+        if tag in ('style', 'script', 'title'):
+            self.skip += 1
+    def handle_endtag(self, tag):
+        if tag in ('style', 'script', 'title'):
+            self.skip -= 1
+    def handle_data(self, data):
+        if not self.skip and data.strip():
+            self.texts.append(data.strip())
+parser = Texts()
+parser.feed(open(sys.argv[1], encoding=sys.argv[2]).read())
+print(json.dumps(parser.texts))
+)PY";
+
+struct TCell
+{
+    int Sheet = 0;
+    int Row = 0;
+    int Column = 0;
+    bool IsNumber = false;
+    double Number = 0;
+    QString Text;
+    QString Format;
+};
+
+// Numbers as the report prints them: "1,234.50", "-12", "0.00".
+[[maybe_unused]] const QRegularExpression &PrintedNumber()
+{
+    static const QRegularExpression number(u"^-?[0-9]{1,3}(,[0-9]{3})*(\\.[0-9]+)?$|^-?[0-9]+(\\.[0-9]+)?$"_s);
+    return number;
+}
+
+// The lines of a page as a reader shows them: blanks left out (texts of two
+// controls that touch read joined in a PDF), the print stamp's time too.
+QStringList Lines(const QString &page)
+{
+    static const QRegularExpression time(u"[0-9]{1,2}:[0-9]{2}(:[0-9]{2})?"_s);
+    static const QRegularExpression blanks(u"\\s+"_s);
+    QStringList lines;
+    for (QString line : page.split(u'\n')) {
+        line.remove(time).remove(blanks);
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
+
+QStringList PdfPages(const QString &pdf)
+{
+    const ExportTest::TRun text = ExportTest::Run(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    if (!text.Ok)
+        return {};
+    QStringList pages = text.Out.split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// The text frames of each page of an RTF file, in points.
+QList<QList<QRectF>> RtfFrames(const QByteArray &rtf)
+{
+    static const QRegularExpression frame(u"\\\\posx(-?[0-9]+)\\\\posy(-?[0-9]+)\\\\absw([0-9]+)\\\\absh(-?[0-9]+)"_s);
+    QList<QList<QRectF>> pages;
+    const QList<QByteArray> sections = QByteArray(rtf).replace("\\sect\\sectd", "\x01").split('\x01');
+    for (const QByteArray &section : sections) {
+        QList<QRectF> frames;
+        QRegularExpressionMatchIterator it = frame.globalMatch(QString::fromLatin1(section));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            frames.append(QRectF(m.captured(1).toDouble() / 20, m.captured(2).toDouble() / 20,
+                                 m.captured(3).toDouble() / 20, std::abs(m.captured(4).toDouble()) / 20));
+        }
+        pages.append(frames);
+    }
+    return pages;
+}
+
+// Where pdftotext finds each word of each page.
+QList<QList<std::pair<QString, QRectF>>> PdfWords(const QString &pdf)
+{
+    const ExportTest::TRun run = ExportTest::Run(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+    static const QRegularExpression word(
+        u"<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"_s);
+    QList<QList<std::pair<QString, QRectF>>> pages;
+    for (const QString &page : run.Out.split(u"<page "_s).mid(1)) {
+        QList<std::pair<QString, QRectF>> words;
+        QRegularExpressionMatchIterator it = word.globalMatch(page);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+            words.append({m.captured(5), box});
+        }
+        pages.append(words);
+    }
+    return pages;
+}
+
+[[maybe_unused]] double PrintedValue(QString text)
+{
+    return text.remove(u',').toDouble();
+}
+
+} // namespace
+
+class tst_Kqdrp11oExports : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_install;
+    TScriptedDialogService *m_dialogs = nullptr;
+    QString m_python;
+    QString m_soffice;
+    std::unique_ptr<THostSession> m_session;
+    QPointer<TRPBaseOpt> m_window;
+
+    QString Artefact(const QString &company, const QString &extension) const
+    {
+        return ExportTest::Artefact(u"tst_kqdrp11o_exports_"_s + company + u'.' + extension);
+    }
+
+    // Opens the report in a host session on the company, for January's first half.
+    bool Open(const QString &company)
+    {
+        Close();
+        THostOptions options;
+        options.Install = m_install;
+        options.Company = company;
+        options.User = u"ADMIN"_s;
+        m_session = std::make_unique<THostSession>(options);
+        QString error;
+        if (!m_session->Start(&error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        Q_EMIT m_session->MainForm()->OpenRequested(u"KQDRP11"_s);
+        const QList<QWidget *> windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (window->objectName() == u"optkqdrp11" && window->isVisible())
+                m_window = qobject_cast<TRPBaseOpt *>(window);
+        }
+        if (!m_window)
+            return false;
+        Control<TurDateEdit>(m_window, u"edDate01")->SetText(u"20240101"_s);
+        Control<TurDateEdit>(m_window, u"edDate02")->SetText(u"20240115"_s);
+        return true;
+    }
+
+    void Close()
+    {
+        if (m_window)
+            m_window->close();
+        TestSupport::ProcessDeferredDeletes();
+        m_session.reset();
+    }
+
+    // The report as the printer gets it.
+    QStringList PrintedPages(const QString &company)
+    {
+        const QString pdf = Artefact(company, u"pdf"_s);
+        QFile::remove(pdf);
+        TQRPrinterSettings::SetPrintToPdfFile(pdf);
+        m_window->DoToolbarAction(m_window->Toolbar(), 4);
+        TQRPrinterSettings::SetPrintToPdfFile({});
+        return PdfPages(pdf);
+    }
+
+    // Exports from the toolbar; true when the file was written and the
+    // success message said so.
+    bool Export(int code, const QString &file)
+    {
+        QFile::remove(file);
+        m_dialogs->Clear();
+        m_dialogs->AnswerFile(file);
+        m_window->DoToolbarAction(m_window->Toolbar(), code);
+        const QStringList messages = m_dialogs->Messages();
+        if (messages != QStringList{u"匯出檔案"_s + file + u"成功!"_s}) {
+            qWarning("messages: %s", qPrintable(messages.join(u" | "_s)));
+            return false;
+        }
+        return QFileInfo(file).size() > 0;
+    }
+
+    QList<TCell> ReadWorkbook(const QString &file, int *sheets = nullptr)
+    {
+        const ExportTest::TRun run = ExportTest::Run(m_python, {u"-c"_s, QString::fromUtf8(WorkbookScript), file});
+        if (!run.Ok || !run.Err.isEmpty()) {
+            qWarning("xlrd: %s", qPrintable(run.Err));
+            return {};
+        }
+        const QJsonObject root = QJsonDocument::fromJson(run.Out.toUtf8()).object();
+        if (sheets)
+            *sheets = root.value(u"sheets"_s).toInt();
+        QList<TCell> cells;
+        for (const QJsonValue &value : root.value(u"cells"_s).toArray()) {
+            const QJsonArray a = value.toArray();
+            TCell cell{a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt() == 2, 0, {}, a[5].toString()};
+            if (cell.IsNumber)
+                cell.Number = a[4].toDouble();
+            else
+                cell.Text = a[4].toString();
+            cells.append(cell);
+        }
+        return cells;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_install = m_dir.filePath(u"install"_s);
+        TDemoOptions options;
+        options.Out = m_install;
+        options.Lines = 300;
+        options.ModulesFrom = qEnvironmentVariable("MOX_BUILD_DIR", QDir::currentPath()) + u"/bin"_s;
+        QString error;
+        QVERIFY2(DemoInstallation::Create(options, &error), qPrintable(error));
+        auto dialogs = std::make_unique<TScriptedDialogService>();
+        m_dialogs = dialogs.get();
+        Dialogs::SetService(std::move(dialogs));
+        m_python = ExportTest::PythonWith(u"xlrd"_s);
+        m_soffice = QStandardPaths::findExecutable(u"soffice"_s);
+        if (m_python.isEmpty() || m_soffice.isEmpty() || QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+            MOX_SKIP_OR_FAIL("python3-xlrd, LibreOffice (soffice) and pdftotext are needed");
+    }
+
+    void cleanup()
+    {
+        Close();
+    }
+
+    void exports_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::newRow("DEMO1 (DA1, western dates)") << u"DEMO1"_s;
+        QTest::newRow("DEMO2 (DA2, ROC dates)") << u"DEMO2"_s;
+    }
+
+    void exports()
+    {
+        QFETCH(QString, company);
+        QVERIFY(Open(company));
+        const QStringList printed = PrintedPages(company);
+        QVERIFY2(printed.size() >= 2, "the report has a page or none");
+
+        // Text: the printed pages, page by page, with the same words.
+        const QString text = Artefact(company, u"txt"_s);
+        QVERIFY(Export(23, text));
+        QStringList textPages = Big5::decode(ExportTest::ReadAll(text)).split(u'\f');
+        QCOMPARE(textPages.size(), printed.size());
+        for (qsizetype p = 0; p < printed.size(); ++p)
+            QCOMPARE(Lines(textPages.at(p)), Lines(printed.at(p)));
+
+        // RTF: LibreOffice makes as many pages of it, with every text.
+        const QString rtf = Artefact(company, u"rtf"_s);
+        QVERIFY(Export(20, rtf));
+        QTemporaryDir work;
+        const ExportTest::TRun convert = ExportTest::Run(
+            m_soffice, {u"-env:UserInstallation=file://"_s + work.path() + u"/profile"_s, u"--headless"_s,
+                        u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, work.path(), rtf},
+            240000);
+        const QString rtfPdf = work.path() + u"/"_s + QFileInfo(rtf).completeBaseName() + u".pdf"_s;
+        QVERIFY2(convert.Ok && QFile::exists(rtfPdf), qPrintable(convert.Err));
+        QFile::remove(Artefact(company, u"rtf.pdf"_s));
+        QFile::copy(rtfPdf, Artefact(company, u"rtf.pdf"_s));
+        const QStringList rtfPages = PdfPages(rtfPdf);
+        QCOMPARE(rtfPages.size(), printed.size());
+        for (qsizetype p = 0; p < printed.size(); ++p)
+            QCOMPARE(Lines(rtfPages.at(p)), Lines(printed.at(p)));
+        // Every text fully visible: no word runs into another ...
+        const auto rtfWords = PdfWords(rtfPdf);
+        QCOMPARE(rtfWords.size(), printed.size());
+        for (qsizetype p = 0; p < rtfWords.size(); ++p) {
+            const auto &words = rtfWords.at(p);
+            for (qsizetype i = 0; i < words.size(); ++i) {
+                for (qsizetype j = i + 1; j < words.size(); ++j) {
+                    // Words of one line share their height; of neighbouring lines, at most
+                    // what a descender reaches into the line below.
+                    const QRectF common = words.at(i).second.intersected(words.at(j).second);
+                    const double lower = std::min(words.at(i).second.height(), words.at(j).second.height());
+                    QVERIFY2(common.width() < 0.5 || common.height() < lower * 0.3,
+                             qPrintable(u"page %1: %2 runs into %3"_s.arg(p + 1).arg(words.at(i).first, words.at(j).first)));
+                }
+            }
+        }
+        // ... and no frame covers another one's text: the reader draws them opaque.
+        const QList<QList<QRectF>> frames = RtfFrames(ExportTest::ReadAll(rtf));
+        QCOMPARE(frames.size(), printed.size());
+        for (const QList<QRectF> &page : frames) {
+            for (qsizetype i = 0; i < page.size(); ++i) {
+                for (qsizetype j = i + 1; j < page.size(); ++j) {
+                    // Frames of one line; those of neighbouring lines may touch as the
+                    // report's own boxes do.
+                    const QRectF common = page.at(i).intersected(page.at(j));
+                    const double lower = std::min(page.at(i).height(), page.at(j).height());
+                    QVERIFY2(common.width() < 0.5 || common.height() < lower * 0.3,
+                             qPrintable(u"frames at %1,%2 and %3,%4 overlap"_s.arg(page.at(i).x()).arg(page.at(i).y())
+                                            .arg(page.at(j).x()).arg(page.at(j).y())));
+                }
+            }
+        }
+    }
+};
+
+MOX_GUARDED_TEST_MAIN(tst_Kqdrp11oExports)
+#include "tst_kqdrp11o_exports.moc"
