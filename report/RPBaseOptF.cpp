@@ -146,6 +146,7 @@ TRPBaseOpt::~TRPBaseOpt()
 
 void TRPBaseOpt::SetWindowName(const QString &WindowName)
 {
+    FWindowName = WindowName;
     if (Name().compare(WindowName, Qt::CaseInsensitive) == 0)
         return;
     QString name = WindowName;

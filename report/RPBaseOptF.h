@@ -205,8 +205,10 @@ public:
     QString CustomDir() const { return FCustomDir; }
     bool CanDesign() const { return FCanDesign; }
     bool CanDesignCustom() const { return FCanDesignCustom; }
-    /// The margin-settings section: the window's name and this suffix.
-    QString MarginSection() const { return Name() + FMarginSuffix; }
+    /// The margin-settings section: the window's design name (without the
+    /// "_1" a second window beside it gets) and this suffix, so that every
+    /// window of a report uses the user's margins.
+    QString MarginSection() const { return FWindowName + FMarginSuffix; }
 
     // ---- published handlers
 
@@ -348,6 +350,7 @@ protected:
     bool FCanDesign = false;
     bool FCanDesignCustom = false;
     QString FMarginSuffix;
+    QString FWindowName; ///< the name SetWindowName was given
     TtobReport *FToolbar = nullptr; ///< owned component
     QList<QPointer<QWidget>> FDisabledWindows;
     QPointer<QWidget> FActiveWindow;

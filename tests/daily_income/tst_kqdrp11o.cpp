@@ -128,6 +128,8 @@ private Q_SLOTS:
         // A second window beside the first takes the next free name.
         TRPBaseOpt *second = Open(Context());
         QCOMPARE(second->Name(), u"optkqdrp11_1"_s);
+        // It reads the same margin settings.
+        QCOMPARE(second->MarginSection(), u"optkqdrp11"_s);
         // An owner handle that names no component still gives a window.
         const quintptr orphan = m_startPlug(0, nullptr);
         QVERIFY(orphan);
