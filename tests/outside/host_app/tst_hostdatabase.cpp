@@ -125,6 +125,37 @@ private Q_SLOTS:
             QVERIFY(!answer.Rows.first().first().isNull());
     }
 
+    // SQL a user typed runs read-only: reads answer, every kind of write
+    // fails and leaves nothing behind, and the connection writes again after.
+    void readOnly_data()
+    {
+        AddBackends();
+    }
+    void readOnly()
+    {
+        QFETCH(QString, backend);
+        DATABASE(backend);
+        const auto count = [db](const QString &table) {
+            return db->Query(u"SELECT count(*) FROM "_s + table).Rows.value(0).value(0).toInt();
+        };
+        const int warehouses = count(u"MOXDDA"_s);
+        const int logRows = count(u"MOXBUE"_s);
+        const TQueryAnswer read = db->ExecuteReadOnly(u"select DDA001 from MOXDDA where DDA001 = 'W01'"_s);
+        QVERIFY2(read.Ok, qPrintable(read.Error));
+        QCOMPARE(read.Rows.size(), 1);
+        for (const QString &sql :
+             {u"delete from MOXDDA"_s, u"update MOXDDA set DDA003 = 'x'"_s, u"create table EVIL (A int)"_s,
+              u"insert into MOXDDA (DDA001) values ('ZZ')"_s, u"select 1 as A; commit; delete from MOXDDA"_s,
+              u"select 1 as A; delete from MOXDDA"_s, u"exec dbo.SaveToMOXBUE @BUE002='READONLY'"_s}) {
+            QVERIFY2(!db->ExecuteReadOnly(sql).Ok, qPrintable(sql));
+        }
+        QCOMPARE(count(u"MOXDDA"_s), warehouses);
+        QVERIFY(!db->HasTable(u"EVIL"_s));
+        QVERIFY(db->Execute(u"exec dbo.SaveToMOXBUE @BUE002='READONLY'"_s).Ok);
+        QCOMPARE(count(u"MOXBUE"_s), logRows + 1);
+        db->Query(u"DELETE FROM MOXBUE WHERE BUE002 = 'READONLY'"_s);
+    }
+
     void failures_data()
     {
         AddBackends();
