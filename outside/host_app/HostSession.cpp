@@ -319,9 +319,10 @@ int THostSession::RunBatch()
     }
     TQRPrinterSettings::SetPrintToPdfFile({});
 
+    QStringList messages;
     for (const TDialogRecord &record : script->Records()) {
         if (record.kind == TDialogRecord::Message)
-            m_log.AddNote(u"message: %1"_s.arg(record.text));
+            messages.append(record.text);
     }
     // Without a script, only the dialogs that asked something went unanswered.
     int unanswered = script->UnansweredCount();
@@ -348,9 +349,13 @@ int THostSession::RunBatch()
     if (!ok) {
         if (!m_options.HasOutput() && TQRPrinterSettings::PrinterNames().isEmpty())
             m_log.AddNote(u"no printer is installed: name an output with --pdf, --export or --pictures"_s);
-        m_log.AddNote(u"%1 failed"_s.arg(m_options.Program));
+        // The program's last message to its user says why (no rows, a file it could not write).
+        m_log.AddNote(messages.isEmpty() ? u"%1 failed"_s.arg(m_options.Program)
+                                         : u"%1 failed: %2"_s.arg(m_options.Program, messages.constLast()));
         return 1;
     }
+    for (const QString &message : std::as_const(messages))
+        m_log.AddNote(u"message: %1"_s.arg(message));
     QStringList outputs;
     for (const QString &file : {m_options.Pdf, m_options.Export, m_options.Pictures}) {
         if (!file.isEmpty())

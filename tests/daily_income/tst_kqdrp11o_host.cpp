@@ -437,6 +437,8 @@ private Q_SLOTS:
         WriteText(pdf, "the report of yesterday");
         TBatchRun run = RunHost(Batch(u"DEMO1"_s, {u"--date-from"_s, u"20990101"_s, u"--pdf"_s, pdf}));
         QCOMPARE(run.Exit, 1);
+        // The reason is the program's own message: no rows.
+        QVERIFY2(run.Output.contains(u"KQDRP11 failed: 查無"_s), qPrintable(run.Output));
         QCOMPARE(ReadBytes(pdf), QByteArray("the report of yesterday"));
         QCOMPARE(QDir(m_dir.path()).entryList({u".kept.pdf*"_s}, QDir::Files | QDir::Hidden), QStringList());
 
