@@ -1,5 +1,9 @@
 #include "outside/host_app/MainForm.h"
 
+#include "platform/ui/WindowGeometry.h"
+
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -8,6 +12,7 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +49,46 @@ TMainForm::TMainForm(TComponent *owner, QWidget *parent) : QWidget(parent), TCom
     connect(m_open, &QPushButton::clicked, this, &TMainForm::OpenCurrent);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     connect(m_programs, &QTreeWidget::itemActivated, this, &TMainForm::OpenCurrent);
+
+    WindowGeometry::Remember(this, u"MainForm"_s);
+    // Program windows are shown later and from other modules: catch each as it is shown.
+    qApp->installEventFilter(this);
+}
+
+namespace {
+
+// The window a program window belongs to: its nearest owner that is a shown
+// window, when the main form is among its owners.
+QWidget *OwningWindow(const QWidget *window, const TComponent *mainForm)
+{
+    QWidget *nearest = nullptr;
+    const TComponent *component = AsComponent(window);
+    for (const TComponent *c = component ? component->Owner() : nullptr; c; c = c->Owner()) {
+        auto *widget = qobject_cast<QWidget *>(c->Self());
+        if (!nearest && widget && widget->isWindow() && widget->isVisible() && widget != window)
+            nearest = widget;
+        if (c == mainForm)
+            return nearest;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // A program's window stays above the window it belongs to (the options
+    // window above the main form, its preview above it). The show event comes
+    // before the window is mapped, so the window manager learns the transient
+    // parent with the window itself.
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+        auto *window = static_cast<QWidget *>(watched);
+        if (window->isWindow() && window->windowHandle() && !window->windowHandle()->transientParent()) {
+            if (QWidget *owner = OwningWindow(window, this); owner && owner->windowHandle())
+                window->windowHandle()->setTransientParent(owner->windowHandle());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TMainForm::SetSessionText(const QString &company, const QString &user)

@@ -14,6 +14,9 @@ class QTreeWidget;
 /// program's connector binds by name: "OnLoadData" (data requests),
 /// "OnLoadForm" (host forms) and "onAppExcep" (unhandled exceptions of a
 /// program). It lists the installation's programs and the host's messages.
+/// The windows the programs open from it stay above the window they belong
+/// to (their transient parent is their nearest shown owner window), and its
+/// size and position are kept per user.
 class TMainForm : public QWidget, public TComponent
 {
     Q_OBJECT
@@ -41,6 +44,9 @@ public:
 Q_SIGNALS:
     /// The user asked to open the program.
     void OpenRequested(const QString &program);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void OpenCurrent();

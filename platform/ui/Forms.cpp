@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QScreen>
 
 TForm::TForm(TComponent *owner, QWidget *parent)
@@ -103,6 +104,13 @@ void TForm::SetModalResult(int result)
 int TForm::ShowModal()
 {
     m_modalResult = mrNone;
+    // The window that was active gets the activation back afterwards, also
+    // when this one freed itself on closing.
+    const QPointer<QWidget> previous = QApplication::activeWindow();
+    const auto reactivate = qScopeGuard([previous] {
+        if (previous && previous->isVisible())
+            previous->activateWindow();
+    });
     setWindowModality(Qt::ApplicationModal);
     show();
     QEventLoop loop;
