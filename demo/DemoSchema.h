@@ -8,7 +8,8 @@
 /// the master data (customers, staff, goods, warehouses, sign-off and note
 /// texts), the system tables the programs write (running programs, program-use
 /// log, column layouts, program settings) and the host's own tables
-/// (programs, users, rights, messages, company settings).
+/// (programs, users, rights, messages, company settings, captions of tables
+/// and columns).
 namespace DemoSchema {
 
 /// CREATE TABLE and CREATE INDEX statements for the backend.

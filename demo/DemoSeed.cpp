@@ -1,5 +1,6 @@
 #include "demo/DemoSeed.h"
 
+#include "demo/DemoCaptions.h"
 #include "demo/DemoMessages.h"
 #include "demo/DemoSchema.h"
 #include "outside/host_app/HostDatabase.h"
@@ -166,6 +167,11 @@ private:
         for (const auto &[id, text] : texts)
             messages.append({id, text});
         ok = ok && Insert(u"MOXBMA"_s, {u"BMA001"_s, u"BMA002"_s}, messages);
+        QList<QVariantList> captions;
+        const QList<DemoCaptions::TCaption> captionRows = DemoCaptions::Captions();
+        for (const DemoCaptions::TCaption &c : captionRows)
+            captions.append({c.Table, c.Column, c.Caption});
+        ok = ok && Insert(u"MOXBFA"_s, {u"BFA001"_s, u"BFA002"_s, u"BFA003"_s}, captions);
         ok = ok && Insert(u"MOXCCA"_s,
                           WithAudit(u"CCA"_s, {u"CCA001"_s, u"CCA002"_s, u"CCA003"_s, u"CCA004"_s, u"CCA005"_s,
                                                u"CCA006"_s}),

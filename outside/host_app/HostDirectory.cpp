@@ -120,3 +120,29 @@ QString THostDirectory::VersionText(const QString &program) const
     return u"%1 %2\n版本：%3\n主程式：moxhost %4\n"_s.arg(info->Name, info->Caption, info->Version,
                                                        QCoreApplication::applicationVersion());
 }
+
+QString TTableCaptions::Column(const QString &name) const
+{
+    for (const auto &[column, caption] : Columns) {
+        if (column.compare(name, Qt::CaseInsensitive) == 0 && !caption.trimmed().isEmpty())
+            return caption.trimmed();
+    }
+    return name;
+}
+
+TTableCaptions THostDirectory::Captions(const QString &table) const
+{
+    TTableCaptions captions;
+    if (!m_database.HasTable(u"MOXBFA"_s))
+        return captions;
+    const TQueryAnswer answer = m_database.Query(u"SELECT BFA002, BFA003 FROM MOXBFA WHERE UPPER(BFA001) = ?"_s,
+                                                 {table.trimmed().toUpper()});
+    for (const QVariantList &row : answer.Rows) {
+        const QString column = row.value(0).toString().trimmed().toUpper();
+        if (column.isEmpty())
+            captions.Table = row.value(1).toString().trimmed();
+        else
+            captions.Columns.append({column, row.value(1).toString()});
+    }
+    return captions;
+}

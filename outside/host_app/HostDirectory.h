@@ -43,8 +43,19 @@ struct TCompanyInfo
     QList<std::pair<QString, QString>> Settings;
 };
 
+/// The captions of a table and its columns, from the caption table MOXBFA
+/// (BFA001 table, BFA002 column or empty for the table itself, BFA003 caption).
+struct TTableCaptions
+{
+    QString Table;                                ///< the table in words, e.g. "倉庫資料"
+    QList<std::pair<QString, QString>> Columns;   ///< column name (upper case) and caption
+    /// The caption of a column; the column's name when it has none.
+    QString Column(const QString &name) const;
+};
+
 /// The host's own tables of a company database: programs, users, rights,
-/// messages and the company settings. Missing tables or rows read as nothing.
+/// messages, the company settings and the captions of tables and columns.
+/// Missing tables or rows read as nothing.
 class THostDirectory
 {
 public:
@@ -62,6 +73,8 @@ public:
     QString Message(const QString &id) const;
     /// The descriptive text of a program (request kind 8); empty when unknown.
     QString VersionText(const QString &program) const;
+    /// The captions of a table and its columns; empty ones without a caption table.
+    TTableCaptions Captions(const QString &table) const;
 
 private:
     THostDatabase &m_database;

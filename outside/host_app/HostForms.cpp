@@ -3,14 +3,43 @@
 #include "outside/host_app/CalendarDialog.h"
 #include "outside/host_app/FormScript.h"
 #include "outside/host_app/HostDatabase.h"
+#include "outside/host_app/HostDirectory.h"
 #include "outside/host_app/HostLog.h"
 #include "outside/host_app/HostPackets.h"
 #include "outside/host_app/PickerDialog.h"
 #include "outside/host_app/SqlLexer.h"
 
+#include <QApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The window that asked for a form: the form's parent while it is open, and
+// active again once it closes, so the asking window never drops behind the
+// main form.
+class TAskingWindow
+{
+public:
+    explicit TAskingWindow(QWidget *fallback)
+        : m_window(QApplication::activeWindow() ? QApplication::activeWindow() : fallback)
+    {
+    }
+    ~TAskingWindow()
+    {
+        if (m_window && m_window->isVisible()) {
+            m_window->raise();
+            m_window->activateWindow();
+        }
+    }
+    TAskingWindow(const TAskingWindow &) = delete;
+    TAskingWindow &operator=(const TAskingWindow &) = delete;
+
+    QWidget *Window() const { return m_window; }
+
+private:
+    QPointer<QWidget> m_window;
+};
 
 const QString Calendar = u"UWCALENDAR"_s;
 
@@ -69,7 +98,8 @@ QString THostForms::OpenCalendar(const QString &formName, const QString &current
         }
         return answer->Kind == TFormAnswer::Text ? answer->Value : QString();
     }
-    TCalendarDialog dialog(current, m_parent);
+    const TAskingWindow asker(m_parent);
+    TCalendarDialog dialog(current, m_rocYears, asker.Window());
     return dialog.exec() == QDialog::Accepted ? dialog.DateText() : QString();
 }
 
@@ -118,7 +148,19 @@ QString THostForms::OpenPicker(const QString &formName, const QString &table, co
             m_log.AddWarning(u"form %1: no row of %2 has %3 = %4"_s.arg(formName, table, scripted->Column,
                                                                          scripted->Values.join(u',')));
     } else {
-        TPickerDialog dialog(PickerTitle(formName) + u" - "_s + table, columns, rows.Rows, multi, value, m_parent);
+        // The user sees the columns' captions, not their names, and no audit columns.
+        const TTableCaptions captions = THostDirectory(m_database).Captions(table);
+        QStringList headers;
+        QList<int> hidden;
+        for (int c = 0; c < columns.size(); ++c) {
+            headers.append(captions.Column(columns.at(c)));
+            if (IsAuditColumn(columns.at(c)))
+                hidden.append(c);
+        }
+        const QString title = PickerTitle(formName) + u" - "_s + (captions.Table.isEmpty() ? table : captions.Table);
+        const TAskingWindow asker(m_parent);
+        TPickerDialog dialog(title, headers, rows.Rows, multi, value, asker.Window());
+        dialog.HideColumns(hidden);
         if (dialog.exec() != QDialog::Accepted)
             return {};
         chosen = dialog.SelectedRows();
@@ -126,6 +168,12 @@ QString THostForms::OpenPicker(const QString &formName, const QString &table, co
     if (!multi && chosen.size() > 1)
         chosen = chosen.mid(0, 1);
     return PickerAnswer(columns, rows.Rows, returnFields, chosen);
+}
+
+bool THostForms::IsAuditColumn(const QString &column)
+{
+    // Columns 901 to 999 of a table's code: who made and changed a row, and when.
+    return column.size() == 6 && column.at(3) == u'9' && column.at(4).isDigit() && column.at(5).isDigit();
 }
 
 QString THostForms::PickerAnswer(const QStringList &columns, const QList<QVariantList> &rows,

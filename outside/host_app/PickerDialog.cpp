@@ -1,7 +1,11 @@
 #include "outside/host_app/PickerDialog.h"
 
+#include "platform/ui/WindowGeometry.h"
+
 #include <QDialogButtonBox>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,12 +18,14 @@
 
 using namespace Qt::StringLiterals;
 
-TPickerDialog::TPickerDialog(const QString &title, const QStringList &columns, const QList<QVariantList> &rows,
+TPickerDialog::TPickerDialog(const QString &title, const QStringList &headers, const QList<QVariantList> &rows,
                              bool multiSelect, const QString &search, QWidget *parent)
     : QDialog(parent)
 {
+    setObjectName(u"PickerDialog"_s);
     setWindowTitle(title);
     resize(720, 480);
+    WindowGeometry::Remember(this, u"PickerDialog"_s);
     auto *layout = new QVBoxLayout(this);
     auto *searchLabel = new QLabel(u"搜尋(&S)："_s, this);
     m_search = new QLineEdit(this);
@@ -28,10 +34,10 @@ TPickerDialog::TPickerDialog(const QString &title, const QStringList &columns, c
     layout->addWidget(searchLabel);
     layout->addWidget(m_search);
 
-    m_model = new QStandardItemModel(int(rows.size()), int(columns.size()), this);
-    m_model->setHorizontalHeaderLabels(columns);
+    m_model = new QStandardItemModel(int(rows.size()), int(headers.size()), this);
+    m_model->setHorizontalHeaderLabels(headers);
     for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < columns.size(); ++c) {
+        for (int c = 0; c < headers.size(); ++c) {
             auto *item = new QStandardItem(rows[r].value(c).toString());
             item->setEditable(false);
             item->setData(r, Qt::UserRole);
@@ -64,9 +70,43 @@ TPickerDialog::TPickerDialog(const QString &title, const QStringList &columns, c
     connect(m_view, &QTableView::doubleClicked, this, &QDialog::accept);
     connect(m_search, &QLineEdit::textChanged, m_filter, &QSortFilterProxyModel::setFilterFixedString);
     m_search->setText(search);
+    // After the filter (connected above): a narrowed list keeps a row chosen.
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        if (m_filter->rowCount() > 0 && !m_view->selectionModel()->hasSelection())
+            m_view->selectRow(0);
+    });
     if (m_filter->rowCount() > 0)
         m_view->selectRow(0);
+    m_view->resizeColumnsToContents();
+    m_search->installEventFilter(this);
     m_search->setFocus();
+}
+
+void TPickerDialog::HideColumns(const QList<int> &columns)
+{
+    for (int c : columns)
+        m_view->setColumnHidden(c, true);
+}
+
+bool TPickerDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+        case Qt::Key_PageDown:
+        case Qt::Key_PageUp:
+            // The grid moves its selection as if it had the focus; typing stays in the search line.
+            if (!m_view->currentIndex().isValid() && m_filter->rowCount() > 0)
+                m_view->setCurrentIndex(m_filter->index(0, m_view->horizontalHeader()->logicalIndexAt(0)));
+            QApplication::sendEvent(m_view, key);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QList<int> TPickerDialog::SelectedRows() const
