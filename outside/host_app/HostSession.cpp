@@ -139,6 +139,10 @@ bool THostSession::Start(QString *error)
         programs.append({p.Name, p.Caption, p.Version});
     m_mainForm->SetPrograms(programs);
     m_forms->SetParentWidget(m_mainForm.get());
+    for (const auto &[column, value] : company->Settings) {
+        if (column.compare(u"CAA002"_s, Qt::CaseInsensitive) == 0)
+            m_forms->SetRocYears(value.trimmed() == u"T"_s);
+    }
     connect(m_mainForm.get(), &TMainForm::OpenRequested, this, &THostSession::OpenProgram);
     connect(&m_log, &THostLog::Added, m_mainForm.get(),
             [form = m_mainForm.get()](THostLog::TSeverity severity, const QString &text) {

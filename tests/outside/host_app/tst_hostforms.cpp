@@ -3,11 +3,15 @@
 #include "outside/host_app/CalendarDialog.h"
 #include "outside/host_app/FormScript.h"
 #include "outside/host_app/HostDatabase.h"
+#include "outside/host_app/HostDirectory.h"
 #include "outside/host_app/HostForms.h"
 #include "outside/host_app/HostLog.h"
 #include "outside/host_app/PickerDialog.h"
 
+#include <QCalendarWidget>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,6 +116,66 @@ private Q_SLOTS:
         QVERIFY(!TCalendarDialog::ParseDateText(u"20240230"_s).isValid());
         TCalendarDialog today(u"junk"_s);
         QCOMPARE(today.SelectedDate(), QDate::currentDate());
+    }
+
+    void calendarRocYears()
+    {
+        TCalendarDialog roc(u"20240105"_s, true);
+        QCOMPARE(roc.YearText(), u"民國 113 年"_s);
+        auto *year = roc.findChild<QSpinBox *>(u"spnYear"_s);
+        QVERIFY(year);
+        year->setValue(112); // as the clerk types it
+        QCOMPARE(roc.findChild<QCalendarWidget *>()->yearShown(), 2023);
+        TCalendarDialog western(u"20240105"_s, false);
+        QCOMPARE(western.YearText(), u"2024 年"_s);
+    }
+
+    void pickerCaptions()
+    {
+        const TTableCaptions captions = THostDirectory(m_db).Captions(u"moxdda"_s);
+        QCOMPARE(captions.Table, u"倉庫資料"_s);
+        QCOMPARE(captions.Column(u"DDA001"_s), u"倉庫代號"_s);
+        QCOMPARE(captions.Column(u"DDA901"_s), u"DDA901"_s);
+        QCOMPARE(THostDirectory(m_db).Captions(u"NOSUCH"_s).Table, QString());
+        for (const char16_t *audit : {u"DDA901", u"DDA903", u"KEA904"})
+            QVERIFY(THostForms::IsAuditColumn(QString::fromUtf16(audit)));
+        for (const char16_t *field : {u"DDA001", u"DDA090", u"DDA9", u"BCA028"})
+            QVERIFY(!THostForms::IsAuditColumn(QString::fromUtf16(field)));
+    }
+
+    void pickerKeysInSearchLine()
+    {
+        const QList<QVariantList> rows = {{u"W01"_s, u"台北總倉"_s}, {u"W02"_s, u"桃園物流倉"_s}, {u"W03"_s, u"台中倉庫"_s}};
+        TPickerDialog dialog(u"倉庫選擇"_s, {u"倉庫代號"_s, u"倉庫名稱"_s}, rows, false, QString());
+        auto *search = dialog.findChild<QLineEdit *>();
+        auto *view = dialog.findChild<QTableView *>();
+        QCOMPARE(view->model()->headerData(0, Qt::Horizontal).toString(), u"倉庫代號"_s);
+        QCOMPARE(dialog.SelectedRows(), QList<int>({0}));
+        QTest::keyClick(search, Qt::Key_Down);
+        QTest::keyClick(search, Qt::Key_Down);
+        QCOMPARE(dialog.SelectedRows(), QList<int>({2}));
+        QTest::keyClick(search, Qt::Key_Up);
+        QCOMPARE(dialog.SelectedRows(), QList<int>({1}));
+        // Typing still goes into the search line and narrows the rows.
+        QTest::keyClicks(search, u"w03"_s);
+        QCOMPARE(search->text(), u"w03"_s);
+        QCOMPARE(dialog.SelectedRows(), QList<int>({2}));
+        dialog.HideColumns({1});
+        QVERIFY(view->isColumnHidden(1));
+    }
+
+    void pickerKeepsItsGeometry()
+    {
+        const QList<QVariantList> rows = {{u"W01"_s}};
+        {
+            TPickerDialog first(u"倉庫選擇"_s, {u"倉庫代號"_s}, rows, false, QString());
+            first.show();
+            first.resize(640, 360);
+            first.hide();
+        }
+        TPickerDialog second(u"倉庫選擇"_s, {u"倉庫代號"_s}, rows, false, QString());
+        second.show();
+        QCOMPARE(second.size(), QSize(640, 360));
     }
 
     void pickerDialog()
