@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTimer>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -576,7 +578,30 @@ void TurDateEdit::WriteText(const QString &text)
 void TurDateEdit::DoExit()
 {
     // An incomplete or impossible date does not survive leaving the edit.
+    const QString typed = EditText();
+    const bool anythingTyped = !TurCustomMaskEdit::Text().trimmed().isEmpty();
     WriteText(Text());
+    if (anythingTyped && Text().isEmpty())
+        RejectTypedDate(typed);
+}
+
+QString TurDateEdit::InvalidDateMessage(const QString &typed)
+{
+    return u"「%1」不是正確的日期，已清除，請重新輸入。"_s.arg(typed.trimmed());
+}
+
+void TurDateEdit::RejectTypedDate(const QString &typed)
+{
+    // A balloon on the field says why it emptied; the field takes the focus
+    // back once the focus change that left it is over.
+    // The balloon comes after the focus: a focus change takes a balloon away.
+    QTimer::singleShot(0, this, [this, message = InvalidDateMessage(typed)] {
+        if (!isVisible() || !isEnabled() || !window()->isActiveWindow())
+            return;
+        setFocus(Qt::OtherFocusReason);
+        home(false); // typing starts over in the first place
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), message, this);
+    });
 }
 
 // ---- Data-aware controls

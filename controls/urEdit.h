@@ -333,7 +333,8 @@ public:
 /// The date edit: shows the date in its calendar (DateType) with DateSign as
 /// separator and gives the program the western date "yyyymmdd" as Text
 /// (empty when the edit holds no valid date). Leaving the edit clears an
-/// incomplete or impossible date.
+/// incomplete or impossible date; a balloon on the field then says so and the
+/// field keeps the focus.
 class TurDateEdit : public TurCustomMaskEdit
 {
     Q_OBJECT
@@ -371,12 +372,16 @@ public:
     /// is no date empties the edit.
     void SetText(const QString &text) override;
 
+    /// The balloon's text for a typed text that is no date.
+    static QString InvalidDateMessage(const QString &typed);
+
 protected:
     void WriteText(const QString &text) override;
     void DoExit() override;
 
 private:
     void ApplyMask();
+    void RejectTypedDate(const QString &typed);
 
     urEdit::TurDateType m_dateType = urEdit::dtsTaiwan;
     QChar m_dateSign = u'/';
