@@ -106,6 +106,12 @@ void Toptkqdrp11::KeyF2(quint16 &Key, QWidget *ActiveControl)
     }
 }
 
+void Toptkqdrp11::GetDateRange(QString &From, QString &To) const
+{
+    From = edDate01->Text().isEmpty() ? QString() : edDate01->EditText();
+    To = edDate02->Text().isEmpty() ? QString() : edDate02->EditText();
+}
+
 bool Toptkqdrp11::GetReportParams(QVariant &Params)
 {
     TRPBaseOpt::GetReportParams(Params);

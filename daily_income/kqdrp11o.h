@@ -41,6 +41,8 @@ protected:
     /// "DocTotals" and "DayTotals" ("T" or "F") into chk01 and chk02.
     void ApplyParentParams(const QStringList &KeyNames, const QStringList &ParamValues,
                            const QStringList &KeyValues) override;
+    /// The two date edits as they show their dates; a bound without a valid date is empty.
+    void GetDateRange(QString &From, QString &To) const override;
 
     TurButtonEdit *edStoreId01 = nullptr;
     TurButtonEdit *edStoreId02 = nullptr;

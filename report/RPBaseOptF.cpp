@@ -1058,6 +1058,7 @@ void TRPBaseOpt::ExportReport(int Kind)
     if (!AskAboutPictures())
         return;
     request.InitialDir = PlatformPath(FTempDir);
+    request.FileName = SuggestedFileName(request.DefaultExt);
     // The question below asks about an existing file.
     request.OverwritePrompt = false;
     const QString file = Dialogs::GetSaveFileName(request);
@@ -1076,6 +1077,7 @@ void TRPBaseOpt::ConvertToPictures()
     request.Filter = u"BMP File(*.bmp)|*.bmp|JPEG File(*.jpg)|*.jpg|GIF File(*.gif)|*.gif"_s;
     request.DefaultExt = u"bmp"_s;
     request.InitialDir = PlatformPath(FTempDir);
+    request.FileName = SuggestedFileName(request.DefaultExt);
     int filterIndex = request.FilterIndex;
     const QString file = Dialogs::GetSaveFileName(request, &filterIndex);
     if (file.isEmpty())

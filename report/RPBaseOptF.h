@@ -77,6 +77,9 @@ public:
     /// when it is there, else in the report-format folder.
     QString CurrentAddtionFile() const override;
     QString OwnerCaption() const override { return Caption(); }
+    /// The caption and the date range the window shows (GetDateRange), made
+    /// safe for a file name: "收入日報表 113-01-05~113-01-31.xls".
+    QString SuggestedFileName(const QString &Extension) const override;
 
     // ---- operations for derived windows and for the layout
 
@@ -243,6 +246,9 @@ protected:
     void FormKeyDown(QObject *Sender, quint16 &Key, TShiftState Shift) override;
     /// The inherited step; the window is always freed.
     void FormClose(QObject *Sender, TCloseAction &Action) override;
+    /// The inherited step; then the first condition field takes the focus,
+    /// so that typing goes into it at once.
+    void DoShow() override;
 
     // ---- virtual operations of the options window
 
@@ -256,6 +262,9 @@ protected:
     /// A new report tool bar owned by the window.
     virtual TtobReport *CreateToolbar();
     virtual void GetStyleName(QString &Name) const;
+    /// The bounds of the report's date range as the window shows them, for
+    /// suggested file names; none in the base.
+    virtual void GetDateRange(QString &From, QString &To) const;
     virtual void SetStyleName(const QString &Name);
     /// The page-counting pass when the layout prints page totals.
     virtual void PrepareReport();
@@ -403,6 +412,15 @@ QString BatchPictureKindKey();
 /// A style name as part of a file name: path separators and drive colons
 /// become "_", so that the file stays in its folder.
 QString StyleFilePart(const QString &StyleName);
+
+/// A text as a file name's part: characters that no file name may hold
+/// ("/", "\", ":", "*", "?", quotes, "<", ">", "|", control characters)
+/// become "-", so a date "113/01/05" gives "113-01-05".
+QString FileNamePart(const QString &Text);
+
+/// The suggested name of a report file: title, then "From~To" when either
+/// bound is given, each made a file name's part, then "." and the extension.
+QString ReportFileName(const QString &Title, const QString &From, const QString &To, const QString &Extension);
 
 /// A file name without its extension: the name part loses everything from
 /// its last "." on, when that "." follows its first character.

@@ -39,4 +39,7 @@ public:
     virtual QString CurrentAddtionFile() const = 0;
     /// The owner's caption, the layout's report title.
     virtual QString OwnerCaption() const = 0;
+    /// The file name a save dialog suggests for the report, with the
+    /// extension (without its dot); empty in the base: no suggestion.
+    virtual QString SuggestedFileName(const QString &Extension) const;
 };
