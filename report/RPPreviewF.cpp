@@ -2,6 +2,8 @@
 
 #include "base/LibColor.h"
 #include "report/RPBaseFmtF.h"
+#include "report/RPFindBar.h"
+#include "report/RPLayoutOwner.h"
 #include "report/RPOutputF.h"
 
 #include "platform/core/Application.h"
@@ -11,8 +13,10 @@
 #include "platform/reports/QRExport.h"
 #include "platform/reports/QRExportSavedReport.h"
 #include "platform/reports/QRPage.h"
+#include "platform/reports/QRPageStrip.h"
 #include "platform/reports/QRPreview.h"
 #include "platform/reports/QRPrinter.h"
+#include "platform/reports/QRTextSearch.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
 
@@ -22,6 +26,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -257,11 +262,33 @@ void TRPPreview::CreateControls()
     moUnits->setObjectName(u"moUnits"_s);
     moUnits->hide();
 
+    PageStrip = new TQRPageStrip(this);
+    PageStrip->setObjectName(u"PageStrip"_s);
+    PageStrip->setFocusPolicy(Qt::ClickFocus);
+    connect(QRPreview, &TQRPreview::PrinterChanged, PageStrip, &TQRPageStrip::SetQRPrinter);
+    connect(PageStrip, &TQRPageStrip::PageChosen, this, &TRPPreview::GotoPage);
+    connect(QRPreview, &TQRPreview::ZoomStepRequested, this, &TRPPreview::ZoomBySteps);
+    // The pages take the focus, so that the page keys reach the window, not the boxes.
+    QRPreview->setFocusPolicy(Qt::StrongFocus);
+
+    FindBar = new TRPFindBar(this);
+    FindBar->hide();
+    connect(FindBar, &TRPFindBar::FindRequested, this, [this](const QString &text, bool backward) {
+        FindText(text, backward);
+    });
+
+    auto *pages = new QHBoxLayout;
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->setSpacing(0);
+    pages->addWidget(PageStrip);
+    pages->addWidget(QRPreview, 1);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(ToolBar1);
-    layout->addWidget(QRPreview, 1);
+    layout->addLayout(pages, 1);
+    layout->addWidget(FindBar);
     layout->addWidget(StatusBar);
 
     for (QWidget *box : {static_cast<QWidget *>(cboZoom), static_cast<QWidget *>(edtPageNo)})
@@ -345,7 +372,9 @@ void TRPPreview::UpdatePageState()
         StatusPanel0->clear();
     } else {
         const int page = QRPreview->PageNumber();
+        FitPagePanel(count);
         StatusPanel0->setText(QString::number(page) + u" / "_s + QString::number(count));
+        PageStrip->SetCurrentPage(page);
         edtPageNo->setText(QString::number(page));
         cboZoom->setEditText(QString::number(QRPreview->Zoom()));
         btnFirstPage->setEnabled(page > 1);
@@ -354,6 +383,47 @@ void TRPPreview::UpdatePageState()
         btnLastPage->setEnabled(page < count);
     }
     ShowCovers();
+}
+
+void TRPPreview::FitPagePanel(int PageCount)
+{
+    const QString widest = QString::number(PageCount) + u" / "_s + QString::number(PageCount);
+    const int margins = 2 * StatusPanel0->frameWidth() + StatusPanel0->margin() * 2 + 12;
+    StatusPanel0->setMinimumWidth(std::max(40, StatusPanel0->fontMetrics().horizontalAdvance(widest) + margins));
+}
+
+void TRPPreview::ZoomBySteps(int Steps)
+{
+    const int maximum = ZoomOfText(cboZoom->itemText(0));
+    const int minimum = ZoomOfText(cboZoom->itemText(cboZoom->count() - 1));
+    SetZoom(TQRPreview::SteppedZoom(QRPreview->Zoom(), Steps, minimum, maximum));
+}
+
+bool TRPPreview::FindText(const QString &Text, bool Backward)
+{
+    const TQRPrinter *pages = QRPreview->QRPrinter();
+    if (!pages || Text.isEmpty())
+        return false;
+    // From the hit shown last while its page is still shown, else from the page shown.
+    QRTextSearch::THit from{QRPreview->PageNumber(), -1, {}};
+    if (FHitPage == QRPreview->PageNumber())
+        from.Item = FHitItem;
+    const std::optional<QRTextSearch::THit> hit = QRTextSearch::Find(pages->Document(), Text, from, Backward);
+    if (!hit) {
+        FHitPage = 0;
+        FHitItem = -1;
+        QRPreview->SetHighlight(0, {});
+        FindBar->SetResult(u"找不到「%1」"_s.arg(Text), false);
+        return false;
+    }
+    // A page move scrolls to the top left; the hit is scrolled into view after it.
+    GotoPage(hit->Page);
+    FHitPage = hit->Page;
+    FHitItem = hit->Item;
+    QRPreview->SetHighlight(hit->Page, hit->Rect);
+    FindBar->SetResult(u"第 %1 頁，共 %2 處"_s.arg(hit->Page).arg(QRTextSearch::Count(pages->Document(), Text)),
+                       true);
+    return true;
 }
 
 void TRPPreview::ShowPaperInfo()
@@ -573,6 +643,12 @@ void TRPPreview::actSaveExecute(QObject *)
     TFileDialogRequest request;
     request.Title = format ? TRPOutput::MessageText(*format, u"120001007"_s) : QString();
     request.DefaultExt = u"rtf"_s;
+    if (const TRPLayoutOwner *owner = format ? format->LayoutOwner() : nullptr) {
+        QString tempDir;
+        owner->GetOwnerText(TRPLayoutOwner::otTempDir, tempDir);
+        request.InitialDir = Files::toPlatformPath(tempDir);
+        request.FileName = owner->SuggestedFileName(request.DefaultExt);
+    }
     const bool savedReportLast = SavedReportSwitch();
     request.Filter = SaveFilter(TQRExportFilterLibrary::Instance().SaveDialogFilterString(), savedReportLast);
     // Pictures do not go into the exported files: every enabled one asks.
@@ -617,6 +693,7 @@ void TRPPreview::DoShow()
     // FormShow
     SetWindowState(wsMaximized);
     TForm::DoShow();
+    QRPreview->setFocus(Qt::OtherFocusReason);
 }
 
 void TRPPreview::DoClose(TCloseAction &Action)
@@ -631,6 +708,34 @@ bool TRPPreview::PreviewKey(QKeyEvent *Event)
     // FormKeyDown: Escape closes the window and the key goes no further.
     if (Event->key() == Qt::Key_Escape) {
         Close();
+        return true;
+    }
+    const bool ctrl = Event->modifiers() == Qt::ControlModifier;
+    const bool plain = (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (Event->key() == Qt::Key_PageDown && plain) {
+        if (btnNextPage->isEnabled())
+            actNextPageExecute(actNextPage);
+        return true;
+    }
+    if (Event->key() == Qt::Key_PageUp && plain) {
+        if (btnPreviousPage->isEnabled())
+            actPriorPageExecute(actPriorPage);
+        return true;
+    }
+    if (ctrl && (Event->key() == Qt::Key_Home || Event->key() == Qt::Key_End)) {
+        if (QRPreview->PageCount() > 0)
+            GotoPage(Event->key() == Qt::Key_Home ? 1 : QRPreview->PageCount());
+        return true;
+    }
+    if (ctrl && Event->key() == Qt::Key_F) {
+        FindBar->Open();
+        return true;
+    }
+    if (Event->key() == Qt::Key_F3 && (plain || Event->modifiers() == Qt::ShiftModifier)) {
+        if (FindBar->Text().isEmpty())
+            FindBar->Open();
+        else
+            FindText(FindBar->Text(), Event->modifiers() == Qt::ShiftModifier);
         return true;
     }
     if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {

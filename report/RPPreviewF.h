@@ -17,13 +17,20 @@ class QPrinter;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class TQRPageStrip;
 class TQRPreview;
+class TRPFindBar;
 class TQuickRep;
 class TRPBaseFmt;
 
 /// The preview window "預覽": the prepared pages of a report, one at a time,
 /// with zoom, page moves, printing, saving in another format and sending by
 /// e-mail or fax.
+///
+/// Besides the buttons: PageDown and PageUp turn the pages, Ctrl+Home and
+/// Ctrl+End go to the first and last page, Ctrl+wheel zooms, Ctrl+F finds
+/// text of the report (F3 and Shift+F3 the next and previous hit), and a
+/// strip of page thumbnails beside the pages goes to the page clicked.
 ///
 /// Its owner is the report format (TRPBaseFmt), which creates it after
 /// preparing the pages, sets the report (SetReport), the send-out flags
@@ -70,6 +77,10 @@ public:
     void ShowPaperInfo();
     /// Unbinds the viewer from its printer object.
     void DetachPrinter();
+    /// Finds the text in the report's pages from the hit shown last (or the
+    /// page shown), goes to the hit's page and marks it. False, with the find
+    /// bar saying so, when no text item holds it.
+    bool FindText(const QString &Text, bool Backward = false);
 
     /// The zoom box's fallbacks. The text as a number, 100 when it is none.
     static int ZoomOfText(const QString &Text);
@@ -146,6 +157,8 @@ public:
     QStatusBar *StatusBar;
     QLabel *StatusPanel0; ///< the page position
     QLabel *StatusPanel1; ///< the paper information
+    TQRPageStrip *PageStrip; ///< the thumbnails beside the pages
+    TRPFindBar *FindBar;     ///< Ctrl+F
     QPlainTextEdit *moPaperSize;
     QPlainTextEdit *moUnits;
 
@@ -174,6 +187,9 @@ private:
     void CreateControls();
     QToolButton *AddButton(const QString &Name, QAction *Action, const QString &Caption = {});
     void ScrollHome();
+    /// Sizes panel 0 to its widest text, "count / count".
+    void FitPagePanel(int PageCount);
+    void ZoomBySteps(int Steps);
     void ShowCovers();
     void PlaceCovers();
     /// Saves the viewer's pages to FileName as the chosen save-dialog entry.
@@ -181,6 +197,8 @@ private:
 
     QPointer<TQuickRep> FReport;
     bool FPaperInfoShown = false;
+    int FHitPage = 0;  ///< the page of the hit shown last
+    int FHitItem = -1; ///< its item on that page
 };
 
 /// The preview of a report format.

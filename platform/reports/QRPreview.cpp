@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -12,6 +13,14 @@ namespace {
 
 // Grey space around the page on the screen.
 constexpr int PageMargin = 10;
+
+// A marked rectangle of the page (points) in the page view's pixels, a
+// little larger than the text it marks.
+QRectF HighlightArea(const QRectF &points, double scale)
+{
+    const QRectF area(points.topLeft() * scale, points.size() * scale);
+    return area.translated(PageMargin, PageMargin).adjusted(-2, -1, 2, 1);
+}
 
 } // namespace
 
@@ -35,7 +44,14 @@ protected:
         painter.fillRect(paper, Qt::white);
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         printer->RenderPage(painter, m_viewer->PageNumber(), paper.topLeft(), scale);
+        if (m_viewer->HighlightPage() == m_viewer->PageNumber()) {
+            const QRectF mark = HighlightArea(m_viewer->HighlightRect(), scale);
+            painter.setPen(QPen(QColor(0xE0, 0x80, 0x00), 2));
+            painter.setBrush(QColor(0xFF, 0xE0, 0x40, 0x60));
+            painter.drawRect(mark);
+        }
     }
+
 
 private:
     TQRPreview *m_viewer;
@@ -61,8 +77,11 @@ void TQRPreview::SetQRPrinter(TQRPrinter *printer)
     if (printer)
         m_pageConnection = connect(printer, &TQRPrinter::PageAvailable, this, &TQRPreview::PageAvailable);
     m_pageNumber = PageCount() > 0 ? 1 : 0;
+    m_highlightPage = 0;
+    m_highlight = QRectF();
     ApplyZoomState();
     UpdatePageView();
+    Q_EMIT PrinterChanged(printer);
 }
 
 int TQRPreview::PageCount() const
@@ -130,6 +149,37 @@ void TQRPreview::UpdatePageView()
 QPoint TQRPreview::PageOffset() const
 {
     return m_view->mapTo(this, QPoint(PageMargin, PageMargin));
+}
+
+void TQRPreview::SetHighlight(int page, const QRectF &points)
+{
+    m_highlightPage = points.isEmpty() ? 0 : page;
+    m_highlight = points;
+    if (m_highlightPage != 0 && m_highlightPage == m_pageNumber) {
+        const QRectF area = HighlightArea(points, Scale());
+        ensureVisible(int(area.center().x()), int(area.center().y()), int(area.width() / 2) + 20,
+                      int(area.height() / 2) + 40);
+    }
+    m_view->update();
+}
+
+int TQRPreview::SteppedZoom(int zoom, int steps, int minimum, int maximum)
+{
+    // From a zoom between two steps, the first step goes to the nearer one.
+    const int base = steps > 0 ? zoom / 10 * 10 : (zoom + 9) / 10 * 10;
+    return std::clamp(base + 10 * steps, minimum, maximum);
+}
+
+void TQRPreview::wheelEvent(QWheelEvent *event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int steps = event->angleDelta().y() / 120;
+        if (steps != 0)
+            Q_EMIT ZoomStepRequested(steps);
+        event->accept();
+        return;
+    }
+    QScrollArea::wheelEvent(event);
 }
 
 void TQRPreview::resizeEvent(QResizeEvent *event)

@@ -4,6 +4,7 @@
 #include "platform/core/Method.h"
 
 #include <QPointer>
+#include <QRectF>
 #include <QScrollArea>
 
 class TQRPrinter;
@@ -13,7 +14,8 @@ class TQRPrinter;
 ///
 /// At zoom 100 a point of the page is 96/72 screen pixels. PageOffset is the
 /// page's top-left corner in the viewer's coordinates, for things laid over
-/// the page (click areas).
+/// the page (click areas). The wheel scrolls; with Ctrl it asks for another
+/// zoom (ZoomStepRequested), which the window showing the viewer sets.
 class TQRPreview : public QScrollArea, public TComponent
 {
     Q_OBJECT
@@ -48,11 +50,27 @@ public:
     void ZoomToWidth();
     /// The page's top-left corner in viewer coordinates.
     QPoint PageOffset() const;
+    /// Marks a rectangle of a page (points from the paper's top-left corner),
+    /// drawn over the page while that page is shown, and scrolls it into
+    /// view when the page is shown now. An empty rectangle clears the mark.
+    void SetHighlight(int page, const QRectF &points);
+    int HighlightPage() const { return m_highlightPage; }
+    QRectF HighlightRect() const { return m_highlight; }
+    /// The zoom one wheel step (or Ctrl+plus, Ctrl+minus) away from now, in
+    /// steps of ten per cent within [minimum, maximum].
+    static int SteppedZoom(int zoom, int steps, int minimum, int maximum);
     TMethod OnPageAvailable() const { return m_onPageAvailable; }
     void SetOnPageAvailable(const TMethod &m) { m_onPageAvailable = m; }
 
+Q_SIGNALS:
+    /// The viewer was bound to another printer object (or unbound).
+    void PrinterChanged(TQRPrinter *printer);
+    /// Ctrl+wheel over the pages: steps up (positive) or down.
+    void ZoomStepRequested(int steps);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     class TPageView;
@@ -67,6 +85,8 @@ private:
     int m_pageNumber = 0;
     int m_zoom = 100;
     TQRZoomState m_zoomState = zsDefault;
+    int m_highlightPage = 0;
+    QRectF m_highlight;
     TMethod m_onPageAvailable;
     QMetaObject::Connection m_pageConnection;
 };
