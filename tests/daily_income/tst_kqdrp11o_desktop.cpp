@@ -20,6 +20,7 @@
 #include "platform/reports/QRPreview.h"
 #include "platform/reports/QRPrinter.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/GuardedApplication.h"
 #include "report/RPFindBar.h"
 #include "report/RPPreviewF.h"
 
