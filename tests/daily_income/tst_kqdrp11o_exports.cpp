@@ -96,7 +96,7 @@ struct TCell
 };
 
 // Numbers as the report prints them: "1,234.50", "-12", "0.00".
-[[maybe_unused]] const QRegularExpression &PrintedNumber()
+const QRegularExpression &PrintedNumber()
 {
     static const QRegularExpression number(u"^-?[0-9]{1,3}(,[0-9]{3})*(\\.[0-9]+)?$|^-?[0-9]+(\\.[0-9]+)?$"_s);
     return number;
@@ -168,7 +168,7 @@ QList<QList<std::pair<QString, QRectF>>> PdfWords(const QString &pdf)
     return pages;
 }
 
-[[maybe_unused]] double PrintedValue(QString text)
+double PrintedValue(QString text)
 {
     return text.remove(u',').toDouble();
 }
@@ -356,6 +356,7 @@ private Q_SLOTS:
                 }
             }
         }
+
         // ... and no frame covers another one's text: the reader draws them opaque.
         const QList<QList<QRectF>> frames = RtfFrames(ExportTest::ReadAll(rtf));
         QCOMPARE(frames.size(), printed.size());
@@ -372,6 +373,149 @@ private Q_SLOTS:
                 }
             }
         }
+    }
+
+    void workbook_data()
+    {
+        exports_data();
+    }
+
+    void workbook()
+    {
+        QFETCH(QString, company);
+        QVERIFY(Open(company));
+        const QStringList printed = PrintedPages(company);
+        QVERIFY(!printed.isEmpty());
+        static const QRegularExpression grandTotal(u"彙總金額：\\s*([-0-9,.]+)"_s);
+        const QRegularExpressionMatch printedTotal = grandTotal.match(printed.last());
+        QVERIFY2(printedTotal.hasMatch(), qPrintable(printed.last()));
+
+        const QString file = Artefact(company, u"xls"_s);
+        QVERIFY(Export(21, file));
+        int sheets = 0;
+        const QList<TCell> cells = ReadWorkbook(file, &sheets);
+        QVERIFY(!cells.isEmpty());
+        QCOMPARE(sheets, 1);
+        auto textCell = [&cells](const QString &text) -> const TCell * {
+            for (const TCell &cell : cells) {
+                if (!cell.IsNumber && cell.Text == text)
+                    return &cell;
+            }
+            return nullptr;
+        };
+        auto cellAt = [&cells](int row, int column) -> const TCell * {
+            for (const TCell &cell : cells) {
+                if (cell.Row == row && cell.Column == column)
+                    return &cell;
+            }
+            return nullptr;
+        };
+        // A column per control: quantity and unit apart, under their captions.
+        const TCell *quantity = textCell(u"數量"_s);
+        const TCell *unit = textCell(u"單位"_s);
+        const TCell *price = textCell(u"單價"_s);
+        const TCell *amount = textCell(u"金額"_s);
+        const TCell *docNo = textCell(company == u"DEMO1" ? u"銷/退貨單號"_s : u"銷貨單號"_s);
+        const TCell *itemNo = textCell(u"品號"_s);
+        QVERIFY(quantity && unit && price && amount && docNo && itemNo);
+        QCOMPARE(unit->Column, quantity->Column + 1);
+
+        int lines = 0;
+        int gifts = 0;
+        double dayTotals = 0;
+        for (const TCell &cell : cells) {
+            const TCell *item = cellAt(cell.Row, itemNo->Column);
+            if (cell.Column == unit->Column && !cell.IsNumber && item && item->Text.startsWith(u'G')) {
+                // A detail line: its amounts are numbers with the report's formats,
+                // its codes and names text.
+                ++lines;
+                const TCell *q = cellAt(cell.Row, quantity->Column);
+                const TCell *a = cellAt(cell.Row, amount->Column);
+                const TCell *p = cellAt(cell.Row, price->Column);
+                QVERIFY(q && q->IsNumber && q->Format == u"#,##0"_s);
+                QVERIFY(a && a->IsNumber && a->Format.startsWith(u"#,##0"_s));
+                QVERIFY(p);
+                if (!p->IsNumber) {
+                    QCOMPARE(p->Text, u"贈品"_s);
+                    ++gifts;
+                } else {
+                    QCOMPARE(p->Format, u"#,##0.00"_s);
+                }
+            }
+            if (!cell.IsNumber && cell.Text == u"累計金額："_s) {
+                const TCell *total = cellAt(cell.Row, amount->Column);
+                QVERIFY(total && total->IsNumber);
+                dayTotals += total->Number;
+            }
+            static const QRegularExpression documentNumber(u"[A-Z]{2}[0-9]{13}$"_s);
+            if (cell.Column == docNo->Column && cell.Row > docNo->Row && cell.Text != docNo->Text)
+                QVERIFY2(!cell.IsNumber && documentNumber.match(cell.Text).hasMatch(), qPrintable(cell.Text));
+        }
+        QVERIFY(lines > 20);
+        QVERIFY(gifts > 0);
+        // The day totals sum to the grand total, which is the printed one.
+        const TCell *totalCaption = nullptr;
+        for (const TCell &cell : cells) {
+            if (!cell.IsNumber && cell.Text.endsWith(u"彙總金額："_s))
+                totalCaption = &cell;
+        }
+        QVERIFY(totalCaption);
+        const TCell *total = cellAt(totalCaption->Row, amount->Column);
+        QVERIFY(total && total->IsNumber);
+        QCOMPARE(total->Number, PrintedValue(printedTotal.captured(1)));
+        QVERIFY(std::abs(dayTotals - total->Number) < 0.005);
+
+        // LibreOffice shows the numbers as the report printed them.
+        QTemporaryDir work;
+        const ExportTest::TRun convert = ExportTest::Run(
+            m_soffice, {u"-env:UserInstallation=file://"_s + work.path() + u"/profile"_s, u"--headless"_s,
+                        u"--convert-to"_s, u"csv:Text - txt - csv (StarCalc):44,34,76"_s, u"--outdir"_s, work.path(),
+                        file},
+            240000);
+        const QString csv = QString::fromUtf8(
+            ExportTest::ReadAll(work.path() + u"/"_s + QFileInfo(file).completeBaseName() + u".csv"_s));
+        QVERIFY2(convert.Ok && !csv.isEmpty(), qPrintable(convert.Err));
+        const QStringList csvLines = csv.split(u'\n');
+        QVERIFY2(std::any_of(csvLines.cbegin(), csvLines.cend(),
+                             [&](const QString &line) {
+                                 return line.contains(u"彙總金額："_s)
+                                     && line.contains(u"\"%1\""_s.arg(printedTotal.captured(1)));
+                             }),
+                 qPrintable(csv.right(300)));
+    }
+
+    void html_data()
+    {
+        exports_data();
+    }
+
+    void html()
+    {
+        QFETCH(QString, company);
+        QVERIFY(Open(company));
+        const QStringList printed = PrintedPages(company);
+        const QString file = Artefact(company, u"htm"_s);
+        QVERIFY(Export(22, file));
+        const ExportTest::TRun run = ExportTest::Run(m_python, {u"-c"_s, QString::fromUtf8(HtmlScript), file, u"big5"_s});
+        QVERIFY2(run.Ok, qPrintable(run.Err));
+        // The numbers of the page, as printed.
+        auto numbers = [](const QStringList &texts) {
+            QStringList found;
+            for (const QString &text : texts) {
+                for (const QString &word : text.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts)) {
+                    if (PrintedNumber().match(word).hasMatch())
+                        found.append(word);
+                }
+            }
+            std::sort(found.begin(), found.end());
+            return found;
+        };
+        QStringList texts;
+        for (const QJsonValue &text : QJsonDocument::fromJson(run.Out.toUtf8()).array())
+            texts.append(text.toString());
+        const QStringList htmlNumbers = numbers(texts);
+        QVERIFY(htmlNumbers.size() > 100);
+        QCOMPARE(htmlNumbers, numbers(printed));
     }
 };
 
