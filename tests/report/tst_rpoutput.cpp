@@ -33,6 +33,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Counts the dialog windows that show while it lives.
+class TShownDialogs : public QObject
+{
+public:
+    TShownDialogs() { qApp->installEventFilter(this); }
+    ~TShownDialogs() override { qApp->removeEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && widget && widget->isWindow()
+            && widget->windowFlags().testFlag(Qt::Dialog))
+            ++Count;
+        return false;
+    }
+};
+
 // Presses the cancel button of the conversion progress window once it shows
 // a given page position.
 class TCancelAt : public QObject
@@ -525,7 +544,10 @@ private Q_SLOTS:
         const TMethod handler = layout->QuickRep1()->OnPreview();
         TRPOutput &output = TRPOutput::Of(*layout);
         QVERIFY(!output.PagesReady());
+        // A pass shorter than half a second shows no progress window.
+        TShownDialogs shown;
         QVERIFY(output.PreparePages());
+        QCOMPARE(shown.Count, 0);
         QVERIFY(output.PagesReady());
         QCOMPARE(layout->QuickRep1()->QRPrinter()->PageCount(), 3);
         QCOMPARE(previews, 1);
