@@ -616,6 +616,8 @@ void TVKFormDesigner::KeyDown(quint16 &Key, TShiftState Shift)
         return;
     }
     if (Key == Keys::VK_SPACE && keys == TShiftState(ssAlt)) {
+        // Taken by the designer: a dialog opened from a key must not see the key again.
+        Key = 0;
         VKDesigner::BroadcastDesignMessage(DesignMsgEditSQL, nullptr, nullptr);
         return;
     }
@@ -839,7 +841,11 @@ bool TVKFormDesigner::FilterMessage(QWidget *Sender, QEvent *Event)
         quint16 vk = Keys::VirtualKey(*key);
         KeyDown(vk, Keys::ShiftState(*key));
         // The key still reaches the focused control unless KeyDown cleared it.
-        return vk == 0 && Keys::VirtualKey(*key) != 0;
+        if (vk == 0 && Keys::VirtualKey(*key) != 0) {
+            Event->accept();
+            return true;
+        }
+        return false;
     }
     case QEvent::MouseMove: {
         const QPoint at = static_cast<QMouseEvent *>(Event)->globalPosition().toPoint();
