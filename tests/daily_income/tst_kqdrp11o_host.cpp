@@ -277,6 +277,7 @@ private Q_SLOTS:
         bool conditionsEnabled = true;
         OptionsHost::OnNextModal([&](QWidget *viewer) {
             conditionsEnabled = pages->isEnabled();
+            w->grab().save(artefacts + u"/tst_kqdrp11o_host_busy.png"_s);
             if (const auto *preview = viewer->findChild<TQRPreview *>()) {
                 pageCount = preview->PageCount();
                 shownPage = preview->PageNumber();
