@@ -117,7 +117,8 @@ QString TQtDialogService::SaveFileName(const TFileDialogRequest &request, int &f
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = Dialogs::QtFilter(request.Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     // A name typed without extension gets the chosen filter's, before the
-    // dialog asks about an existing file.
+    // dialog asks about an existing file (a proposed name's extension the
+    // dialog itself changes with the filter).
     auto followFilter = [&dialog, &filters, &request](const QString &filter) {
         const QString extension = Dialogs::FilterExtension(request.Filter, int(filters.indexOf(filter)) + 1);
         dialog.setDefaultSuffix(extension.isEmpty() ? request.DefaultExt : extension);
