@@ -24,12 +24,14 @@
 #include "tests/support/ExternalReaders.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -171,6 +173,52 @@ QList<QList<std::pair<QString, QRectF>>> PdfWords(const QString &pdf)
 double PrintedValue(QString text)
 {
     return text.remove(u',').toDouble();
+}
+
+// The scripted dialogs, but the save dialog is the desktop's own.
+class TDesktopSaveDialog : public TScriptedDialogService
+{
+public:
+    QString SaveFileName(const TFileDialogRequest &request, int &filterIndex) override
+    {
+        return TQtDialogService().SaveFileName(request, filterIndex);
+    }
+};
+
+// The file's kind by its first bytes.
+QString KindOf(const QString &file)
+{
+    const QByteArray head = ExportTest::ReadAll(file).left(16);
+    if (head.startsWith("{\\rtf1"))
+        return u"rtf"_s;
+    if (head.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")))
+        return u"xls"_s;
+    if (head.startsWith("<!DOCTYPE html") || head.startsWith("<html"))
+        return u"htm"_s;
+    return head.isEmpty() ? QString() : u"txt"_s;
+}
+
+// A picture of the dialog with its file type list dropped down.
+QImage PictureWithTypes(QFileDialog *dialog)
+{
+    auto *types = dialog->findChild<QComboBox *>(u"fileTypeCombo"_s);
+    QImage picture = dialog->grab().toImage();
+    if (!types)
+        return picture;
+    types->showPopup();
+    QCoreApplication::processEvents();
+    QWidget *list = types->view()->window();
+    const QImage dropped = list->grab().toImage();
+    const QPoint at = list->mapToGlobal(QPoint()) - dialog->mapToGlobal(QPoint());
+    QImage both(std::max(picture.width(), at.x() + dropped.width()),
+                std::max(picture.height(), at.y() + dropped.height()), QImage::Format_ARGB32);
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, picture);
+    painter.drawImage(at, dropped);
+    painter.end();
+    types->hidePopup();
+    return both;
 }
 
 } // namespace
@@ -373,6 +421,63 @@ private Q_SLOTS:
                 }
             }
         }
+    }
+
+    void previewSave()
+    {
+        QVERIFY(Open(u"DEMO2"_s));
+        QTemporaryDir saved;
+        QStringList kinds;
+        QStringList filters;
+        QString typed;
+        QString typedKind;
+        QString proposed;
+        OptionsHost::OnNextModal([&](QWidget *modal) {
+            auto *preview = qobject_cast<TRPPreview *>(modal);
+            if (!preview)
+                return;
+            // A name typed without extension, saved as the type chosen.
+            for (int type = 1; type <= 4; ++type) {
+                const QString file = saved.filePath(u"rep%1"_s.arg(type));
+                m_dialogs->Clear();
+                m_dialogs->AnswerFile(file, type);
+                preview->actSave->trigger();
+                const QString written = m_dialogs->Records().value(0).file;
+                if (m_dialogs->Messages() == QStringList{u"匯出檔案"_s + written + u"成功"_s})
+                    kinds.append(QFileInfo(written).suffix() + u'=' + KindOf(written));
+            }
+            // The desktop's dialog: every type listed; Excel chosen, "rep" typed.
+            std::unique_ptr<TDialogService> scripted = Dialogs::SetService(std::make_unique<TDesktopSaveDialog>());
+            QTimer::singleShot(0, [&] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                filters = dialog->nameFilters();
+                PictureWithTypes(dialog).save(ExportTest::Artefact(u"tst_kqdrp11o_exports_savedialog.png"_s));
+                // Choosing the type as a user does: the proposed name follows it.
+                auto *types = dialog->findChild<QComboBox *>(u"fileTypeCombo"_s);
+                auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+                if (!types || !name)
+                    return;
+                types->setCurrentIndex(1);
+                Q_EMIT types->activated(1);
+                Q_EMIT types->textActivated(types->currentText());
+                proposed = name->text();
+                dialog->setDirectory(saved.path());
+                name->setText(u"rep"_s);
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            preview->actSave->trigger();
+            Dialogs::SetService(std::move(scripted));
+            typed = saved.filePath(u"rep.xls"_s);
+            typedKind = KindOf(typed);
+        });
+        m_window->DoToolbarAction(m_window->Toolbar(), 17);
+        QCOMPARE(kinds, (QStringList{u"rtf=rtf"_s, u"xls=xls"_s, u"txt=txt"_s, u"htm=htm"_s}));
+        QCOMPARE(filters, (QStringList{u"Word RTF Document (*.rtf)"_s, u"Excel Spreadsheet (*.xls)"_s,
+                                       u"Text File (*.txt)"_s, u"HTML Document (*.htm)"_s}));
+        QVERIFY2(proposed.endsWith(u".xls"_s), qPrintable(proposed));
+        QCOMPARE(typedKind, u"xls"_s);
     }
 
     void workbook_data()
