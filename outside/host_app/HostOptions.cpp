@@ -43,7 +43,7 @@ struct TParser
     QCommandLineOption PictureKind{u"picture-kind"_s, u"Batch: the pictures' kind: bmp (default), jpg or gif."_s,
                                    u"kind"_s};
     QCommandLineOption DialogScript{u"dialog-script"_s,
-                                    u"Answers of message boxes and file dialogs, one a line (IDYES, IDNO, IDOK, IDCANCEL, file:<path>)."_s,
+                                    u"Answers of message boxes, file and printer dialogs, one a line (IDYES, IDNO, IDOK, IDCANCEL, file:<path>, printer:<name>)."_s,
                                     u"file"_s};
     QCommandLineOption FormScript{u"form-script"_s,
                                   u"Answers of host forms, one a line: \"<form> text <value>\", \"<form> select <COLUMN>=<value>[,...]\" or \"<form> cancel\"."_s,
