@@ -361,6 +361,14 @@ private Q_SLOTS:
                                                    BuildDir() + u"/tests/artefacts/tst_kqdrp11o_formats_custom"_s})
                 == 0);
 
+        // Exports use the format too.
+        const QString text = m_dir.filePath(u"custom.txt"_s);
+        m_dialogs->AnswerFile(text);
+        m_window->DoToolbarAction(nullptr, 23);
+        const QString exported = Big5::decode(ReadAll(text));
+        QVERIFY2(exported.contains(u"倉庫範圍："_s) && exported.contains(u"自訂標題"_s), qPrintable(exported.left(400)));
+        QVERIFY(!exported.contains(u"起訖倉庫："_s));
+
         // Designing again and answering No leaves the stored format alone.
         const QByteArray stored = ReadAll(Custom(u"_P.dat"_s));
         m_window->btnDesignClick(nullptr);
