@@ -163,6 +163,8 @@ bool Create(const TDemoOptions &options, QString *error, const std::function<voi
     installation.SetCompanies(settings);
     installation.SetDefaultCompany(settings.first().first);
     installation.SetDefaultUser(u"ADMIN"_s);
+    // The demo company works in Traditional Chinese, whatever the machine's locale.
+    installation.SetLocale(u"zh_TW"_s);
     if (!installation.Save(&why))
         return fail(why);
     CopyModules(options, installation, progress);

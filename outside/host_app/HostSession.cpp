@@ -4,6 +4,7 @@
 #include "outside/host_app/HostDirectory.h"
 #include "outside/host_app/HostForms.h"
 #include "outside/host_app/HostRequests.h"
+#include "outside/host_app/HostTranslations.h"
 #include "outside/host_app/MainForm.h"
 #include "outside/host_app/ProgramRunner.h"
 #include "platform/core/Application.h"
@@ -97,6 +98,8 @@ bool THostSession::Start(QString *error)
     QString why;
     if (!m_installation.Load(&why))
         return fail(why);
+    if (!m_options.Batch)
+        HostTranslations::Install(HostTranslations::SessionLocale(m_installation.Locale()));
     m_companyId = m_options.Company.isEmpty() ? m_installation.DefaultCompany() : m_options.Company;
     QString setting = m_options.Database;
     if (setting.isEmpty()) {

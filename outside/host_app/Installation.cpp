@@ -83,6 +83,7 @@ bool TInstallation::Load(QString *error)
         m_companies.append({id, ini.readString(CompaniesSection, id)});
     m_defaultCompany = ini.readString(HostSection, u"DefaultCompany"_s);
     m_defaultUser = ini.readString(HostSection, u"DefaultUser"_s);
+    m_locale = ini.readString(HostSection, u"Locale"_s).trimmed();
     if (m_companies.isEmpty()) {
         if (error)
             *error = u"%1 lists no company"_s.arg(SettingsFile());
@@ -96,6 +97,8 @@ bool TInstallation::Save(QString *error) const
     IniFile ini;
     ini.writeString(HostSection, u"DefaultCompany"_s, DefaultCompany());
     ini.writeString(HostSection, u"DefaultUser"_s, m_defaultUser);
+    if (!m_locale.isEmpty())
+        ini.writeString(HostSection, u"Locale"_s, m_locale);
     for (const auto &[id, setting] : m_companies)
         ini.writeString(CompaniesSection, id, setting);
     return ini.saveAs(SettingsFile(), error);

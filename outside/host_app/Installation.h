@@ -9,7 +9,7 @@
 /// An installation folder of the host: its standard folders and its settings
 /// file "MOX.ini", which lists the companies with their databases
 /// ([Companies] ID=database setting) and the defaults ([Host] DefaultCompany,
-/// DefaultUser).
+/// DefaultUser, Locale).
 class TInstallation
 {
 public:
@@ -43,6 +43,10 @@ public:
     void SetDefaultCompany(const QString &id) { m_defaultCompany = id; }
     QString DefaultUser() const { return m_defaultUser; }
     void SetDefaultUser(const QString &id) { m_defaultUser = id; }
+    /// The language of the host's windows and Qt's dialogs ("zh_TW"); empty:
+    /// the user's own locale.
+    QString Locale() const { return m_locale; }
+    void SetLocale(const QString &locale) { m_locale = locale; }
 
     /// Where program modules are looked for, in order: BIN, the installation
     /// folder, and the folder of the running host.
@@ -53,4 +57,5 @@ private:
     QList<std::pair<QString, QString>> m_companies;
     QString m_defaultCompany;
     QString m_defaultUser;
+    QString m_locale;
 };

@@ -26,9 +26,11 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTableView>
@@ -336,6 +338,36 @@ private Q_SLOTS:
         PressKey(m_window, Qt::Key_X, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(m_dialogs->Records().size(), 1);
         QCOMPARE(m_dialogs->Records().first().caption, u"收入日報表 113-01-05~113-01-31.xls"_s);
+    }
+
+    void qtDialogsSpeakTheInstallationsLanguage()
+    {
+        // The demo installation says zh_TW: Qt's own file dialog, as the
+        // export opens it, has Chinese buttons and the suggested file name.
+        QVERIFY(Open(u"DEMO2"_s));
+        Control<TurDateEdit>(m_window, u"edDate01")->SetText(u"20240105"_s);
+        std::unique_ptr<TDialogService> scripted = Dialogs::SetService(std::make_unique<TQtDialogService>());
+        const auto restore = qScopeGuard([&] { Dialogs::SetService(std::move(scripted)); });
+        QStringList buttons;
+        QString fileName;
+        OnModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            if (!dialog)
+                return;
+            for (const QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                if (button->isVisible())
+                    buttons.append(button->text());
+            }
+            if (auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s))
+                fileName = name->text();
+            dialog->resize(760, 480);
+            dialog->grab().save(Artefacts() + u"/desktop_file_dialog_zh_TW.png"_s);
+            dialog->reject();
+        });
+        PressKey(m_window, Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY2(buttons.contains(u"儲存(&S)"_s) || buttons.contains(u"儲存"_s), qPrintable(buttons.join(u", "_s)));
+        QVERIFY2(buttons.contains(u"取消"_s), qPrintable(buttons.join(u", "_s)));
+        QCOMPARE(fileName, u"收入日報表 113-01-05~.rtf"_s);
     }
 
     void mainFormKeepsItsGeometry()
