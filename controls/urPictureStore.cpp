@@ -22,9 +22,13 @@ struct TurModulePictureSource::Private
 TurModulePictureSource::TurModulePictureSource(const QString &installDir)
     : d(std::make_unique<Private>())
 {
-    const QString moduleName = QDir(installDir).filePath(u"BIN/MOXIMG"_s);
-    if (d->module.load(moduleName))
-        d->entry = d->module.resolveAs<Private::ResourceEntry>(EntryName);
+    // Found by name as Windows finds a library: in the BIN folder, else beside the program.
+    for (const QString &moduleName : {QDir(installDir).filePath(u"BIN/MOXIMG"_s), QDir(installDir).filePath(u"MOXIMG"_s)}) {
+        if (d->module.load(moduleName)) {
+            d->entry = d->module.resolveAs<Private::ResourceEntry>(EntryName);
+            break;
+        }
+    }
 }
 
 TurModulePictureSource::~TurModulePictureSource() = default;

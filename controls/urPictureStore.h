@@ -28,7 +28,7 @@ public:
 class TurModulePictureSource : public TurPictureSource
 {
 public:
-    /// Loads "BIN/MOXIMG" under installDir.
+    /// Loads "BIN/MOXIMG" under installDir, else "MOXIMG" in installDir itself.
     explicit TurModulePictureSource(const QString &installDir);
     ~TurModulePictureSource() override;
 

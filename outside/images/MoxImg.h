@@ -33,9 +33,24 @@ enum Picture : int {
     Folder = 4,   ///< "BMP4": a folder, for choosing files and folders
     DropDown = 5, ///< "BMP5": an arrow down, for drop-down lists
     Clear = 6,    ///< "BMP6": a red cross, for clearing a field
+    // The report tool bar's buttons, in its order.
+    PrinterSetup = 7, ///< a printer with a gear
+    Print = 8,        ///< a printer with a sheet
+    Preview = 9,      ///< a sheet under a magnifying glass
+    Chart = 10,       ///< a bar chart
+    Picture = 11,     ///< a landscape picture
+    WordFile = 12,    ///< a sheet marked W, blue
+    ExcelFile = 13,   ///< a sheet with a grid marked X, green
+    HtmlFile = 14,    ///< a sheet marked <>, orange
+    TextFile = 15,    ///< a sheet of text lines
+    Fax = 16,         ///< a fax machine
+    Mail = 17,        ///< an envelope
+    Design = 18,      ///< a pencil over a sheet
+    Margins = 19,     ///< a sheet with its margins dashed
+    Exit = 20,        ///< a door with an arrow going out
 };
 
 /// The highest picture number.
-inline constexpr int LastPicture = Clear;
+inline constexpr int LastPicture = Exit;
 
 } // namespace MoxImg
