@@ -246,8 +246,9 @@ protected:
     void FormKeyDown(QObject *Sender, quint16 &Key, TShiftState Shift) override;
     /// The inherited step; the window is always freed.
     void FormClose(QObject *Sender, TCloseAction &Action) override;
-    /// The inherited step; then the first condition field takes the focus,
-    /// so that typing goes into it at once.
+    /// The inherited step; then the tool bar's tooltips get their message
+    /// texts (once), and the first condition field takes the focus, so that
+    /// typing goes into it at once.
     void DoShow() override;
 
     // ---- virtual operations of the options window

@@ -1,14 +1,25 @@
-// What the options window offers by itself: the focus in the first condition
-// field when it opens, and a file name for the save dialogs.
+// What the options window offers by itself: the tool bar's tooltips in
+// words, the focus in the first condition field when it opens, and a file
+// name for the save dialogs.
 #include "report/RPBaseOptF.h"
 
 #include "controls/urPage.h"
+#include "host/urDecoder.h"
+#include "report/RPToolbarT.h"
 
 using namespace Qt::StringLiterals;
 
 void TRPBaseOpt::DoShow()
 {
     TfrmRadical::DoShow();
+    // The buttons' hints are message identifiers: the host has their texts.
+    if (FToolbar && FDecoder && !FToolbar->HasHintTexts()) {
+        FToolbar->SetHintTexts([this](const QString &MessageID) {
+            QString text;
+            FDecoder->RequestMessage(MessageID, text);
+            return text;
+        });
+    }
     // The first field of the conditions' tab that takes the Tab key, in tab order.
     QWidget *field = tbsBase;
     while ((field = field->nextInFocusChain()) && field != tbsBase) {

@@ -1,10 +1,13 @@
 #include "report/RPToolbarT.h"
 
 #include "controls/SpeedButton.h"
+#include "controls/urPictureStore.h"
 #include "platform/core/Font.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QStyle>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -17,25 +20,26 @@ struct TButtonInfo
     const char16_t *hint;
     bool visible;
     int code;
-    QStyle::StandardPixmap glyph;
+    int picture;                   ///< the glyph in the button picture store
+    QStyle::StandardPixmap glyph;  ///< the glyph without the store
 };
 
 // In button order.
 const TButtonInfo Buttons[TtobReport::ButtonCount] = {
-    {u"btnPrinterSetup", u"設定", u"120002000", true, 16, QStyle::SP_FileDialogDetailedView},
-    {u"btnPrint", u"列印", u"120002001", true, 4, QStyle::SP_DialogSaveButton},
-    {u"btnPreview", u"預覽", u"120002002", true, 17, QStyle::SP_FileDialogContentsView},
-    {u"btnOLAP", u"圖表", u"120002003", false, 26, QStyle::SP_FileDialogListView},
-    {u"btnConvPic", u"轉圖", u"120002004", true, 18, QStyle::SP_DesktopIcon},
-    {u"btnConvWord", u"Word", u"120002005", true, 20, QStyle::SP_FileIcon},
-    {u"btnConvExcel", u"Excel", u"120002006", true, 21, QStyle::SP_FileDialogInfoView},
-    {u"btnConvHTML", u"HTML", u"120002007", false, 22, QStyle::SP_ComputerIcon},
-    {u"btnConvText", u"Text", u"120002008", false, 23, QStyle::SP_FileLinkIcon},
-    {u"btnSendFax", u"傳真", u"120002009", false, 24, QStyle::SP_DriveNetIcon},
-    {u"btnSendMail", u"郵件", u"120002010", false, 25, QStyle::SP_MessageBoxInformation},
-    {u"btnDesign", u"設計", u"120002011", false, 19, QStyle::SP_BrowserReload},
-    {u"btnMargin", u"設定", u"120002013", true, 61, QStyle::SP_TitleBarNormalButton},
-    {u"btnClose", u"離開", u"120002012", true, 12, QStyle::SP_DialogCloseButton},
+    {u"btnPrinterSetup", u"設定", u"120002000", true, 16, 7, QStyle::SP_FileDialogDetailedView},
+    {u"btnPrint", u"列印", u"120002001", true, 4, 8, QStyle::SP_DialogSaveButton},
+    {u"btnPreview", u"預覽", u"120002002", true, 17, 9, QStyle::SP_FileDialogContentsView},
+    {u"btnOLAP", u"圖表", u"120002003", false, 26, 10, QStyle::SP_FileDialogListView},
+    {u"btnConvPic", u"轉圖", u"120002004", true, 18, 11, QStyle::SP_DesktopIcon},
+    {u"btnConvWord", u"Word", u"120002005", true, 20, 12, QStyle::SP_FileIcon},
+    {u"btnConvExcel", u"Excel", u"120002006", true, 21, 13, QStyle::SP_FileDialogInfoView},
+    {u"btnConvHTML", u"HTML", u"120002007", false, 22, 14, QStyle::SP_ComputerIcon},
+    {u"btnConvText", u"Text", u"120002008", false, 23, 15, QStyle::SP_FileLinkIcon},
+    {u"btnSendFax", u"傳真", u"120002009", false, 24, 16, QStyle::SP_DriveNetIcon},
+    {u"btnSendMail", u"郵件", u"120002010", false, 25, 17, QStyle::SP_MessageBoxInformation},
+    {u"btnDesign", u"設計", u"120002011", false, 19, 18, QStyle::SP_BrowserReload},
+    {u"btnMargin", u"設定", u"120002013", true, 61, 19, QStyle::SP_TitleBarNormalButton},
+    {u"btnClose", u"離開", u"120002012", true, 12, 20, QStyle::SP_DialogCloseButton},
 };
 
 struct TShortcut
@@ -89,7 +93,12 @@ TtobReport::TtobReport(TComponent *owner, QWidget *parent) : TfraToolbar(owner, 
         button->SetFlat(true);
         button->resize(32, 38);
         button->setIconSize(QSize(16, 16));
-        button->setIcon(style()->standardIcon(info.glyph));
+        const QImage picture = urPictureStore::ButtonPicture(info.picture);
+        if (picture.isNull())
+            button->setIcon(style()->standardIcon(info.glyph));
+        else
+            button->SetGlyph(picture);
+        button->installEventFilter(this);
         button->setVisible(info.visible);
         const int code = info.code;
         button->SetOnClick(TMethod::FromCallable<TNotifyEvent>(
@@ -168,6 +177,33 @@ void TtobReport::ToolbarKeyDown(QObject *, quint16 &key, TShiftState shift)
         return;
     key = 0;
     button->Click();
+}
+
+void TtobReport::SetHintTexts(const std::function<QString(const QString &MessageID)> &MessageText)
+{
+    for (int i = 0; i < ButtonCount; ++i)
+        FHintTexts[i] = MessageText ? MessageText(FButtons[i]->Hint()) : QString();
+    FHintTextsSet = true;
+}
+
+QString TtobReport::HintText(TButton button) const
+{
+    if (button < 0 || button >= ButtonCount)
+        return {};
+    return FHintTexts[button].isEmpty() ? FButtons[button]->Hint() : FHintTexts[button];
+}
+
+bool TtobReport::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        for (int i = 0; i < ButtonCount; ++i) {
+            if (watched != FButtons[i] || FHintTexts[i].isEmpty() || !FButtons[i]->ShowHint())
+                continue;
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), FHintTexts[i], FButtons[i]);
+            return true;
+        }
+    }
+    return TfraToolbar::eventFilter(watched, event);
 }
 
 void TtobReport::resizeEvent(QResizeEvent *event)

@@ -3,13 +3,16 @@
 #include "report/ToolBarT.h"
 
 #include <array>
+#include <functional>
 
 class TSpeedButton;
 
 /// The report tool bar of the options windows: fourteen command buttons in a
 /// row without gaps, switched on by the report-output right (bit 0x40 of the
 /// rights word; "離開" always stays on), with shortcut keys. Every button and
-/// shortcut becomes one OnAction call with the button's action code.
+/// shortcut becomes one OnAction call with the button's action code. The
+/// hints stay message identifiers; the tooltips show their texts once the
+/// owner can ask for them (SetHintTexts).
 class TtobReport : public TfraToolbar
 {
     Q_OBJECT
@@ -49,6 +52,14 @@ public:
     /// The button a key selects (ButtonCount when none).
     static TButton ShortcutButton(quint16 key, TShiftState shift);
 
+    /// The tooltip texts of the buttons: each hint (a message identifier)
+    /// through MessageText; an empty text leaves the hint as it is.
+    void SetHintTexts(const std::function<QString(const QString &MessageID)> &MessageText);
+    /// The text a button's tooltip shows.
+    QString HintText(TButton button) const;
+    /// True once SetHintTexts ran.
+    bool HasHintTexts() const { return FHintTextsSet; }
+
     // The buttons, owned by the frame.
     TSpeedButton *btnPrinterSetup = nullptr;
     TSpeedButton *btnPrint = nullptr;
@@ -67,8 +78,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *pnlToolbar;
     std::array<TSpeedButton *, ButtonCount> FButtons{};
+    std::array<QString, ButtonCount> FHintTexts;
+    bool FHintTextsSet = false;
 };

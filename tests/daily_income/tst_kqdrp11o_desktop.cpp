@@ -21,7 +21,10 @@
 #include "platform/reports/QRPrinter.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuardedApplication.h"
+#include "controls/SpeedButton.h"
+#include "controls/urPictureStore.h"
 #include "report/RPFindBar.h"
+#include "report/RPToolbarT.h"
 #include "report/RPPreviewF.h"
 
 #include <QComboBox>
@@ -32,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -145,6 +149,9 @@ private Q_SLOTS:
         options.ModulesFrom = qEnvironmentVariable("MOX_BUILD_DIR", QDir::currentPath()) + u"/bin"_s;
         QString error;
         QVERIFY2(DemoInstallation::Create(options, &error), qPrintable(error));
+        // moxhost finds the button picture library beside itself in bin/; this
+        // test program lives in tests/.
+        urPictureStore::SetInstallDir(options.ModulesFrom);
         auto dialogs = std::make_unique<TScriptedDialogService>();
         m_dialogs = dialogs.get();
         Dialogs::SetService(std::move(dialogs));
@@ -177,6 +184,19 @@ private Q_SLOTS:
         // The window stays above the main form.
         QCOMPARE(m_window->windowHandle()->transientParent(), m_session->MainForm()->windowHandle());
         QVERIFY(m_window->grab().save(Artefacts() + u"/desktop_options_"_s + company + u".png"_s));
+        // The tool bar's tooltips are the messages' texts; every button has a glyph of its own.
+        TtobReport *toolbar = m_window->Toolbar();
+        QCOMPARE(toolbar->btnPrint->Hint(), u"120002001"_s);
+        QCOMPARE(toolbar->HintText(TtobReport::bPrint), u"列印報表"_s);
+        QCOMPARE(toolbar->HintText(TtobReport::bConvExcel), u"將報表轉成 Excel 檔"_s);
+        QSet<qint64> glyphs;
+        for (int b = 0; b < TtobReport::ButtonCount; ++b) {
+            const QImage glyph = toolbar->Button(TtobReport::TButton(b))->Glyph();
+            QVERIFY2(!glyph.isNull(), qPrintable(toolbar->Button(TtobReport::TButton(b))->Name()));
+            glyphs.insert(glyph.cacheKey());
+        }
+        QCOMPARE(glyphs.size(), int(TtobReport::ButtonCount));
+        QVERIFY(toolbar->grab().save(Artefacts() + u"/desktop_toolbar.png"_s));
     }
 
     void f2HandsTheActivationBack()
