@@ -1,4 +1,5 @@
 #include "report/RPBaseOptF.h"
+#include "report/RPBaseOptF_p.h"
 
 #include "base/LibColor.h"
 #include "base/urADODataSet.h"
@@ -31,54 +32,15 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using namespace RPBaseOptPrivate;
 
 namespace {
 
 const QString kRegistryKey = u"\\Software\\Orvanta\\MOX"_s;
-const QString kTab = u"\t"_s;
 
 constexpr int kWindowWidth = 469;
 constexpr int kWindowHeight = 343;
 constexpr int kNewPanelHeight = 70;
-
-// The folder with a separator at its end (an empty folder stays empty).
-QString WithSeparator(const QString &folder)
-{
-    if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
-        return folder;
-    return folder + u'/';
-}
-
-QString WithoutSeparator(QString folder)
-{
-    while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\')))
-        folder.chop(1);
-    return folder;
-}
-
-QString PlatformPath(const QString &path)
-{
-    return Files::toPlatformPath(path);
-}
-
-bool FileExists(const QString &path)
-{
-    return Files::fileExists(PlatformPath(path));
-}
-
-// A format or added-information file as the folder holds it: style names are
-// listed ignoring case, so they are found ignoring case too. Empty when the
-// folder holds no such file.
-QString FindFormatFile(const QString &path)
-{
-    return Files::findFileIgnoringCase(PlatformPath(path));
-}
-
-// The first row of a lookup answer (rows are separated by "\r").
-QString FirstRow(const QString &answer)
-{
-    return answer.left(answer.indexOf(u'\r'));
-}
 
 void SetBounds(QWidget *widget, int left, int top, int width, int height)
 {
@@ -594,208 +556,6 @@ void TRPBaseOpt::pgPageCtrlChange(QObject *)
 void TRPBaseOpt::cboDesignKeyPress(QObject *, QChar &Key)
 {
     Key = QChar();
-}
-
-// ---- format files and names ---------------------------------------------------------
-
-QString TRPBaseOpt::LayoutClassName() const
-{
-    return FLayoutClass ? QString::fromLatin1(FLayoutClass->className()) : QString();
-}
-
-QString TRPBaseOpt::FormatFile(const QString &Folder, const QString &StyleName, const QString &Extension) const
-{
-    QString file = Folder + LayoutClassName();
-    if (!StyleName.isEmpty())
-        file += u'_' + RPBaseOptF::StyleFilePart(StyleName);
-    return file + Extension;
-}
-
-bool TRPBaseOpt::FindCustomFormat(const QString &StyleName, QString &FileName) const
-{
-    FileName = FormatFile(ContextFolder(u"Custom"_s), StyleName, u".dat"_s);
-    const QString found = FindFormatFile(FileName);
-    if (!found.isEmpty())
-        FileName = found;
-    return !found.isEmpty();
-}
-
-QString TRPBaseOpt::StandardFormatFile() const
-{
-    QString style = FForcedStyle;
-    if (style.isEmpty())
-        GetStyleName(style);
-    return FormatFileOf(style);
-}
-
-QString TRPBaseOpt::CustomFormatFile() const
-{
-    return FormatFileOf(cboDesign->Text());
-}
-
-QString TRPBaseOpt::FormatFileOf(const QString &StyleName) const
-{
-    QString file;
-    if (FindCustomFormat(StyleName, file))
-        return file;
-    file = FormatFile(FFormatDir, StyleName, u".dat"_s);
-    const QString found = FindFormatFile(file);
-    return found.isEmpty() ? file : found;
-}
-
-bool TRPBaseOpt::CustomFormatExists() const
-{
-    const QString style = cboDesign->Text();
-    return !style.isEmpty()
-        && !FindFormatFile(FCustomDir + LayoutClassName() + u'_' + RPBaseOptF::StyleFilePart(style) + u".dat"_s)
-                .isEmpty();
-}
-
-bool TRPBaseOpt::UseCustomFormat() const
-{
-    return chkDesign->Checked();
-}
-
-QString TRPBaseOpt::CurrentAddtionFile() const
-{
-    QString style;
-    if (chkDesign->Checked())
-        style = cboDesign->Text();
-    else if (!FForcedStyle.isEmpty())
-        style = FForcedStyle;
-    else
-        GetStyleName(style);
-    const QString name = LayoutClassName() + u'_' + RPBaseOptF::StyleFilePart(style) + u"AddtionInfo.xml"_s;
-    const QString custom = FindFormatFile(ContextFolder(u"Custom"_s) + name);
-    if (!custom.isEmpty())
-        return custom;
-    const QString standard = FindFormatFile(FFormatDir + name);
-    return standard.isEmpty() ? FFormatDir + name : standard;
-}
-
-void TRPBaseOpt::ListStyles(const QString &Folder, QStringList &List) const
-{
-    const QString layoutClass = LayoutClassName();
-    if (layoutClass.isEmpty() || Folder.isEmpty())
-        return;
-    const QDir folder(PlatformPath(Folder));
-    const QStringList files = folder.entryList({layoutClass + u"*.dat"_s}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QString &file : files) {
-        const qsizetype length = file.size() - (layoutClass.size() + 1) - 4;
-        List.append(length > 0 ? file.mid(layoutClass.size() + 1, length) : QString());
-    }
-}
-
-void TRPBaseOpt::ListStandardStyles(QStringList &List) const
-{
-    List.clear();
-    ListStyles(FFormatDir, List);
-}
-
-void TRPBaseOpt::ListCustomStyles(QStringList &List) const
-{
-    ListStyles(FCustomDir, List);
-}
-
-void TRPBaseOpt::RefreshFormatLists()
-{
-    const QString design = cboDesign->Text();
-    const QString file = cboFile->Text();
-    edDesign->SetText(QString());
-    QStringList custom;
-    ListCustomStyles(custom);
-    cboDesign->SetItems(custom);
-    QStringList sources;
-    ListStandardStyles(sources);
-    if (sources.isEmpty())
-        sources.append(StandardFormatCaption());
-    ListCustomStyles(sources);
-    cboFile->SetItems(sources);
-    const auto choose = [](TRPComboBox *box, const QString &text) {
-        if (box->HoldsItem(text))
-            box->SetText(text);
-        else
-            box->SetItemIndex(0);
-    };
-    choose(cboDesign, design);
-    choose(cboFile, file);
-}
-
-// ---- sign-off and note ---------------------------------------------------------------
-
-bool TRPBaseOpt::SigninLookup(bool ShowMessage)
-{
-    edtSignin->SetText(QString());
-    const QString code = edtSigninID->Text().trimmed();
-    if (code.isEmpty())
-        return true;
-    QString answer;
-    LookupByCode(u"MOXDIA"_s, u"001"_s, {}, {u"DIA003"_s, u"DIA004"_s, u"DIA005"_s, u"DIA006"_s, u"DIA007"_s},
-                 u"DIA001="_s + urCommon::QuotedStr(code), answer);
-    if (answer.isEmpty()) {
-        if (ShowMessage)
-            Radical::ShowMessageByID(this, u"120001002"_s, {code}, MB_OK | MB_ICONEXCLAMATION);
-        edtSigninID->SetText(QString());
-        return false;
-    }
-    edtSignin->SetText(answer.replace(kTab, u";;"_s));
-    return true;
-}
-
-bool TRPBaseOpt::NoteLookup(bool ShowMessage)
-{
-    mmoNote->Clear();
-    const QString code = edtNoteID->Text().trimmed();
-    if (code.isEmpty())
-        return true;
-    QString answer;
-    LookupByCode(u"MOXDJA"_s, u"001"_s, {}, {u"DJA002"_s, u"DJA003"_s, u"DJA004"_s}, u"DJA001="_s + urCommon::QuotedStr(code),
-                 answer);
-    if (answer.isEmpty()) {
-        if (ShowMessage)
-            Radical::ShowMessageByID(this, u"120001003"_s, {code}, MB_OK | MB_ICONEXCLAMATION);
-        edtNoteID->SetText(QString());
-        return false;
-    }
-    mmoNote->SetText(answer.replace(kTab, u"\r"_s));
-    return true;
-}
-
-void TRPBaseOpt::edtSigninIDExit(QObject *)
-{
-    if (edtSigninID->IsChanged())
-        SigninLookup(true);
-}
-
-void TRPBaseOpt::edtNoteIDExit(QObject *)
-{
-    if (edtNoteID->IsChanged())
-        NoteLookup(true);
-}
-
-void TRPBaseOpt::KeyF2(quint16 &Key, QWidget *ActiveControl)
-{
-    TfrmRadical::KeyF2(Key, ActiveControl);
-    if (ActiveControl != edtSigninID && ActiveControl != edtNoteID)
-        return;
-    const bool signin = ActiveControl == edtSigninID;
-    QString answer;
-    if (signin)
-        OpenLookup(u"MOXDIA"_s, u"001"_s, {},
-                   {u"DIA001"_s, u"DIA003"_s, u"DIA004"_s, u"DIA005"_s, u"DIA006"_s, u"DIA007"_s}, false, answer);
-    else
-        OpenLookup(u"MOXDJA"_s, u"001"_s, {}, {u"DJA001"_s, u"DJA002"_s, u"DJA003"_s, u"DJA004"_s}, false, answer);
-    if (answer.isEmpty())
-        return;
-    QString rest = FirstRow(answer);
-    const QString code = urCommon::FetchToken(rest, kTab);
-    if (signin) {
-        edtSigninID->SetText(code);
-        edtSignin->SetText(rest.replace(kTab, u";;"_s));
-    } else {
-        edtNoteID->SetText(code);
-        mmoNote->SetText(rest.replace(kTab, u"\r"_s));
-    }
 }
 
 // ---- keys and closing ---------------------------------------------------------------------

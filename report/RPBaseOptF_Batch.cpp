@@ -3,6 +3,7 @@
 // program's condition file and produces the outputs its parameter block names.
 
 #include "report/RPBaseOptF.h"
+#include "report/RPBaseOptF_p.h"
 
 #include "conditions/urConditionStorage.h"
 #include "host/urDecoder.h"
@@ -15,15 +16,7 @@
 #include "platform/reports/QuickRep.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString PlatformPath(const QString &path)
-{
-    return Files::toPlatformPath(path);
-}
-
-} // namespace
+using namespace RPBaseOptPrivate;
 
 void TRPBaseOpt::ApplyParentParams(const QStringList &, const QStringList &, const QStringList &)
 {
@@ -32,7 +25,7 @@ void TRPBaseOpt::ApplyParentParams(const QStringList &, const QStringList &, con
     const QString conditions = ContextText(TurDecoder::Recive, RPBaseOptF::BatchConditionKey());
     if (conditions.isEmpty())
         return;
-    if (!Files::fileExists(PlatformPath(conditions)))
+    if (!FileExists(conditions))
         throw Exception(conditions + u": the condition file does not exist"_s);
     AppendConditionItem(u"edtSignin.Text"_s);
     AppendConditionItem(u"mmoNote.Lines.Strings"_s);

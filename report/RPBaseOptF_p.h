@@ -1,0 +1,52 @@
+#pragma once
+
+// Helpers the options window's sources share.
+
+#include "platform/os/Files.h"
+
+#include <QString>
+
+namespace RPBaseOptPrivate {
+
+inline const QString kTab = QStringLiteral("\t");
+
+// The folder with a separator at its end (an empty folder stays empty).
+inline QString WithSeparator(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
+        return folder;
+    return folder + u'/';
+}
+
+inline QString WithoutSeparator(QString folder)
+{
+    while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\')))
+        folder.chop(1);
+    return folder;
+}
+
+inline QString PlatformPath(const QString &path)
+{
+    return Files::toPlatformPath(path);
+}
+
+inline bool FileExists(const QString &path)
+{
+    return Files::fileExists(PlatformPath(path));
+}
+
+// A format or added-information file as the folder holds it: style names are
+// listed ignoring case, so they are found ignoring case too. Empty when the
+// folder holds no such file.
+inline QString FindFormatFile(const QString &path)
+{
+    return Files::findFileIgnoringCase(PlatformPath(path));
+}
+
+// The first row of a lookup answer (rows are separated by "\r").
+inline QString FirstRow(const QString &answer)
+{
+    return answer.left(answer.indexOf(u'\r'));
+}
+
+} // namespace RPBaseOptPrivate
