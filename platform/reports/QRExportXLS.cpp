@@ -46,6 +46,7 @@ enum : quint16 {
     rtExtSST = 0x00FF,
     rtDimensions = 0x0200,
     rtNumber = 0x0203,
+    rtRow = 0x0208,
     rtWindow2 = 0x023E,
     rtStyle = 0x0293,
     rtBOF = 0x0809,
@@ -153,6 +154,7 @@ constexpr int FirstFreePaletteEntry = 24;
 
 struct TCell
 {
+    double FontPoints = 0; // the size of the text's font
     int Row = 0;
     int Column = 0;
     bool IsNumber = false;
@@ -324,6 +326,8 @@ private:
         cell.Column = column;
         cell.Text = item.Text;
         TCellFormat format = FormatOf(item);
+        if (item.Font < m_document.Fonts().size())
+            cell.FontPoints = m_document.Fonts().at(item.Font).SizePoints;
         if (item.HasFlag(ifNumber) && std::isfinite(item.Number)) {
             cell.IsNumber = true;
             cell.Number = item.Number;
@@ -663,6 +667,20 @@ private:
             }
         }
         out.Record(rtDimensions, TBytes().U32(quint32(firstRow)).U32(quint32(lastRow + 1)).U16(quint16(firstColumn)).U16(quint16(lastColumn + 1)).U16(0));
+        // Rows of texts larger than the workbook's font are as high as they
+        // need (readers keep the default height otherwise).
+        std::map<int, double> rowPoints;
+        for (const TCell &cell : sheet.Cells) {
+            if (cell.FontPoints > m_defaultFontSize)
+                rowPoints[cell.Row] = std::max(rowPoints[cell.Row], cell.FontPoints);
+        }
+        for (const auto &[row, points] : rowPoints) {
+            TBytes b;
+            b.U16(quint16(row)).U16(0).U16(quint16(lastColumn + 1));
+            b.U16(quint16(std::clamp(int(std::lround(points * 1.3 * 20)), 1, 8191))).U16(0).U16(0);
+            b.U16(0x0140).U16(15); // custom height; the default cell format
+            out.Record(rtRow, b);
+        }
         for (const TCell &cell : sheet.Cells) {
             TBytes b;
             b.U16(quint16(cell.Row)).U16(quint16(cell.Column)).U16(cell.XF);
