@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -189,6 +190,9 @@ private Q_SLOTS:
         QCOMPARE(toolbar->btnPrint->Hint(), u"120002001"_s);
         QCOMPARE(toolbar->HintText(TtobReport::bPrint), u"列印報表"_s);
         QCOMPARE(toolbar->HintText(TtobReport::bConvExcel), u"將報表轉成 Excel 檔"_s);
+        QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), toolbar->btnPrint->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(toolbar->btnPrint, &hover);
+        QTRY_COMPARE(QToolTip::text(), u"列印報表"_s);
         QSet<qint64> glyphs;
         for (int b = 0; b < TtobReport::ButtonCount; ++b) {
             const QImage glyph = toolbar->Button(TtobReport::TButton(b))->Glyph();

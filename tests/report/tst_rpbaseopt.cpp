@@ -886,6 +886,32 @@ private Q_SLOTS:
         QFETCH(QString, withoutExtension);
         QCOMPARE(RPBaseOptF::WithoutExtension(fileName), withoutExtension);
     }
+
+    void suggestedFileNames_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ROC range") << u"收入日報表"_s << u"113/01/05"_s << u"113/01/31"_s
+                                   << u"收入日報表 113-01-05~113-01-31.xls"_s;
+        QTest::newRow("western, hyphens") << u"收入日報表"_s << u"2024-01-05"_s << u"2024-01-31"_s
+                                          << u"收入日報表 2024-01-05~2024-01-31.xls"_s;
+        QTest::newRow("open upper bound") << u"收入日報表"_s << u"113/01/05"_s << QString()
+                                          << u"收入日報表 113-01-05~.xls"_s;
+        QTest::newRow("no range") << u"收入日報表"_s << QString() << u"  "_s << u"收入日報表.xls"_s;
+        QTest::newRow("unsafe title") << u"A/B: C*?\\"_s << QString() << QString() << u"A-B- C---.xls"_s;
+        QTest::newRow("nothing at all") << QString() << QString() << QString() << QString();
+    }
+
+    void suggestedFileNames()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, name);
+        QCOMPARE(RPBaseOptF::ReportFileName(title, from, to, u"xls"_s), name);
+    }
 };
 
 int main(int argc, char **argv)
