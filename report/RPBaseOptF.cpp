@@ -887,7 +887,9 @@ void TRPBaseOpt::DisableOtherWindows()
     FDisabledWindows.clear();
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
-        if (window == this || !window->isWindow() || !window->isEnabled())
+        // The designed layout and the menus stay usable.
+        if (window == this || window == FLayout.get() || !window->isWindow() || !window->isEnabled()
+            || window->windowType() == Qt::Popup)
             continue;
         window->setEnabled(false);
         FDisabledWindows.append(window);

@@ -20,6 +20,7 @@
 class TRPBaseFmt;
 class TTabSheet;
 class TVKDesigner;
+class TfrmRPDesignProp;
 class TtobReport;
 class TurADODataSet;
 class TurButtonEdit;
@@ -224,9 +225,13 @@ public:
     void pgPageCtrlChange(QObject *Sender);
     /// The format lists take no typed keys.
     void cboDesignKeyPress(QObject *Sender, QChar &Key);
-    /// VKDesign switched on: designing starts (BeginDesign) and this window
-    /// is disabled; switched off: EndDesign.
+    /// VKDesign switched on: designing starts (BeginDesign), the property
+    /// editor opens over the designed layout and this window is disabled; an
+    /// error there switches the designer off again without saving. Switched
+    /// off: the editor hands back the added controls and SQL (EndDesign).
     void VKDesignActiveChanged(QObject *Sender);
+    /// The design property editor while designing, or nullptr.
+    TfrmRPDesignProp *PropEditor() const { return FPropEditor; }
 
 protected:
     // ---- overrides of the base window
@@ -280,6 +285,8 @@ protected:
     /// The runtime designer hand-off: the chosen custom format (chkDesign) or
     /// the standard format is loaded into a new layout for designing.
     virtual void OpenDesigner();
+    /// The design property editor over FLayout, filled and registered with the designer.
+    void OpenPropertyEditor();
     /// Tells the user why the format of FLayout was not applied, if it was not.
     void ReportFormatError();
     /// The layout's query; a format's own SQL that fails or lacks fields the
@@ -365,6 +372,8 @@ protected:
     QList<QPointer<QWidget>> FDisabledWindows;
     QPointer<QWidget> FActiveWindow;
     QString FSQLError;
+    TfrmRPDesignProp *FPropEditor = nullptr; ///< owned component, while designing
+    bool FDesignFailed = false;
 
 private:
     void CreateControls();

@@ -8,10 +8,12 @@
 #include "base/urCommon.h"
 #include "controls/urChkBox.h"
 #include "controls/urEdit.h"
+#include "designer/RPDesignPropF.h"
 #include "designer/VKDesigner.h"
 #include "host/urDecoder.h"
 #include "report/RPBaseFmtF.h"
 
+#include "platform/core/Application.h"
 #include "platform/core/Exception.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -176,12 +179,53 @@ void TRPBaseOpt::VKDesignActiveChanged(QObject *)
     if (IsDestroying())
         return;
     if (VKDesign->Active()) {
-        BeginDesign();
-        setEnabled(false);
+        try {
+            BeginDesign();
+            OpenPropertyEditor();
+            setEnabled(false);
+        } catch (...) {
+            // Nothing is designed after an error: the windows come back, nothing is saved.
+            const QScopedValueRollback failed(FDesignFailed, true);
+            VKDesign->SetActive(false);
+            Application()->HandleException(this);
+        }
         return;
     }
-    if (FLayout)
-        EndDesign(FLayout->AddedControls(), FLayout->AddedSQL());
+    TAddedControlList controls = FLayout ? FLayout->AddedControls() : TAddedControlList();
+    QString addedSQL = FLayout ? FLayout->AddedSQL() : QString();
+    if (FPropEditor) {
+        controls = FPropEditor->AddedControls();
+        addedSQL = FPropEditor->AddedSQL();
+        VKDesigner::UnregisterDesignListener(FPropEditor);
+        delete FPropEditor;
+        FPropEditor = nullptr;
+    }
+    EndDesign(controls, addedSQL);
+}
+
+void TRPBaseOpt::OpenPropertyEditor()
+{
+    if (!FLayout)
+        return;
+    delete FPropEditor;
+    FPropEditor = new TfrmRPDesignProp(this);
+    // Without a format SQL the fields are those of the layout's own query, without rows.
+    QString fieldSQL = FLayout->AddedSQL();
+    if (fieldSQL.isEmpty())
+        fieldSQL = FLayout->SelectPart() + FLayout->FromPart() + FLayout->JoinPart()
+            + (FLayout->WherePart().trimmed().isEmpty() ? u" "_s : u" where 1 = 0 "_s) + FLayout->GroupPart()
+            + FLayout->OrderPart();
+    QString fields;
+    if (GetFieldList(fieldSQL, fields))
+        FPropEditor->SetFieldList(fields);
+    FPropEditor->SetAddedSQL(FLayout->AddedSQL());
+    FPropEditor->SetLayoutSQL(FLayout->SelectPart() + FLayout->FromPart() + FLayout->JoinPart() + u"/*where*/"_s
+                              + FLayout->GroupPart() + FLayout->OrderPart());
+    FPropEditor->SetAddedControls(FLayout->AddedControls());
+    FPropEditor->SetFieldListProvider([this](const QString &SQL, QString &Fields) { return GetFieldList(SQL, Fields); });
+    FPropEditor->SetSQLTester([this](const QString &SQL, QString &Answer) { return TestSQL(SQL, Answer); });
+    VKDesigner::RegisterDesignListener(FPropEditor);
+    FPropEditor->show();
 }
 
 bool TRPBaseOpt::BeginDesign()
@@ -197,7 +241,8 @@ void TRPBaseOpt::EndDesign(const TAddedControlList &Controls, const QString &Add
 {
     if (FLayout) {
         FLayout->SetAddedControls(Controls);
-        if (Radical::ShowMessageByID(this, u"120001000"_s, {}, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        if (!FDesignFailed
+            && Radical::ShowMessageByID(this, u"120001000"_s, {}, MB_YESNO | MB_ICONQUESTION) == IDYES) {
             TFormatFileError error;
             bool saved = false;
             if (chkDesign->Checked()) {

@@ -3,7 +3,8 @@
 // table, names that would leave their folder), design rights, designing a
 // format and saving it, printing with it (the PDF shows every change),
 // broken format files, a format SQL with too few columns, and the SQL
-// services of the designer, whose statements the host runs read-only.
+// services of the designer, whose statements the host runs read-only; and
+// the whole designer path with real mouse and key events.
 
 #include "tst_rpbaseopt_windows.h"
 
@@ -11,26 +12,41 @@
 #include "controls/urEdit.h"
 #include "controls/urPage.h"
 #include "demo/DemoInstallation.h"
+#include "designer/AlignF.h"
+#include "designer/ColorBox.h"
+#include "designer/FontDlg.h"
+#include "designer/RadioGroup.h"
+#include "designer/RPsetaddSQL.h"
+#include "designer/RPDesignPropF.h"
 #include "designer/VKDesigner.h"
 #include "outside/host_app/HostDatabase.h"
 #include "outside/host_app/HostOptions.h"
 #include "outside/host_app/HostSession.h"
 #include "outside/host_app/MainForm.h"
 #include "platform/core/Colors.h"
+#include "platform/core/Font.h"
 #include "platform/os/Big5.h"
 #include "platform/reports/QRCtrls.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuardedApplication.h"
 #include "report/RPBaseFmtF.h"
+#include "base/urADODataSet.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -334,9 +350,10 @@ private Q_SLOTS:
         added->SetCaption(u"自訂標題"_s);
         added->SetBounds(600, 64, 120, 17);
         added->show();
-        TAddedControlList controls = layout->AddedControls();
+        // The property editor keeps the list of added controls while designing.
+        TAddedControlList controls = m_window->PropEditor()->AddedControls();
         controls.append({added->Name(), added});
-        layout->SetAddedControls(controls);
+        m_window->PropEditor()->SetAddedControls(controls);
         // Closing the designed window ends designing and asks whether to save.
         m_dialogs->AnswerMessage(IDYES);
         layout->close();
@@ -412,6 +429,182 @@ private Q_SLOTS:
         QVERIFY2(few.startsWith(u"自訂格式的 SQL 缺少報表需要的欄位: "_s), qPrintable(few));
         QVERIFY(few.contains(u"KEB006"_s));
         QVERIFY(!m_window->Layout() || m_window->isEnabled());
+    }
+
+    // The whole designer path as a user walks it, with real mouse and key
+    // events: a new format from the standard one, a column label dragged with
+    // snap, a label resized by its right handle, two labels aligned, a
+    // caption and a font colour set in the property editor, a label added
+    // and another deleted, a format SQL tried against the host; closed and
+    // saved, printed with the format, and designed again.
+    void designerWalk()
+    {
+        QVERIFY(OpenWindow(u"ADMIN"_s));
+        CreateFormat(TRPBaseOpt::StandardFormatCaption(), u"W"_s);
+        UseFormat(u"W"_s);
+        const QList<TPdfWord> standard = PdfWords(PrintToPdf(u"walk-standard.pdf"_s));
+        const TPdfWord *customer = FindWord(standard, u"客戶簡稱"_s);
+        QVERIFY(customer);
+        m_dialogs->Clear();
+
+        m_window->btnDesignClick(nullptr);
+        TRPBaseFmt *layout = m_window->Layout();
+        QVERIFY(layout);
+        TVKFormDesigner *designer = m_window->Designer()->Designer();
+        TfrmRPDesignProp *editor = m_window->PropEditor();
+        QVERIFY(designer->Active());
+        QVERIFY(editor && editor->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(layout));
+        // Every other window is disabled while designing.
+        QVERIFY(!m_window->isEnabled());
+        QVERIFY(!m_session->MainForm()->isEnabled());
+        QVERIFY(layout->isEnabled() && editor->isEnabled());
+        QVERIFY2(!editor->FieldList().isEmpty(), qPrintable(m_window->SQLError()));
+
+        const auto click = [](QWidget *w, Qt::KeyboardModifiers mods = {}) {
+            QTest::mousePress(w, Qt::LeftButton, mods, QPoint(4, 4));
+            QTest::mouseRelease(w, Qt::LeftButton, mods, QPoint(4, 4));
+        };
+        // A column label 20 pixels right: it moves two grid steps.
+        auto *lblCustomer = Control<TQRLabel>(layout, u"QRLabel3");
+        QTest::mousePress(lblCustomer, Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::mouseMove(lblCustomer, QPoint(24, 4));
+        QTest::mouseRelease(lblCustomer, Qt::LeftButton, {}, QPoint(24, 4));
+        QCOMPARE(lblCustomer->Left(), 248 + 16);
+        // The item name column 30 pixels wider by its right handle, snapped.
+        auto *lblItem = Control<TQRLabel>(layout, u"QRLabel5");
+        click(lblItem);
+        TCHandle *right = designer->Handles()->Handle(5);
+        const QPoint to = lblItem->mapToGlobal(QPoint(204 + 30, 8));
+        QTest::mousePress(right, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseMove(right, right->mapFromGlobal(to));
+        QTest::mouseRelease(right, Qt::LeftButton, {}, right->mapFromGlobal(to));
+        const int itemWidth = lblItem->Width();
+        QVERIFY2(itemWidth > 204 + 20 && itemWidth <= 204 + 34, qPrintable(QString::number(itemWidth)));
+        QCOMPARE(lblItem->mapTo(layout, QPoint(itemWidth, 0)).x() % 8, 0);
+        // The date text three grid steps right by keyboard, then aligned left to the warehouse text.
+        auto *lblStore = Control<TQRLabel>(layout, u"lblStore");
+        auto *lblDate = Control<TQRLabel>(layout, u"lblDate");
+        click(lblDate);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(layout, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(lblDate->Left(), 80 + 24);
+        click(lblStore);
+        click(lblDate, Qt::ShiftModifier);
+        QCOMPARE(designer->Selection(), (QList<QWidget *>{lblStore, lblDate}));
+        QTimer::singleShot(0, qApp, [] {
+            auto *dialog = qobject_cast<TAlignmentForm *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->HorizontalAlignment->Button(1)->click(); // 左邊
+            QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+        });
+        // Through the context menu, as a user opens it.
+        QTest::mouseClick(lblDate, Qt::RightButton, {}, QPoint(4, 4));
+        QMenu *menu = designer->DesignerMenu();
+        QVERIFY(menu->isVisible());
+        menu->actions().at(4)->trigger(); // "元件對齊(&A)..."
+        menu->hide();
+        QCOMPARE(lblDate->Left(), lblStore->Left());
+
+        // The item number caption and its font colour in the property editor.
+        auto *lblPart = Control<TQRLabel>(layout, u"QRLabel4");
+        click(lblPart);
+        QCOMPARE(editor->Component(), lblPart);
+        auto *caption = qobject_cast<QLineEdit *>(editor->Editor(u"Caption"_s));
+        caption->selectAll();
+        QTest::keyClicks(caption, u"PartNo"_s);
+        QCOMPARE(lblPart->Caption(), u"PartNo"_s);
+        QTimer::singleShot(0, qApp, [] {
+            auto *dialog = qobject_cast<TFontDlg *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->cboColor->SetColour(clRed);
+            QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(qobject_cast<QPushButton *>(editor->Editor(u"Font"_s)), Qt::LeftButton);
+        QCOMPARE(lblPart->Font()->Color(), clRed);
+
+        // Two labels added to the page header; the second deleted again.
+        auto *header = Control<QWidget>(layout, u"bndPageHeader");
+        editor->PageControl()->setCurrentIndex(TfrmRPDesignProp::pgCreate);
+        for (const QPoint at : {QPoint(400, 48), QPoint(520, 48)}) {
+            QTest::mouseClick(editor->CreateButton(1), Qt::LeftButton);
+            QTest::mousePress(header, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(header, Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(editor->AddedControls().size(), 2);
+        auto *added = Control<TQRLabel>(layout, u"addtion_QRLabe1");
+        QVERIFY(added);
+        QCOMPARE(added->pos(), QPoint(400, 48));
+        editor->PageControl()->setCurrentIndex(TfrmRPDesignProp::pgText);
+        click(added);
+        caption->selectAll();
+        QTest::keyClicks(caption, u"Added"_s);
+        click(Control<QWidget>(layout, u"addtion_QRLabe2"));
+        QTest::keyClick(layout, Qt::Key_Delete);
+        QCOMPARE(editor->AddedControls().size(), 1);
+        QVERIFY(!Control<QWidget>(layout, u"addtion_QRLabe2"));
+
+        // The format's own SQL: the layout's, tried against the host, then taken.
+        int testRows = -1;
+        QTimer::singleShot(0, qApp, [&testRows] {
+            auto *dialog = qobject_cast<TfrmSetSQL *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->memAddSQL->setPlainText(dialog->memOrgSQL->toPlainText());
+            QTest::mouseClick(dialog->btnTestSQL, Qt::LeftButton);
+            testRows = dialog->urADODataSet1->Active() ? dialog->urADODataSet1->RecordCount() : 0;
+            QTest::mouseClick(dialog->btnSuer, Qt::LeftButton);
+        });
+        QTest::keyClick(layout, Qt::Key_Space, Qt::AltModifier);
+        QVERIFY2(testRows > 0, qPrintable(m_dialogs->Messages().join(u'|')));
+        QVERIFY(editor->AddedSQL().contains(u"/*where*/"_s));
+        QVERIFY(editor->isVisible());
+        QVERIFY(QDir().mkpath(BuildDir() + u"/tests/artefacts"_s));
+        QVERIFY(layout->grab().save(BuildDir() + u"/tests/artefacts/tst_kqdrp11o_designer.png"_s));
+        QVERIFY(editor->grab().save(BuildDir() + u"/tests/artefacts/tst_kqdrp11o_designer_editor.png"_s));
+
+        // Closing the designed window: "120001000", Yes saves.
+        m_dialogs->Clear();
+        m_dialogs->AnswerMessage(IDYES);
+        layout->close();
+        QTRY_VERIFY(!m_window->Designer()->Active());
+        ProcessDeferredDeletes();
+        QVERIFY(m_window->isEnabled());
+        QVERIFY(m_session->MainForm()->isEnabled());
+        QVERIFY(!m_window->PropEditor());
+        m_dialogs->Clear();
+
+        // Printed with the format: every change at its place.
+        const QString pdf = PrintToPdf(u"walk-custom.pdf"_s);
+        QVERIFY2(m_dialogs->Messages().isEmpty(), qPrintable(m_dialogs->Messages().join(u'|')));
+        const QList<TPdfWord> words = PdfWords(pdf);
+        const TPdfWord *movedCustomer = FindWord(words, u"客戶簡稱"_s);
+        QVERIFY(movedCustomer);
+        QVERIFY2(qAbs(movedCustomer->Left - customer->Left - 12.0) < 1.0, // 16 px at 96 dpi
+                 qPrintable(u"%1 %2"_s.arg(movedCustomer->Left).arg(customer->Left)));
+        QVERIFY(FindWord(words, u"PartNo"_s));
+        QVERIFY(!FindWord(words, u"品號"_s));
+        QVERIFY(FindWord(words, u"Added"_s));
+        QVERIFY(QProcess::execute(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"60"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf,
+                                                   BuildDir() + u"/tests/artefacts/tst_kqdrp11o_designer_pdf"_s})
+                == 0);
+
+        // Designed again: the saved state.
+        m_window->btnDesignClick(nullptr);
+        layout = m_window->Layout();
+        QVERIFY(layout);
+        QCOMPARE(Control<TQRLabel>(layout, u"QRLabel3")->Left(), 248 + 16);
+        QCOMPARE(Control<TQRLabel>(layout, u"QRLabel5")->Width(), itemWidth);
+        QCOMPARE(Control<TQRLabel>(layout, u"QRLabel4")->Caption(), u"PartNo"_s);
+        QCOMPARE(Control<TQRLabel>(layout, u"QRLabel4")->Font()->Color(), clRed);
+        QCOMPARE(Control<TQRLabel>(layout, u"lblDate")->Left(), Control<TQRLabel>(layout, u"lblStore")->Left());
+        QCOMPARE(Control<TQRLabel>(layout, u"addtion_QRLabe1")->Caption(), u"Added"_s);
+        QVERIFY(!Control<QWidget>(layout, u"addtion_QRLabe2"));
+        QVERIFY(m_window->PropEditor()->AddedSQL().contains(u"/*where*/"_s));
+        QCOMPARE(m_window->PropEditor()->AddedControls().size(), 1);
+        m_dialogs->AnswerMessage(IDNO);
+        layout->close();
+        QTRY_VERIFY(!m_window->Designer()->Active());
+        ProcessDeferredDeletes();
     }
 
     // The designer's SQL services: the substring test, the field list without
