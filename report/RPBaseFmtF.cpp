@@ -485,8 +485,20 @@ bool TRPBaseFmt::CountPages()
 {
     // Counted afresh: a second count of the same layout must not add up.
     ClearPageGroups();
-    const TRPStateScope state(*this, stCounting);
-    return FQuickRep1->Prepare();
+    bool counted = false;
+    {
+        const TRPStateScope state(*this, stCounting);
+        counted = FQuickRep1->Prepare();
+    }
+    // The pages of the counting pass are thrown away.
+    if (TQRPrinter *printer = FQuickRep1->QRPrinter())
+        printer->Clear();
+    return counted;
+}
+
+bool TRPBaseFmt::CountPagesIfNeeded()
+{
+    return !FPrintTotalCount || !NeedsCountingPass() || CountPages();
 }
 
 bool TRPBaseFmt::PreparePages()
@@ -535,16 +547,40 @@ QString TRPBaseFmt::PageGroupCount(const QString &Group) const
     return {};
 }
 
+namespace {
+
+QString LateGroupName(const QByteArray &stored)
+{
+    return u"PageGroupCount:"_s + QString::fromLatin1(stored.toHex());
+}
+
+} // namespace
+
 void TRPBaseFmt::CountPageGroup(const QString &Group)
 {
     const QByteArray name = Big5::encode(Group);
+    auto publish = [this](const QByteArray &stored, int count) {
+        // Late-bound totals of the pages being prepared follow the count.
+        if (TQRPreparation *preparation = FQuickRep1->Preparation())
+            preparation->Document().SetLateValue(LateGroupName(stored), QString::number(count));
+    };
     for (auto &[stored, count] : FPageGroups) {
         if (stored == name) {
             ++count;
+            publish(stored, count);
             return;
         }
     }
     FPageGroups.append({name.left(MaxPageGroupBytes), 1});
+    publish(FPageGroups.last().first, 1);
+}
+
+QString TRPBaseFmt::LatePageGroupCount(const QString &Group) const
+{
+    // A name longer than the stored one is never found again (PageGroupCount):
+    // its placeholder stays without value and prints empty.
+    const QByteArray name = Big5::encode(Group);
+    return TQRDocument::LatePlaceholder(LateGroupName(name.size() > MaxPageGroupBytes ? name + '*' : name));
 }
 
 void TRPBaseFmt::ClearPageGroups()

@@ -201,8 +201,19 @@ public:
     void SetPrinterName(const QString &Name);
     /// The page-counting pass: the page groups are cleared, then one
     /// preparation in state stCounting fills their page counts; the state is
-    /// restored also when the pass fails. Returns false when it was cancelled.
+    /// restored also when the pass fails, and the pass's pages are dropped so
+    /// that no output takes them for the report. Returns false when it was
+    /// cancelled.
     bool CountPages();
+    /// Whether printed page totals need the counting pass before the pages
+    /// are made: only a layout whose own event code reads the counts while
+    /// its pages prepare says so. Otherwise the totals print as late-bound
+    /// texts (LatePageGroupCount) that the engine resolves when the pass
+    /// ends, and every output prepares the report once.
+    virtual bool NeedsCountingPass() const { return false; }
+    /// The counting pass when page totals print and the layout needs one
+    /// (NeedsCountingPass); true without doing anything otherwise.
+    bool CountPagesIfNeeded();
     /// Prepares the report's pages (the engine's preview step) under a progress
     /// window (TRPOutput::PreparePages). True when the pass finished without
     /// being cancelled.
@@ -228,6 +239,10 @@ public:
     /// (Big5), so a longer name never finds its entry again and adds a new one.
     void CountPageGroup(const QString &Group);
     void ClearPageGroups();
+    /// A text that stands for the group's final page count in a printed
+    /// text: while pages prepare, CountPageGroup keeps its value up to date
+    /// and the engine writes the last one in when the pass ends.
+    QString LatePageGroupCount(const QString &Group) const;
 
     // ---- drill-down
 

@@ -721,8 +721,7 @@ bool TRPBaseOpt::BuildReport()
 
 void TRPBaseOpt::PrepareReport()
 {
-    if (FLayout->PrintTotalCount())
-        FLayout->CountPages();
+    FLayout->CountPagesIfNeeded();
 }
 
 void TRPBaseOpt::PrintLayout()
@@ -855,8 +854,6 @@ bool TRPBaseOpt::SendReport(int Kind)
         || (Kind == skFax && (FSendOutFlags & SendFaxFlag) != 0);
     if (!allowed || !BuildReport())
         return false;
-    if (FLayout->PrintTotalCount())
-        PrepareReport();
     const bool sent = FLayout->SendOut(Kind);
     FLayout.reset();
     return sent;

@@ -272,7 +272,8 @@ protected:
     /// suggested file names; none in the base.
     virtual void GetDateRange(QString &From, QString &To) const;
     virtual void SetStyleName(const QString &Name);
-    /// The page-counting pass when the layout prints page totals.
+    /// The page-counting pass when the layout prints page totals and needs
+    /// one (TRPBaseFmt::CountPagesIfNeeded).
     virtual void PrepareReport();
     /// Disables every other window of the application, remembering them and the active one.
     virtual void DisableOtherWindows();

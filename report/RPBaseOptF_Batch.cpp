@@ -86,10 +86,9 @@ bool TRPBaseOpt::SaveReportTo(const QString &FileName)
 
 bool TRPBaseOpt::ConvertToPicturesAt(const QString &BaseName, int Format)
 {
+    // The conversion prepares the pages itself (no counting pass left any).
     if (!BuildReport())
         return false;
-    if (FLayout->PrintTotalCount())
-        PrepareReport();
     const bool converted = FLayout->ConvertToPictures(BaseName, Format);
     FLayout.reset();
     return converted;

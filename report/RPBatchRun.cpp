@@ -134,7 +134,7 @@ std::unique_ptr<TRPBaseFmt> BuildLayout(TRPBatchOwner &owner, const QString &lay
 
 bool PreparePages(TRPBaseFmt &layout)
 {
-    if (layout.PrintTotalCount() && !layout.CountPages())
+    if (!layout.CountPagesIfNeeded())
         return false;
     const TRPStateScope state(layout, TRPBaseFmt::stPrinting);
     return layout.PreparePages();

@@ -10,6 +10,7 @@
 #include "platform/reports/QRBands.h"
 #include "platform/reports/QRCtrls.h"
 #include "platform/reports/QRPage.h"
+#include "platform/reports/QRPreparation.h"
 #include "platform/reports/QRStrings.h"
 #include "platform/reports/QRUnits.h"
 #include "platform/reports/QuickRep.h"
@@ -74,6 +75,9 @@ QString TRPDetailFmt::GetPageGroup(TQRCustomBand *)
 void TRPDetailFmt::QuickRep1BeforePrint(TQuickRep *Sender, bool &PrintReport)
 {
     TRPBaseFmt::QuickRep1BeforePrint(Sender, PrintReport);
+    // Late-bound page totals are counted by the pass that prints them.
+    if (LateBoundTotals())
+        ClearPageGroups();
     QString continued;
     QString end;
     if (TurDecoder *connector = Connector()) {
@@ -105,8 +109,13 @@ void TRPDetailFmt::bndPageHeaderBeforePrint(TQRCustomBand *, bool &)
 
 void TRPDetailFmt::bndPageHeaderAfterPrint(TQRCustomBand *Sender, bool)
 {
-    if (FPrintTotalCount && FState == stCounting)
+    if (FPrintTotalCount && (FState == stCounting || LateBoundTotals()))
         CountPageGroup(GetPageGroup(Sender));
+}
+
+bool TRPDetailFmt::LateBoundTotals() const
+{
+    return FPrintTotalCount && !NeedsCountingPass() && FState != stCounting;
 }
 
 void TRPDetailFmt::bndPageFooterBeforePrint(TQRCustomBand *, bool &)
@@ -119,11 +128,16 @@ void TRPDetailFmt::lblPageNoPrint(QObject *Sender, QString &Value)
 {
     if (!FPrintTotalCount)
         return;
-    Value = Value + u'/' + PageGroupCount(GetPageGroup(nullptr));
+    const QString group = GetPageGroup(nullptr);
+    const bool late = LateBoundTotals();
+    Value = Value + u'/' + (late ? LatePageGroupCount(group) : PageGroupCount(group));
     auto *label = qobject_cast<TQRCustomLabel *>(Sender);
     if (!label || label->AutoSize())
         return;
-    const int width = int(std::ceil(TextWidth(*label->Font(), Value)));
+    // A late-bound total measures as the count so far.
+    TQRPreparation *preparation = late ? QuickRep1()->Preparation() : nullptr;
+    const QString measured = preparation ? preparation->Document().ResolveLate(Value) : Value;
+    const int width = int(std::ceil(TextWidth(*label->Font(), measured)));
     if (label->Width() < width)
         label->SetWidth(width + 2);
 }

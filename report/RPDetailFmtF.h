@@ -14,7 +14,9 @@ class TQRSysData;
 /// page but the last, an empty detail band for the derived layout, and a
 /// summary band with the note, the sign-off line and the end notice. Page
 /// numbers carry the page count of their page group when page totals are
-/// printed (a counting pass, CountPages, runs first).
+/// printed: late-bound totals the engine resolves when the pass ends, or,
+/// for a layout that needs the counts while it prepares (NeedsCountingPass),
+/// the counts of a counting pass run first.
 class TRPDetailFmt : public TRPBaseFmt
 {
     Q_OBJECT
@@ -38,7 +40,8 @@ public:
     void QuickRep1BeforePrint(TQuickRep *Sender, bool &PrintReport) override;
     /// Lays the report name's underline under the printed report name.
     virtual void bndPageHeaderBeforePrint(TQRCustomBand *Sender, bool &PrintBand);
-    /// The counting pass counts a page for the band's page group.
+    /// Counts a page for the band's page group: in the counting pass, or in
+    /// every pass that prints late-bound totals.
     virtual void bndPageHeaderAfterPrint(TQRCustomBand *Sender, bool BandPrinted);
     /// The "continued" notice is emptied on the last page.
     virtual void bndPageFooterBeforePrint(TQRCustomBand *Sender, bool &PrintBand);
@@ -49,6 +52,8 @@ protected:
     /// The width of the report's bands in pixels: the paper as it prints,
     /// less the left and right margins.
     int BandWidth() const;
+    /// Page totals print as late-bound texts in this pass (no counting pass).
+    bool LateBoundTotals() const;
 
     TQRBand *bndPageHeader = nullptr;
     TQRLabel *lblCompany = nullptr;

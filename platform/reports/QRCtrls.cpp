@@ -148,6 +148,7 @@ void TQRCustomLabel::BeginPrint(TQRPreparation &preparation)
     TQRPrintable::BeginPrint(preparation);
     m_printText.clear();
     m_printIsNumber = false;
+    m_printLateBound = false;
     m_measuredText.clear();
     m_measuredFont = -1;
     m_internedMask.clear();
@@ -157,16 +158,21 @@ void TQRCustomLabel::BeginPrint(TQRPreparation &preparation)
 void TQRCustomLabel::PrepareValue(TQRPreparation &preparation)
 {
     bool isNumber = false;
+    bool lateBound = false;
     double number = 0;
     QString text = PrintValue(preparation, isNumber, number);
     if (!m_onPrint.IsEmpty()) {
         QString value = text;
         m_onPrint.Call<TQRLabelOnPrintEvent>(this, value);
-        // A handler that rewrites the text prints a text, not the number.
-        if (value != text)
+        // A handler that rewrites the text prints a text, not the number;
+        // it may leave placeholders for values known when the pass ends.
+        if (value != text) {
             isNumber = false;
+            lateBound = TQRDocument::HasLatePlaceholder(value);
+        }
         text = std::move(value);
     }
+    m_printLateBound = lateBound;
     m_printText = std::move(text);
     m_printIsNumber = isNumber;
     m_printNumber = number;
@@ -214,7 +220,9 @@ double TQRCustomLabel::PrintedWidth(TQRPreparation &preparation, quint16 font)
     // Captions that stay print on every page: measured once.
     if (m_measuredFont != font || m_measuredText.constData() != m_printText.constData()
         || m_measuredText.size() != m_printText.size()) {
-        m_measuredWidth = preparation.TextWidth(font, m_printText);
+        // A late-bound text measures with the values known so far.
+        m_measuredWidth = preparation.TextWidth(
+            font, m_printLateBound ? preparation.Document().ResolveLate(m_printText) : m_printText);
         m_measuredText = m_printText;
         m_measuredFont = font;
     }
@@ -260,7 +268,7 @@ void TQRCustomLabel::EmitItems(TQRPreparation &preparation, const QPointF &origi
         item.NumberFormat = NumberFormatIndex(preparation);
     }
     item.Text = m_printText;
-    preparation.AddItem(std::move(item));
+    preparation.AddItem(std::move(item), m_printLateBound);
 }
 
 // ---- TQRLabel

@@ -99,6 +99,7 @@ private:
     TMethod m_onPrint;
     QString m_printText;
     bool m_printIsNumber = false;
+    bool m_printLateBound = false;
     double m_printNumber = 0;
     mutable bool m_boundsDirty = false;
     // The text measured last (shared, so the same data is the same text).

@@ -7,6 +7,15 @@
 
 #include <cstdlib>
 
+namespace {
+
+// Placeholders are marked with the interlinear annotation characters, which
+// no report data holds: anchor, the value's name, terminator.
+constexpr char16_t LateStart = 0xFFF9;
+constexpr char16_t LateEnd = 0xFFFB;
+
+} // namespace
+
 size_t qHash(const TQRDocument::TFontKey &key, size_t seed)
 {
     return qHashMulti(seed, key.Name, key.Height, key.Style, key.Charset, key.Pitch);
@@ -26,6 +35,8 @@ TQRPreparedPage &TQRDocument::AddPage()
 void TQRDocument::Clear()
 {
     m_pages.clear();
+    m_lateValues.clear();
+    m_lateItems.clear();
     m_fonts.clear();
     m_fontIndex.clear();
     m_pens.clear();
@@ -91,4 +102,56 @@ quint8 TQRDocument::InternNumberFormat(const QString &mask)
         return 0;
     m_numberFormats.append(mask);
     return quint8(m_numberFormats.size() - 1);
+}
+
+QString TQRDocument::LatePlaceholder(QStringView name)
+{
+    QString text;
+    text.reserve(name.size() + 2);
+    text.append(QChar(LateStart)).append(name).append(QChar(LateEnd));
+    return text;
+}
+
+bool TQRDocument::HasLatePlaceholder(QStringView text)
+{
+    return text.contains(QChar(LateStart));
+}
+
+void TQRDocument::SetLateValue(const QString &name, const QString &value)
+{
+    m_lateValues.insert(name, value);
+}
+
+QString TQRDocument::ResolveLate(const QString &text) const
+{
+    QString resolved;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype start = text.indexOf(QChar(LateStart), from);
+        const qsizetype end = start < 0 ? -1 : text.indexOf(QChar(LateEnd), start + 1);
+        if (end < 0) {
+            resolved.append(QStringView(text).mid(from));
+            break;
+        }
+        resolved.append(QStringView(text).mid(from, start - from));
+        resolved.append(m_lateValues.value(text.mid(start + 1, end - start - 1)));
+        from = end + 1;
+    }
+    return resolved;
+}
+
+void TQRDocument::AddLateBoundItem(qsizetype itemIndex)
+{
+    m_lateItems.append({int(m_pages.size()) - 1, itemIndex});
+}
+
+void TQRDocument::ResolveLateBound()
+{
+    for (const auto &[page, index] : std::as_const(m_lateItems)) {
+        if (page < 0 || page >= m_pages.size() || index >= m_pages[page].Items.size())
+            continue;
+        TQRPageItem &item = m_pages[page].Items[index];
+        item.Text = ResolveLate(item.Text);
+    }
+    m_lateItems.clear();
 }

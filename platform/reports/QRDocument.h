@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 
 /// What the preparation pass produces and every output consumes: pages as
 /// display lists.
@@ -135,6 +136,29 @@ public:
     QString Title() const { return m_title; }
     void SetTitle(const QString &title) { m_title = title; }
 
+    /// Late-bound texts: values known only when the preparation has ended,
+    /// such as the number of pages. A text item may hold placeholders for
+    /// them (AddLateBoundItem notes it); the pass sets the values as it goes, and
+    /// ResolveLateBound writes them into the items when it ends, so that
+    /// every output (preview, printer, PDF, exports, pictures) reads the
+    /// final text.
+    static QString LatePlaceholder(QStringView name);
+    static bool HasLatePlaceholder(QStringView text);
+    /// Sets (or replaces) the value that the placeholders of `name` stand for.
+    void SetLateValue(const QString &name, const QString &value);
+    /// The text with every placeholder replaced by its value (empty while unset).
+    QString ResolveLate(const QString &text) const;
+    /// The text an item prints: its late-bound placeholders resolved (once
+    /// the pass has ended, every item's own text).
+    QString ItemText(const TQRPageItem &item) const
+    {
+        return m_lateItems.isEmpty() || !HasLatePlaceholder(item.Text) ? item.Text : ResolveLate(item.Text);
+    }
+    /// Notes a late-bound item of the last page (its index there).
+    void AddLateBoundItem(qsizetype itemIndex);
+    /// Writes the values into the late-bound items of the pages.
+    void ResolveLateBound();
+
     int PageCount() const { return int(m_pages.size()); }
     /// Page by zero-based index.
     const TQRPreparedPage &Page(int index) const { return m_pages.at(index); }
@@ -176,6 +200,8 @@ private:
     int m_paperSize = 0;
     QString m_title;
     QList<TQRPreparedPage> m_pages;
+    QHash<QString, QString> m_lateValues;
+    QList<std::pair<int, qsizetype>> m_lateItems; // page index, item index
     QList<TQRFontEntry> m_fonts;
     QHash<TFontKey, quint16> m_fontIndex;
     QList<TQRPenEntry> m_pens;

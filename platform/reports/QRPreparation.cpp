@@ -257,8 +257,10 @@ void TQRPreparation::RegisterAggregate(TQRExpression *expression, TQRCustomBand 
 
 // ---- Shared styles and measuring
 
-void TQRPreparation::AddItem(TQRPageItem &&item)
+void TQRPreparation::AddItem(TQRPageItem &&item, bool lateBound)
 {
+    if (lateBound)
+        m_document->AddLateBoundItem(m_page->Items.size());
     m_page->Items.append(std::move(item));
 }
 

@@ -48,7 +48,9 @@ public:
 
     TQuickRep *Report() const { return m_report; }
     TQRDocument &Document() { return *m_document; }
-    void AddItem(TQRPageItem &&item);
+    /// Adds an item to the page; `lateBound` when its text holds late-bound
+    /// placeholders (TQRDocument::LatePlaceholder).
+    void AddItem(TQRPageItem &&item, bool lateBound = false);
     int PageNumber() const { return m_pageNumber; }
     int ColumnNumber() const { return 1; }
     /// Detail records printed so far, and the records of the report's data set.

@@ -185,6 +185,7 @@ void TQRPrinter::PageFinished()
 
 void TQRPrinter::EndPreparation()
 {
+    m_document.ResolveLateBound();
     if (!m_cancelled)
         SetProgress(100);
     SetStatus(mpFinished);

@@ -90,6 +90,7 @@ private:
     {
         if (item.Text.isEmpty() || item.Font >= m_fonts.size())
             return;
+        const QString text = m_document.ItemText(item);
         if (item.Font != m_currentFont) {
             m_painter.setFont(DeviceFont(item.Font));
             m_currentFont = item.Font;
@@ -117,11 +118,11 @@ private:
         if (item.HasFlag(ifClip)) {
             m_painter.save();
             m_painter.setClipRect(r, Qt::IntersectClip);
-            m_painter.drawText(r, flags, item.Text);
+            m_painter.drawText(r, flags, text);
             m_painter.restore();
             // restore() brings back the state before save(): the same font and pen.
         } else {
-            m_painter.drawText(r, flags | Qt::TextDontClip, item.Text);
+            m_painter.drawText(r, flags | Qt::TextDontClip, text);
         }
     }
 

@@ -14,6 +14,8 @@
 #include "outside/host_app/HostSession.h"
 #include "outside/host_app/MainForm.h"
 #include "platform/core/Application.h"
+#include "platform/os/Big5.h"
+#include "platform/os/IniFile.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/reports/QRPreview.h"
 #include "platform/reports/QRPrinter.h"
@@ -315,6 +317,66 @@ private Q_SLOTS:
         QCOMPARE(Control<TurButtonEdit>(again, u"edStoreId01")->Text(), u"W01"_s);
         QCOMPARE(Control<TurButtonEdit>(again, u"edStoreId02")->Text(), u"W03"_s);
         again->close();
+        ProcessDeferredDeletes();
+    }
+
+    // With "PrintTotalCount" on, every output of the options window numbers
+    // its pages n/N: the text export and the page pictures prepare the report
+    // once, and the total is resolved when the pages are done.
+    void totalCountInOutputs()
+    {
+        const QString userFolder = m_install + u"/RPTFORMAT/ADMIN/"_s;
+        QVERIFY(QDir().mkpath(userFolder));
+        IniFile margins;
+        margins.writeString(u"optkqdrp11"_s, u"PrintTotalCount"_s, u"T"_s);
+        QVERIFY(margins.saveAs(userFolder + u"MarginSettings.ini"_s));
+        struct TRestore
+        {
+            QString File;
+            ~TRestore() { QFile::remove(File); }
+        } restore{userFolder + u"MarginSettings.ini"_s};
+
+        THostOptions options;
+        options.Install = m_install;
+        options.Company = u"DEMO1"_s;
+        options.User = u"ADMIN"_s;
+        THostSession session(options);
+        QString error;
+        QVERIFY2(session.Start(&error), qPrintable(error));
+        Q_EMIT session.MainForm()->OpenRequested(u"KQDRP11"_s);
+        QPointer<TRPBaseOpt> w = FindOptionsWindow();
+        QVERIFY(w);
+
+        m_dialogs->Clear();
+        const QString text = m_dir.filePath(u"total.txt"_s);
+        m_dialogs->AnswerFile(text);
+        w->ExportReport(TRPBaseOpt::ekText);
+        QFile file(text);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(m_dialogs->Messages().join(u'\n')));
+        const QStringList lines = Big5::decode(file.readAll()).split(u'\n');
+        static const QRegularExpression pageNo(u"頁次:\\s*(\\d+)/(\\d+)"_s);
+        QStringList numbers;
+        for (const QString &line : lines) {
+            if (const QRegularExpressionMatch m = pageNo.match(line); m.hasMatch())
+                numbers.append(m.captured(1) + u'/' + m.captured(2));
+        }
+        const int pages = int(numbers.size());
+        QVERIFY2(pages > 1, qPrintable(lines.mid(0, 12).join(u'\n')));
+        for (int p = 0; p < pages; ++p)
+            QCOMPARE(numbers.at(p), u"%1/%2"_s.arg(p + 1).arg(pages));
+
+        m_dialogs->Clear();
+        const QString pictures = m_dir.filePath(u"pictures"_s);
+        QVERIFY(QDir().mkpath(pictures));
+        m_dialogs->AnswerFile(pictures + u"/rep.bmp"_s);
+        w->ConvertToPictures();
+        QCOMPARE(m_dialogs->Messages(), QStringList{u"轉圖檔成功! 共有%1個圖檔"_s.arg(pages)});
+        QVERIFY(QFile::exists(pictures + u"/rep%1.bmp"_s.arg(pages)));
+        QVERIFY(!QFile::exists(pictures + u"/rep%1.bmp"_s.arg(pages + 1)));
+        // The last picture is the last page as the engine draws it, total included.
+        const QImage last(pictures + u"/rep%1.bmp"_s.arg(pages));
+        QVERIFY(!last.isNull());
+        w->close();
         ProcessDeferredDeletes();
     }
 
