@@ -9,10 +9,12 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libpugixml-dev libgif-dev libsqlite3-dev
+  # the PDF writer: font subsetting and page compression
+  libharfbuzz-dev libdeflate-dev
   # Qt's own dialogs in the user's language (zh_TW in the demo)
   qt6-translations-l10n
   # tests and benchmarks
-  libgtest-dev libbenchmark-dev python3 python3-xlrd poppler-utils postgresql
+  libgtest-dev libbenchmark-dev python3 python3-xlrd poppler-utils postgresql qpdf
   # a virtual display for looking at the windows (xvfb-run)
   xvfb xauth
   # real readers the export tests open their files with

@@ -1,5 +1,6 @@
 #include "platform/reports/QRPrinter.h"
 
+#include "platform/reports/QRPdfWriter.h"
 #include "platform/reports/QRRenderer.h"
 #include "platform/reports/QRUnits.h"
 
@@ -105,7 +106,7 @@ bool TQRPrinter::Print(QPrinter &printer) const
     return ok;
 }
 
-bool TQRPrinter::ExportToPdf(const QString &fileName, QString *errorMessage) const
+bool TQRPrinter::ExportToPdf(const QString &fileName, QString *errorMessage, const TQRPdfOptions &options) const
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -113,26 +114,19 @@ bool TQRPrinter::ExportToPdf(const QString &fileName, QString *errorMessage) con
             *errorMessage = file.errorString();
         return false;
     }
-    bool ok = true;
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(1200);
-        writer.setTitle(m_document.Title());
-        writer.setCreator(QStringLiteral("MOX report engine"));
-        writer.setPageLayout(LayoutOf(m_document));
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            ok = false;
-        } else {
-            if (PageCount() > 0)
-                ok = PaintPages(painter, writer, 1, PageCount());
-            painter.end();
-        }
+    QString error;
+    QRPdfWriter::TResult result = QRPdfWriter::Write(m_document, file, options, &error);
+    if (result == QRPdfWriter::TResult::Unsupported) {
+        // Fonts the writer cannot embed go through Qt's PDF engine (nothing
+        // was written yet).
+        result = WritePdfWithQt(file) ? QRPdfWriter::TResult::Written : QRPdfWriter::TResult::Failed;
+        if (result == QRPdfWriter::TResult::Failed)
+            error = QStringLiteral("The PDF file could not be written");
     }
-    if (!ok) {
+    if (result != QRPdfWriter::TResult::Written) {
         file.cancelWriting();
         if (errorMessage)
-            *errorMessage = QStringLiteral("The PDF file could not be written");
+            *errorMessage = error;
         return false;
     }
     if (!file.commit()) {
@@ -141,6 +135,21 @@ bool TQRPrinter::ExportToPdf(const QString &fileName, QString *errorMessage) con
         return false;
     }
     return true;
+}
+
+bool TQRPrinter::WritePdfWithQt(QIODevice &device) const
+{
+    QPdfWriter writer(&device);
+    writer.setResolution(1200);
+    writer.setTitle(m_document.Title());
+    writer.setCreator(QStringLiteral("MOX report engine"));
+    writer.setPageLayout(LayoutOf(m_document));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    const bool ok = PageCount() == 0 || PaintPages(painter, writer, 1, PageCount());
+    painter.end();
+    return ok;
 }
 
 TQRDocument &TQRPrinter::BeginPreparation(TQRDocument &&document)

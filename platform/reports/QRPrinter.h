@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/reports/QRDocument.h"
+#include "platform/reports/QRPdfWriter.h"
 
 #include <QImage>
 #include <QObject>
@@ -8,6 +9,7 @@
 
 #include <functional>
 
+class QIODevice;
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
@@ -52,9 +54,14 @@ public:
     /// (fromPage/toPage; 0 means all). Paper size and orientation are taken
     /// from the pages. Returns false when nothing could be printed.
     bool Print(QPrinter &printer) const;
-    /// Writes the pages to a PDF file, fonts embedded; the file is replaced
-    /// only when writing succeeds. Returns false with a message otherwise.
-    bool ExportToPdf(const QString &fileName, QString *errorMessage = nullptr) const;
+    /// Writes the pages to a PDF file with the engine's own writer
+    /// (QRPdfWriter; Qt's PDF engine for fonts it cannot embed), fonts
+    /// embedded; the file is replaced only when writing succeeds. Returns
+    /// false with a message otherwise.
+    bool ExportToPdf(const QString &fileName, QString *errorMessage = nullptr,
+                     const TQRPdfOptions &options = {}) const;
+    /// The pages drawn into Qt's PDF engine (QPdfWriter) on the device.
+    bool WritePdfWithQt(QIODevice &device) const;
     /// Draws pages firstPage..lastPage (from 1) on a paged device, one device
     /// page each, the painter already begun on it. Stops when the device
     /// cannot start a new page.

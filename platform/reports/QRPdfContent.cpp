@@ -1,0 +1,529 @@
+#include "platform/reports/QRPdfContent.h"
+
+#include "platform/reports/QRDocument.h"
+#include "platform/reports/QRPdfFace.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// Bezier control distance of a quarter circle.
+constexpr double Kappa = 0.5522847498;
+
+bool IsBreakable(char32_t c)
+{
+    // Han, kana, hangul and the CJK punctuation break anywhere.
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF)
+        || (c >= 0xFF00 && c <= 0xFFEF) || c >= 0x20000;
+}
+
+void AppendHex(QByteArray &out, quint16 glyph)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const char hex[4] = {digits[glyph >> 12], digits[(glyph >> 8) & 15], digits[(glyph >> 4) & 15], digits[glyph & 15]};
+    out.append(hex, 4);
+}
+
+} // namespace
+
+void QRPdf::AppendNumber(QByteArray &out, double value)
+{
+    // Two decimals are a hundredth of a point: finer than any printer.
+    if (!std::isfinite(value) || std::abs(value) < 0.005)
+        value = 0;
+    char buffer[40];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    if (ec != std::errc()) {
+        out.append("0 ");
+        return;
+    }
+    char *p = end;
+    while (p > buffer && p[-1] == '0')
+        --p;
+    if (p > buffer && p[-1] == '.')
+        --p;
+    out.append(buffer, p - buffer).append(' ');
+}
+
+TQRPdfResources::TQRPdfResources() = default;
+TQRPdfResources::~TQRPdfResources() = default;
+
+void TQRPdfPageUse::Clear()
+{
+    Glyphs.clear();
+    Unicodes.clear();
+    Pictures.clear();
+}
+
+TQRPdfContentBuilder::TQRPdfContentBuilder(const TQRDocument &document, const TQRPdfResources &resources)
+    : m_document(document), m_resources(resources), m_pageHeight(document.PageSize().height())
+{
+}
+
+void TQRPdfContentBuilder::Build(const TQRPreparedPage &page, QByteArray &content, TQRPdfPageUse &use)
+{
+    m_out = &content;
+    m_use = &use;
+    content.clear();
+    use.Clear();
+    m_glyphs.clear();
+    ResetState();
+    for (const TQRPageItem &item : page.Items) {
+        switch (item.Kind) {
+        case TQRItemKind::Text:
+            if (item.HasFill())
+                Fill(item.Left, item.Top, item.Width, item.Height, item.Background);
+            Text(item);
+            Frame(item);
+            break;
+        case TQRItemKind::Line:
+            LineItem(item);
+            break;
+        case TQRItemKind::Rectangle:
+        case TQRItemKind::Ellipse:
+            Shape(item);
+            Frame(item);
+            break;
+        case TQRItemKind::Box:
+            if (item.HasFill())
+                Fill(item.Left, item.Top, item.Width, item.Height, item.Background);
+            Frame(item);
+            break;
+        case TQRItemKind::Picture:
+            Picture(item);
+            Frame(item);
+            break;
+        }
+    }
+    EndText();
+    std::sort(m_glyphs.begin(), m_glyphs.end());
+    for (const auto &[glyph, c] : m_glyphs) {
+        if (use.Glyphs.empty() || use.Glyphs.back() != glyph) {
+            use.Glyphs.push_back(glyph);
+            use.Unicodes.push_back(c);
+        }
+    }
+    std::sort(use.Pictures.begin(), use.Pictures.end());
+    use.Pictures.erase(std::unique(use.Pictures.begin(), use.Pictures.end()), use.Pictures.end());
+}
+
+// ---- writing operators
+
+void TQRPdfContentBuilder::Num(double value)
+{
+    QRPdf::AppendNumber(*m_out, value);
+}
+
+void TQRPdfContentBuilder::Op(const char *op)
+{
+    m_out->append(op).append('\n');
+}
+
+void TQRPdfContentBuilder::ResetState()
+{
+    m_inText = false;
+    m_fillSet = false;
+    m_strokeSet = false;
+    m_lineWidth = -1;
+    m_dash = -1;
+    m_textFace = -1;
+    m_textSize = -1;
+    m_renderMode = -1;
+}
+
+void TQRPdfContentBuilder::BeginText()
+{
+    if (m_inText)
+        return;
+    Op("BT");
+    m_inText = true;
+}
+
+void TQRPdfContentBuilder::EndText()
+{
+    if (!m_inText)
+        return;
+    Op("ET");
+    m_inText = false;
+}
+
+void TQRPdfContentBuilder::SetFill(QRgb color)
+{
+    if (m_fillSet && (m_fill & 0xffffff) == (color & 0xffffff))
+        return;
+    m_fill = color;
+    m_fillSet = true;
+    Num(qRed(color) / 255.0);
+    Num(qGreen(color) / 255.0);
+    Num(qBlue(color) / 255.0);
+    Op("rg");
+}
+
+void TQRPdfContentBuilder::SetStroke(QRgb color)
+{
+    if (m_strokeSet && (m_stroke & 0xffffff) == (color & 0xffffff))
+        return;
+    m_stroke = color;
+    m_strokeSet = true;
+    Num(qRed(color) / 255.0);
+    Num(qGreen(color) / 255.0);
+    Num(qBlue(color) / 255.0);
+    Op("RG");
+}
+
+void TQRPdfContentBuilder::SetPen(quint16 pen)
+{
+    const TQRPenEntry &entry = m_document.Pens().at(pen);
+    SetStroke(entry.Color);
+    const double width = std::max(0.1, double(entry.Width));
+    if (width != m_lineWidth) {
+        Num(width);
+        Op("w");
+        m_lineWidth = width;
+    }
+    const int style = int(entry.Style);
+    if (style != m_dash) {
+        switch (entry.Style) {
+        case Qt::DashLine:
+            Op("[3 3] 0 d");
+            break;
+        case Qt::DotLine:
+            Op("[1 2] 0 d");
+            break;
+        case Qt::DashDotLine:
+            Op("[3 2 1 2] 0 d");
+            break;
+        case Qt::DashDotDotLine:
+            Op("[3 2 1 2 1 2] 0 d");
+            break;
+        default:
+            Op("[] 0 d");
+            break;
+        }
+        m_dash = style;
+    }
+}
+
+// ---- items
+
+void TQRPdfContentBuilder::Fill(double left, double top, double width, double height, QRgb color)
+{
+    // The paper is white: white fills draw nothing.
+    if (qAlpha(color) == 0 || (color | 0xff000000) == 0xffffffff)
+        return;
+    EndText();
+    SetFill(color);
+    Num(left);
+    Num(Y(top + height));
+    Num(width);
+    Num(height);
+    Op("re f");
+}
+
+void TQRPdfContentBuilder::AppendRun(TLine &line, const TQRPdfFont &font, int face, quint16 glyph, char32_t c,
+                                     double advance)
+{
+    if (line.Runs.empty() || line.Runs.back().Face != face)
+        line.Runs.push_back(TGlyphRun{face, {}, 0});
+    TGlyphRun &run = line.Runs.back();
+    run.Glyphs.push_back(glyph);
+    run.Width += advance;
+    line.Width += advance;
+    m_glyphs.emplace_back(quint32(face) << 16 | glyph, c);
+    Q_UNUSED(font);
+}
+
+void TQRPdfContentBuilder::Lines(const TQRPageItem &item, const TQRPdfFont &font, std::vector<TLine> &lines)
+{
+    const QString text = m_document.ItemText(item);
+    const bool wrap = item.HasFlag(ifWordWrap);
+    const double maxWidth = item.Width;
+    lines.emplace_back();
+    // The glyph of each character, from the first face that has it.
+    struct TPlaced
+    {
+        int Face;
+        quint16 Glyph;
+        char32_t Char;
+        double Advance;
+    };
+    std::vector<TPlaced> word;
+    auto flushWord = [&](std::vector<TPlaced> &pending) {
+        double width = 0;
+        for (const TPlaced &p : pending)
+            width += p.Advance;
+        if (wrap && !lines.back().Runs.empty() && lines.back().Width + width > maxWidth + 0.01)
+            lines.emplace_back();
+        for (const TPlaced &p : pending)
+            AppendRun(lines.back(), font, p.Face, p.Glyph, p.Char, p.Advance);
+        pending.clear();
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (c == u'\r')
+            continue;
+        if (c == u'\n') {
+            flushWord(word);
+            lines.emplace_back();
+            continue;
+        }
+        if (c == u'\t')
+            c = u' ';
+        int face = font.Faces.front();
+        quint16 glyph = m_resources.Faces[size_t(face)]->Glyph(c);
+        for (size_t f = 1; glyph == 0 && f < font.Faces.size(); ++f) {
+            const quint16 other = m_resources.Faces[size_t(font.Faces[f])]->Glyph(c);
+            if (other != 0) {
+                face = font.Faces[f];
+                glyph = other;
+            }
+        }
+        const TQRPdfFace &pdfFace = *m_resources.Faces[size_t(face)];
+        const double advance = pdfFace.Advance(glyph) * font.Size / pdfFace.UnitsPerEm();
+        word.push_back(TPlaced{face, glyph, c, advance});
+        if (!wrap || c == u' ' || IsBreakable(c))
+            flushWord(word);
+    }
+    flushWord(word);
+    if (wrap) {
+        // Blanks at the end of a broken line take no room.
+        for (TLine &line : lines) {
+            while (!line.Runs.empty()) {
+                TGlyphRun &run = line.Runs.back();
+                const TQRPdfFace &pdfFace = *m_resources.Faces[size_t(run.Face)];
+                const quint16 space = pdfFace.Glyph(u' ');
+                if (run.Glyphs.empty() || run.Glyphs.back() != space || space == 0)
+                    break;
+                const double advance = pdfFace.Advance(space) * font.Size / pdfFace.UnitsPerEm();
+                run.Glyphs.pop_back();
+                run.Width -= advance;
+                line.Width -= advance;
+                if (run.Glyphs.empty())
+                    line.Runs.pop_back();
+            }
+        }
+    }
+}
+
+void TQRPdfContentBuilder::Text(const TQRPageItem &item)
+{
+    if (item.Text.isEmpty() || item.Font >= m_resources.Fonts.size())
+        return;
+    const TQRPdfFont &font = m_resources.Fonts[item.Font];
+    if (font.Faces.empty())
+        return;
+    std::vector<TLine> lines;
+    Lines(item, font, lines);
+    const TQRPdfFace &primary = *m_resources.Faces[size_t(font.Faces.front())];
+    const double ascent = primary.Ascent() * font.Size;
+    const double lineHeight = (primary.Ascent() + primary.Descent()) * font.Size;
+    const double leading = std::max(0.0, primary.Leading() * font.Size);
+    const bool clip = item.HasFlag(ifClip);
+    if (clip) {
+        EndText();
+        Op("q");
+        Num(item.Left);
+        Num(Y(item.Top + item.Height));
+        Num(item.Width);
+        Num(item.Height);
+        Op("re W n");
+    }
+    double baseline = item.Top + ascent;
+    for (const TLine &line : lines) {
+        double x = item.Left;
+        if (item.Alignment == TQRItemAlignment::Right)
+            x = item.Left + item.Width - line.Width;
+        else if (item.Alignment == TQRItemAlignment::Center)
+            x = item.Left + (item.Width - line.Width) / 2;
+        const double lineLeft = x;
+        for (const TGlyphRun &run : line.Runs) {
+            if (run.Glyphs.empty())
+                continue;
+            const TQRPdfFace &face = *m_resources.Faces[size_t(run.Face)];
+            BeginText();
+            if (run.Face != m_textFace || font.Size != m_textSize) {
+                m_out->append("/F").append(QByteArray::number(run.Face)).append(' ');
+                Num(font.Size);
+                Op("Tf");
+                m_textFace = run.Face;
+                m_textSize = font.Size;
+            }
+            SetFill(item.Color);
+            const int mode = face.Bold() ? 2 : 0;
+            if (mode == 2) {
+                // Bold drawn from a regular face: outlines stroked as well.
+                SetStroke(item.Color);
+                const double width = font.Size / 30;
+                if (width != m_lineWidth) {
+                    Num(width);
+                    Op("w");
+                    m_lineWidth = width;
+                }
+            }
+            if (mode != m_renderMode) {
+                m_out->append(QByteArray::number(mode)).append(' ');
+                Op("Tr");
+                m_renderMode = mode;
+            }
+            m_out->append("1 0 ");
+            Num(face.Italic() ? 0.2 : 0);
+            m_out->append("1 ");
+            Num(x);
+            Num(Y(baseline));
+            Op("Tm");
+            m_out->append('<');
+            for (quint16 glyph : run.Glyphs)
+                AppendHex(*m_out, glyph);
+            m_out->append(">Tj\n");
+            x += run.Width;
+        }
+        if ((font.Underline || font.StrikeOut) && line.Width > 0) {
+            EndText();
+            SetStroke(item.Color);
+            const double width = std::max(0.3, font.Size / 18);
+            if (width != m_lineWidth) {
+                Num(width);
+                Op("w");
+                m_lineWidth = width;
+            }
+            if (m_dash != int(Qt::SolidLine)) {
+                Op("[] 0 d");
+                m_dash = int(Qt::SolidLine);
+            }
+            const double y = font.Underline ? baseline + font.Size * 0.1 : baseline - ascent * 0.3;
+            Num(lineLeft);
+            Num(Y(y));
+            m_out->append("m ");
+            Num(lineLeft + line.Width);
+            Num(Y(y));
+            Op("l S");
+        }
+        baseline += lineHeight + leading;
+    }
+    if (clip) {
+        EndText();
+        Op("Q");
+        ResetState();
+    }
+}
+
+void TQRPdfContentBuilder::Frame(const TQRPageItem &item)
+{
+    if ((item.Flags & ifFrameSides) == 0 || item.Pen == TQRPageItem::NoPen)
+        return;
+    EndText();
+    SetPen(item.Pen);
+    const double left = item.Left;
+    const double right = item.Left + item.Width;
+    const double top = Y(item.Top);
+    const double bottom = Y(item.Top + item.Height);
+    auto line = [this](double x1, double y1, double x2, double y2) {
+        Num(x1);
+        Num(y1);
+        m_out->append("m ");
+        Num(x2);
+        Num(y2);
+        m_out->append("l\n");
+    };
+    if (item.HasFlag(ifFrameTop))
+        line(left, top, right, top);
+    if (item.HasFlag(ifFrameBottom))
+        line(left, bottom, right, bottom);
+    if (item.HasFlag(ifFrameLeft))
+        line(left, top, left, bottom);
+    if (item.HasFlag(ifFrameRight))
+        line(right, top, right, bottom);
+    Op("S");
+}
+
+void TQRPdfContentBuilder::LineItem(const TQRPageItem &item)
+{
+    if (item.Pen == TQRPageItem::NoPen)
+        return;
+    EndText();
+    SetPen(item.Pen);
+    Num(item.Left);
+    Num(Y(item.Top));
+    m_out->append("m ");
+    Num(item.Left + item.Width);
+    Num(Y(item.Top + item.Height));
+    Op("l S");
+}
+
+void TQRPdfContentBuilder::Shape(const TQRPageItem &item)
+{
+    const bool stroke = item.Pen != TQRPageItem::NoPen;
+    const bool fill = item.HasFill();
+    if (!stroke && !fill)
+        return;
+    EndText();
+    double left = item.Left;
+    double top = item.Top;
+    double width = item.Width;
+    double height = item.Height;
+    if (stroke) {
+        SetPen(item.Pen);
+        // The outline stays inside the shape's rectangle.
+        const double half = m_lineWidth / 2;
+        left += half;
+        top += half;
+        width = std::max(0.0, width - 2 * half);
+        height = std::max(0.0, height - 2 * half);
+    }
+    if (fill)
+        SetFill(item.Background);
+    if (item.Kind == TQRItemKind::Ellipse) {
+        const double rx = width / 2;
+        const double ry = height / 2;
+        const double cx = left + rx;
+        const double cy = Y(top + ry);
+        const double kx = rx * Kappa;
+        const double ky = ry * Kappa;
+        auto point = [this](double x, double y) {
+            Num(x);
+            Num(y);
+        };
+        point(cx + rx, cy);
+        m_out->append("m ");
+        point(cx + rx, cy + ky), point(cx + kx, cy + ry), point(cx, cy + ry);
+        m_out->append("c ");
+        point(cx - kx, cy + ry), point(cx - rx, cy + ky), point(cx - rx, cy);
+        m_out->append("c ");
+        point(cx - rx, cy - ky), point(cx - kx, cy - ry), point(cx, cy - ry);
+        m_out->append("c ");
+        point(cx + kx, cy - ry), point(cx + rx, cy - ky), point(cx + rx, cy);
+        m_out->append("c h ");
+    } else {
+        Num(left);
+        Num(Y(top + height));
+        Num(width);
+        Num(height);
+        m_out->append("re ");
+    }
+    Op(stroke && fill ? "B" : fill ? "f" : "S");
+}
+
+void TQRPdfContentBuilder::Picture(const TQRPageItem &item)
+{
+    if (item.Picture < 0 || item.Picture >= m_document.Pictures().size())
+        return;
+    EndText();
+    Op("q");
+    Num(item.Width);
+    m_out->append("0 0 ");
+    Num(item.Height);
+    Num(item.Left);
+    Num(Y(item.Top + item.Height));
+    Op("cm");
+    m_out->append("/Im").append(QByteArray::number(item.Picture));
+    Op(" Do Q");
+    m_use->Pictures.push_back(item.Picture);
+    ResetState();
+}

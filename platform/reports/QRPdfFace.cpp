@@ -1,0 +1,196 @@
+#include "platform/reports/QRPdfFace.h"
+
+#include <QFont>
+#include <QRawFont>
+#include <QtEndian>
+
+#include <hb-subset.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// The tables a TrueType face needs to draw its glyphs; layout tables are
+// left out (the writer places glyphs itself) and so are bitmaps.
+constexpr std::array<const char *, 15> FaceTables = {"OS/2", "cmap", "cvt ", "fpgm", "gasp", "glyf", "head", "hhea",
+                                                     "hmtx", "loca", "maxp", "name", "post", "prep", "vhea"};
+
+quint32 TableChecksum(const QByteArray &data)
+{
+    quint32 sum = 0;
+    const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
+    for (qsizetype i = 0; i < data.size(); i += 4) {
+        quint32 word = 0;
+        for (int k = 0; k < 4; ++k)
+            word = (word << 8) | (i + k < data.size() ? bytes[i + k] : 0);
+        sum += word;
+    }
+    return sum;
+}
+
+// An sfnt file of the tables, in tag order as the format wants them.
+QByteArray SfntOf(const std::vector<std::pair<QByteArray, QByteArray>> &tables)
+{
+    const auto count = quint16(tables.size());
+    quint16 power = 1;
+    quint16 selector = 0;
+    while (power * 2 <= count) {
+        power *= 2;
+        ++selector;
+    }
+    QByteArray out;
+    auto u16 = [&out](quint16 v) {
+        out.append(char(v >> 8)).append(char(v & 0xff));
+    };
+    auto u32 = [&out](quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char((v >> shift) & 0xff));
+    };
+    u32(0x00010000);
+    u16(count);
+    u16(quint16(power * 16));
+    u16(selector);
+    u16(quint16(count * 16 - power * 16));
+    quint32 offset = 12 + 16 * quint32(count);
+    for (const auto &[tag, data] : tables) {
+        out.append(tag);
+        u32(TableChecksum(data));
+        u32(offset);
+        u32(quint32(data.size()));
+        offset += quint32((data.size() + 3) & ~3);
+    }
+    for (const auto &[tag, data] : tables) {
+        out.append(data);
+        out.append(QByteArray((4 - data.size() % 4) % 4, '\0'));
+    }
+    return out;
+}
+
+qint16 S16(const QByteArray &table, int offset)
+{
+    if (offset + 2 > table.size())
+        return 0;
+    return qFromBigEndian<qint16>(table.constData() + offset);
+}
+
+} // namespace
+
+std::unique_ptr<TQRPdfFace> TQRPdfFace::FromFont(const QFont &font)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return nullptr;
+    std::vector<std::pair<QByteArray, QByteArray>> tables;
+    for (const char *tag : FaceTables) {
+        QByteArray data = raw.fontTable(tag);
+        if (!data.isEmpty())
+            tables.emplace_back(QByteArray(tag), std::move(data));
+    }
+    auto has = [&tables](const char *tag) {
+        return std::any_of(tables.cbegin(), tables.cend(), [tag](const auto &t) { return t.first == tag; });
+    };
+    if (!has("glyf") || !has("loca") || !has("head") || !has("hmtx") || !has("cmap"))
+        return nullptr;
+    std::sort(tables.begin(), tables.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    std::unique_ptr<TQRPdfFace> face(new TQRPdfFace);
+    face->m_program = SfntOf(tables);
+    hb_blob_t *blob = hb_blob_create(face->m_program.constData(), unsigned(face->m_program.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    face->m_face = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
+    hb_face_make_immutable(face->m_face);
+    face->m_font = hb_font_create(face->m_face);
+    hb_font_make_immutable(face->m_font);
+    face->m_unitsPerEm = int(std::max(16u, hb_face_get_upem(face->m_face)));
+    const unsigned glyphs = hb_face_get_glyph_count(face->m_face);
+    if (glyphs == 0 || glyphs > 0xFFFF)
+        return nullptr;
+    face->m_advances.resize(glyphs);
+    for (unsigned g = 0; g < glyphs; ++g)
+        face->m_advances[g] = int(hb_font_get_glyph_h_advance(face->m_font, g));
+    face->m_bmp = std::make_unique<std::atomic<quint32>[]>(0x10000);
+
+    face->m_key = raw.familyName() + u'|' + raw.styleName();
+    QString name = raw.familyName() + u'-' + raw.styleName();
+    name.remove(u' ');
+    for (QChar &c : name) {
+        // A PDF name of the face: plain printable ASCII without delimiters.
+        if (c.unicode() < 0x21 || c.unicode() > 0x7e || QStringView(u"()<>[]{}/%#").contains(c))
+            c = u'-';
+    }
+    face->m_postScriptName = name;
+    face->m_bold = font.bold() && raw.weight() < QFont::DemiBold;
+    face->m_italic = font.italic() && raw.style() == QFont::StyleNormal;
+
+    // Qt's line metrics at a large size, per em.
+    QRawFont large = raw;
+    large.setPixelSize(1000);
+    face->m_ascent = large.ascent() / 1000.0;
+    face->m_descent = large.descent() / 1000.0;
+    face->m_leading = large.leading() / 1000.0;
+    const QByteArray head = raw.fontTable("head");
+    face->m_boundingBox = QRectF(QPointF(S16(head, 36), S16(head, 38)), QPointF(S16(head, 40), S16(head, 42)));
+    const QByteArray os2 = raw.fontTable("OS/2");
+    if (os2.size() >= 90 && S16(os2, 0) >= 2 && S16(os2, 88) > 0)
+        face->m_capHeight = S16(os2, 88);
+    else
+        face->m_capHeight = int(std::lround(face->m_ascent * face->m_unitsPerEm));
+    return face;
+}
+
+TQRPdfFace::~TQRPdfFace()
+{
+    hb_font_destroy(m_font);
+    hb_face_destroy(m_face);
+}
+
+quint16 TQRPdfFace::LookUp(char32_t c) const
+{
+    hb_codepoint_t glyph = 0;
+    if (!hb_font_get_nominal_glyph(m_font, c, &glyph) || glyph > 0xFFFF)
+        return 0;
+    return quint16(glyph);
+}
+
+quint16 TQRPdfFace::Glyph(char32_t c) const
+{
+    if (c > 0xFFFF)
+        return LookUp(c);
+    // Every thread that looks a character up finds the same glyph: relaxed
+    // order is enough.
+    std::atomic<quint32> &slot = m_bmp[c];
+    const quint32 known = slot.load(std::memory_order_relaxed);
+    if (known != 0)
+        return quint16(known - 1);
+    const quint16 glyph = LookUp(c);
+    slot.store(quint32(glyph) + 1, std::memory_order_relaxed);
+    return glyph;
+}
+
+QByteArray TQRPdfFace::Subset(const std::vector<quint16> &glyphs) const
+{
+    hb_subset_input_t *input = hb_subset_input_create_or_fail();
+    if (!input)
+        return {};
+    hb_set_t *set = hb_subset_input_glyph_set(input);
+    hb_set_add(set, 0);
+    for (quint16 g : glyphs)
+        hb_set_add(set, g);
+    // The pages name glyphs by their ids in the whole face.
+    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+    hb_face_t *subset = hb_subset_or_fail(m_face, input);
+    hb_subset_input_destroy(input);
+    if (!subset)
+        return {};
+    hb_blob_t *blob = hb_face_reference_blob(subset);
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(blob, &length);
+    QByteArray program(data, qsizetype(length));
+    hb_blob_destroy(blob);
+    hb_face_destroy(subset);
+    return program;
+}

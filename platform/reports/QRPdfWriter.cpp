@@ -1,0 +1,535 @@
+#include "platform/reports/QRPdfWriter.h"
+
+#include "platform/reports/QRDocument.h"
+#include "platform/reports/QRPdfContent.h"
+#include "platform/reports/QRPdfFace.h"
+
+#include <QHashFunctions>
+#include <QIODevice>
+#include <QThread>
+#include <QTimeZone>
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Faces for the characters a font's own face lacks: the report font's
+// substitute for Chinese, a Latin face for the rest.
+const char16_t *const FallbackFamilies[] = {u"AR PL UMing TW", u"DejaVu Sans"};
+
+struct TCompressorDeleter
+{
+    void operator()(libdeflate_compressor *c) const { libdeflate_free_compressor(c); }
+};
+using TCompressor = std::unique_ptr<libdeflate_compressor, TCompressorDeleter>;
+
+QByteArray Deflate(libdeflate_compressor *compressor, const QByteArray &data)
+{
+    QByteArray out;
+    out.resize(qsizetype(libdeflate_zlib_compress_bound(compressor, size_t(data.size()))));
+    const size_t size = libdeflate_zlib_compress(compressor, data.constData(), size_t(data.size()), out.data(),
+                                                 size_t(out.size()));
+    out.resize(qsizetype(size));
+    return out;
+}
+
+// A PDF text string: UTF-16 big-endian with its byte order mark, in hex.
+QByteArray TextString(const QString &text)
+{
+    QByteArray out = "<FEFF";
+    for (QChar c : text)
+        out.append(QByteArray::number(c.unicode() | 0x10000, 16).mid(1).toUpper());
+    out.append('>');
+    return out;
+}
+
+QByteArray Ref(int object)
+{
+    return QByteArray::number(object) + " 0 R";
+}
+
+QByteArray Num(double value)
+{
+    QByteArray out;
+    QRPdf::AppendNumber(out, value);
+    out.chop(1);
+    return out;
+}
+
+// The file as it is written: byte offsets of the objects for the
+// cross-reference table, written through a buffer.
+class TPdfFile
+{
+public:
+    explicit TPdfFile(QIODevice &device) : m_device(device) { m_offsets.push_back(0); }
+
+    int Reserve()
+    {
+        m_offsets.push_back(-1);
+        return int(m_offsets.size()) - 1;
+    }
+    void Begin(int object)
+    {
+        m_offsets[size_t(object)] = m_position + m_buffer.size();
+        Write(QByteArray::number(object) + " 0 obj\n");
+    }
+    void Object(int object, const QByteArray &body)
+    {
+        Begin(object);
+        Write(body);
+        Write("\nendobj\n");
+    }
+    void Stream(int object, const QByteArray &dictionary, const QByteArray &data)
+    {
+        Begin(object);
+        Write("<<" + dictionary + " /Length " + QByteArray::number(data.size()) + ">>\nstream\n");
+        Write(data);
+        Write("\nendstream\nendobj\n");
+    }
+    void Write(const QByteArray &bytes) { WriteView(bytes); }
+    void WriteView(QByteArrayView bytes)
+    {
+        m_buffer.append(bytes);
+        if (m_buffer.size() >= (1 << 20))
+            Flush();
+    }
+    bool Flush()
+    {
+        if (!m_buffer.isEmpty() && !m_failed) {
+            if (m_device.write(m_buffer) != m_buffer.size())
+                m_failed = true;
+            m_position += m_buffer.size();
+        }
+        m_buffer.clear();
+        return !m_failed;
+    }
+    bool Failed() const { return m_failed; }
+    QString ErrorText() const { return m_device.errorString(); }
+
+    void Finish(int root, int info)
+    {
+        const qint64 xref = m_position + m_buffer.size();
+        Write("xref\n0 " + QByteArray::number(qsizetype(m_offsets.size())) + "\n0000000000 65535 f \n");
+        char line[32];
+        for (size_t i = 1; i < m_offsets.size(); ++i) {
+            // Reserved and never written: a free entry.
+            if (m_offsets[i] < 0)
+                std::snprintf(line, sizeof line, "%010d 00000 f \n", 0);
+            else
+                std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(m_offsets[i]));
+            WriteView(QByteArrayView(line, 20));
+        }
+        Write("trailer\n<< /Size " + QByteArray::number(qsizetype(m_offsets.size())) + " /Root " + Ref(root)
+              + " /Info " + Ref(info) + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
+        Flush();
+    }
+
+private:
+    QIODevice &m_device;
+    QByteArray m_buffer;
+    qint64 m_position = 0;
+    std::vector<qint64> m_offsets;
+    bool m_failed = false;
+};
+
+// What the pages used of one face, merged in page order.
+struct TFaceUse
+{
+    std::vector<char32_t> Unicode; // by glyph; 0: not used
+    std::vector<bool> Used;
+};
+
+// The faces of the document's fonts: each font's own face first, then the
+// fallbacks; faces shared by key.
+bool MakeResources(const TQRDocument &document, TQRPdfResources &resources)
+{
+    std::map<QString, int> byKey;
+    auto faceFor = [&](const QFont &font) -> int {
+        std::unique_ptr<TQRPdfFace> face = TQRPdfFace::FromFont(font);
+        if (!face)
+            return -1;
+        const auto known = byKey.find(face->Key() + (face->Bold() ? u"|b"_s : QString())
+                                      + (face->Italic() ? u"|i"_s : QString()));
+        if (known != byKey.end())
+            return known->second;
+        const int index = int(resources.Faces.size());
+        byKey.emplace(face->Key() + (face->Bold() ? u"|b"_s : QString()) + (face->Italic() ? u"|i"_s : QString()),
+                      index);
+        resources.Faces.push_back(std::move(face));
+        return index;
+    };
+    for (const TQRFontEntry &entry : document.Fonts()) {
+        TQRPdfFont font;
+        font.Size = entry.SizePoints;
+        font.Underline = entry.Font.underline();
+        font.StrikeOut = entry.Font.strikeOut();
+        const int primary = faceFor(entry.Font);
+        if (primary < 0)
+            return false;
+        font.Faces.push_back(primary);
+        for (const char16_t *family : FallbackFamilies) {
+            QFont fallback = entry.Font;
+            fallback.setFamilies({QString::fromUtf16(family)});
+            const int index = faceFor(fallback);
+            if (index >= 0 && std::find(font.Faces.begin(), font.Faces.end(), index) == font.Faces.end())
+                font.Faces.push_back(index);
+        }
+        resources.Fonts.push_back(std::move(font));
+    }
+    return true;
+}
+
+QByteArray ToUnicodeMap(const TFaceUse &use)
+{
+    QByteArray map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                     "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                     "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    std::vector<std::pair<int, char32_t>> entries;
+    for (size_t g = 1; g < use.Unicode.size(); ++g) {
+        if (use.Unicode[g] != 0)
+            entries.emplace_back(int(g), use.Unicode[g]);
+    }
+    auto hex16 = [](uint v) { return QByteArray::number(v | 0x10000, 16).mid(1).toUpper(); };
+    for (size_t from = 0; from < entries.size(); from += 100) {
+        const size_t to = std::min(entries.size(), from + 100);
+        map += QByteArray::number(qsizetype(to - from)) + " beginbfchar\n";
+        for (size_t i = from; i < to; ++i) {
+            const char32_t c = entries[i].second;
+            QByteArray target;
+            if (c > 0xFFFF)
+                target = hex16(QChar::highSurrogate(c)) + hex16(QChar::lowSurrogate(c));
+            else
+                target = hex16(uint(c));
+            map += '<' + hex16(uint(entries[i].first)) + "> <" + target + ">\n";
+        }
+        map += "endbfchar\n";
+    }
+    map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return map;
+}
+
+// The glyph widths of the used glyphs, per thousand of the em, as /W wants them.
+QByteArray WidthArray(const TQRPdfFace &face, const TFaceUse &use, double defaultWidth)
+{
+    QByteArray widths = "[";
+    int runStart = -1;
+    int last = -2;
+    const double scale = 1000.0 / face.UnitsPerEm();
+    for (size_t g = 0; g < use.Used.size(); ++g) {
+        if (!use.Used[g])
+            continue;
+        const double width = face.Advance(quint16(g)) * scale;
+        if (width == defaultWidth)
+            continue;
+        if (int(g) != last + 1) {
+            if (runStart >= 0)
+                widths += "]";
+            widths += ' ' + QByteArray::number(qsizetype(g)) + " [";
+            runStart = int(g);
+        }
+        QRPdf::AppendNumber(widths, width);
+        last = int(g);
+    }
+    if (runStart >= 0)
+        widths += "]";
+    widths += " ]";
+    return widths;
+}
+
+// Six capital letters naming the subset, the same for the same glyphs.
+QByteArray SubsetTag(const std::vector<quint16> &glyphs, int face)
+{
+    size_t hash = qHashBits(glyphs.data(), glyphs.size() * sizeof(quint16), size_t(face));
+    QByteArray tag;
+    for (int i = 0; i < 6; ++i) {
+        tag.append(char('A' + hash % 26));
+        hash /= 26;
+    }
+    return tag;
+}
+
+void WriteFace(TPdfFile &file, int base, int index, const TQRPdfFace &face, const TFaceUse &use,
+               libdeflate_compressor *compressor)
+{
+    std::vector<quint16> glyphs;
+    for (size_t g = 0; g < use.Used.size(); ++g) {
+        if (use.Used[g])
+            glyphs.push_back(quint16(g));
+    }
+    const QByteArray name = SubsetTag(glyphs, index) + '+' + face.PostScriptName().toLatin1();
+    const QByteArray program = face.Subset(glyphs);
+    const double scale = 1000.0 / face.UnitsPerEm();
+    const double defaultWidth = face.Advance(face.Glyph(0x4E00)) * scale;
+    const QRectF box = face.BoundingBox();
+    file.Object(base, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts ["
+                          + Ref(base + 1) + "] /ToUnicode " + Ref(base + 4) + " >>");
+    file.Object(base + 1, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
+                              + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+                              + " /FontDescriptor " + Ref(base + 2) + " /DW " + Num(defaultWidth) + " /W "
+                              + WidthArray(face, use, defaultWidth) + " /CIDToGIDMap /Identity >>");
+    file.Object(base + 2, "<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [" + Num(box.left() * scale)
+                              + ' ' + Num(box.top() * scale) + ' ' + Num(box.right() * scale) + ' '
+                              + Num(box.bottom() * scale) + "] /ItalicAngle 0 /Ascent " + Num(face.Ascent() * 1000)
+                              + " /Descent " + Num(-face.Descent() * 1000) + " /CapHeight "
+                              + Num(face.CapHeight() * scale) + " /StemV 80"
+                              + (program.isEmpty() ? QByteArray() : " /FontFile2 " + Ref(base + 3)) + " >>");
+    if (!program.isEmpty()) {
+        file.Stream(base + 3, "/Filter /FlateDecode /Length1 " + QByteArray::number(program.size()),
+                    Deflate(compressor, program));
+    }
+    file.Stream(base + 4, "/Filter /FlateDecode", Deflate(compressor, ToUnicodeMap(use)));
+}
+
+void WritePicture(TPdfFile &file, int base, const QImage &picture, libdeflate_compressor *compressor)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    QByteArray pixels;
+    pixels.reserve(qsizetype(rgb.width()) * rgb.height() * 3);
+    for (int y = 0; y < rgb.height(); ++y)
+        pixels.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), qsizetype(rgb.width()) * 3);
+    QByteArray dictionary = "/Type /XObject /Subtype /Image /Width " + QByteArray::number(rgb.width()) + " /Height "
+        + QByteArray::number(rgb.height()) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode";
+    if (picture.hasAlphaChannel()) {
+        const QImage alpha = picture.convertToFormat(QImage::Format_Alpha8);
+        QByteArray mask;
+        for (int y = 0; y < alpha.height(); ++y)
+            mask.append(reinterpret_cast<const char *>(alpha.constScanLine(y)), alpha.width());
+        file.Stream(base + 1,
+                    "/Type /XObject /Subtype /Image /Width " + QByteArray::number(alpha.width()) + " /Height "
+                        + QByteArray::number(alpha.height())
+                        + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
+                    Deflate(compressor, mask));
+        dictionary += " /SMask " + Ref(base + 1);
+    }
+    file.Stream(base, dictionary, Deflate(compressor, pixels));
+}
+
+QByteArray DateText(const QDateTime &when)
+{
+    const int offset = when.offsetFromUtc() / 60;
+    QByteArray zone = offset == 0 ? QByteArray("Z")
+                                  : (offset > 0 ? "+" : "-") + QByteArray::number(std::abs(offset) / 60 + 100).mid(1)
+                                         + '\'' + QByteArray::number(std::abs(offset) % 60 + 100).mid(1) + '\'';
+    return "(D:" + when.toString(u"yyyyMMddHHmmss"_s).toLatin1() + zone + ')';
+}
+
+// Pages built on worker threads, handed out in page order: at most `window`
+// pages are in flight, so memory stays the same however long the report is.
+class TPagePipeline
+{
+public:
+    struct TPage
+    {
+        QByteArray Content; // compressed
+        TQRPdfPageUse Use;
+    };
+
+    TPagePipeline(const TQRDocument &document, const TQRPdfResources &resources, int first, int last, int threads,
+                  int level)
+        : m_document(document), m_resources(resources), m_next(first), m_taken(first), m_last(last),
+          m_window(size_t(threads) * 4), m_slots(m_window), m_level(level)
+    {
+        for (int t = 0; t < threads; ++t)
+            m_workers.emplace_back([this] { Work(); });
+    }
+    ~TPagePipeline()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_space.notify_all();
+        for (std::thread &worker : m_workers)
+            worker.join();
+    }
+
+    /// The next page in order; waits until it is built.
+    TPage Take()
+    {
+        std::unique_lock lock(m_mutex);
+        TSlot &slot = m_slots[size_t(m_taken) % m_window];
+        m_ready.wait(lock, [&] { return slot.Number == m_taken; });
+        TPage page = std::move(slot.Built);
+        slot.Number = -1;
+        ++m_taken;
+        lock.unlock();
+        m_space.notify_all();
+        return page;
+    }
+
+private:
+    struct TSlot
+    {
+        int Number = -1; // the page it holds, -1 when free
+        TPage Built;
+    };
+
+    void Work()
+    {
+        TQRPdfContentBuilder builder(m_document, m_resources);
+        const TCompressor compressor(libdeflate_alloc_compressor(m_level));
+        QByteArray content;
+        for (;;) {
+            int page = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                m_space.wait(lock, [&] { return m_stop || m_next > m_last || m_next < m_taken + int(m_window); });
+                if (m_stop || m_next > m_last)
+                    return;
+                page = m_next++;
+            }
+            TPage built;
+            builder.Build(m_document.Page(page - 1), content, built.Use);
+            built.Content = Deflate(compressor.get(), content);
+            {
+                const std::lock_guard lock(m_mutex);
+                TSlot &slot = m_slots[size_t(page) % m_window];
+                slot.Built = std::move(built);
+                slot.Number = page;
+            }
+            m_ready.notify_all();
+        }
+    }
+
+    const TQRDocument &m_document;
+    const TQRPdfResources &m_resources;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_space;
+    int m_next;
+    int m_taken;
+    int m_last;
+    size_t m_window;
+    std::vector<TSlot> m_slots;
+    int m_level;
+    bool m_stop = false;
+    std::vector<std::thread> m_workers;
+};
+
+} // namespace
+
+namespace QRPdfWriter {
+
+TResult Write(const TQRDocument &document, QIODevice &device, const TQRPdfOptions &options, QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return TResult::Failed;
+    };
+    TQRPdfResources resources;
+    if (!MakeResources(document, resources)) {
+        if (error)
+            *error = u"A font of the report has no TrueType outlines to embed"_s;
+        return TResult::Unsupported;
+    }
+    const int pageCount = document.PageCount();
+    const int first = std::clamp(options.FirstPage > 0 ? options.FirstPage : 1, 1, std::max(1, pageCount));
+    const int last = std::min(options.LastPage > 0 ? options.LastPage : pageCount, pageCount);
+    const int threads = std::clamp(options.Threads > 0 ? options.Threads : QThread::idealThreadCount(), 1, 64);
+    const int level = std::clamp(options.CompressionLevel, 1, 12);
+    const TCompressor compressor(libdeflate_alloc_compressor(level));
+    if (!compressor)
+        return fail(u"The PDF compressor could not be made"_s);
+
+    TPdfFile file(device);
+    file.Write("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+    const int catalog = file.Reserve();
+    const int pagesRoot = file.Reserve();
+    const int info = file.Reserve();
+    const int resourceDict = file.Reserve();
+    std::vector<int> faceBase;
+    for (size_t f = 0; f < resources.Faces.size(); ++f) {
+        faceBase.push_back(file.Reserve());
+        for (int k = 1; k < 5; ++k)
+            file.Reserve();
+    }
+    std::vector<int> pictureBase;
+    for (qsizetype p = 0; p < document.Pictures().size(); ++p) {
+        pictureBase.push_back(file.Reserve());
+        file.Reserve();
+    }
+
+    std::vector<TFaceUse> faceUse(resources.Faces.size());
+    for (size_t f = 0; f < resources.Faces.size(); ++f) {
+        faceUse[f].Unicode.assign(size_t(resources.Faces[f]->GlyphCount()), 0);
+        faceUse[f].Used.assign(size_t(resources.Faces[f]->GlyphCount()), false);
+    }
+    std::vector<bool> pictureUsed(size_t(document.Pictures().size()), false);
+    const QSizeF size = document.PageSize();
+    const QByteArray pageDictionary = "<< /Type /Page /Parent " + Ref(pagesRoot) + " /MediaBox [0 0 "
+        + Num(size.width()) + ' ' + Num(size.height()) + "] /Resources " + Ref(resourceDict) + " /Contents ";
+    std::vector<int> kids;
+    if (last >= first) {
+        TPagePipeline pipeline(document, resources, first, last, threads, level);
+        for (int page = first; page <= last && !file.Failed(); ++page) {
+            TPagePipeline::TPage built = pipeline.Take();
+            const int pageObject = file.Reserve();
+            const int contentObject = file.Reserve();
+            file.Object(pageObject, pageDictionary + Ref(contentObject) + " >>");
+            file.Stream(contentObject, "/Filter /FlateDecode", built.Content);
+            kids.push_back(pageObject);
+            // The first character a glyph showed names it for copying and searching.
+            for (size_t i = 0; i < built.Use.Glyphs.size(); ++i) {
+                const quint32 key = built.Use.Glyphs[i];
+                TFaceUse &use = faceUse[key >> 16];
+                const quint16 glyph = quint16(key & 0xFFFF);
+                if (glyph >= use.Used.size())
+                    continue;
+                use.Used[glyph] = true;
+                if (use.Unicode[glyph] == 0)
+                    use.Unicode[glyph] = built.Use.Unicodes[i];
+            }
+            for (int picture : built.Use.Pictures)
+                pictureUsed[size_t(picture)] = true;
+        }
+    }
+    if (file.Failed())
+        return fail(file.ErrorText());
+
+    QByteArray fonts;
+    for (size_t f = 0; f < resources.Faces.size(); ++f) {
+        // A face no page drew with stays out of the file.
+        if (std::find(faceUse[f].Used.begin(), faceUse[f].Used.end(), true) == faceUse[f].Used.end())
+            continue;
+        WriteFace(file, faceBase[f], int(f), *resources.Faces[f], faceUse[f], compressor.get());
+        fonts += " /F" + QByteArray::number(qsizetype(f)) + ' ' + Ref(faceBase[f]);
+    }
+    QByteArray pictures;
+    for (size_t p = 0; p < pictureUsed.size(); ++p) {
+        if (!pictureUsed[p])
+            continue;
+        WritePicture(file, pictureBase[p], document.Pictures().at(qsizetype(p)), compressor.get());
+        pictures += " /Im" + QByteArray::number(qsizetype(p)) + ' ' + Ref(pictureBase[p]);
+    }
+    file.Object(resourceDict, "<< /Font <<" + fonts + " >> /XObject <<" + pictures
+                                  + " >> /ProcSet [/PDF /Text /ImageC] >>");
+    QByteArray kidList;
+    kidList.reserve(qsizetype(kids.size()) * 10);
+    for (size_t i = 0; i < kids.size(); ++i)
+        kidList += (i % 10 == 0 ? "\n" : " ") + Ref(kids[i]);
+    file.Object(pagesRoot, "<< /Type /Pages /Kids [" + kidList + "] /Count " + QByteArray::number(qsizetype(kids.size()))
+                               + " >>");
+    file.Object(catalog, "<< /Type /Catalog /Pages " + Ref(pagesRoot) + " >>");
+    const QDateTime created = options.CreationDate.isValid() ? options.CreationDate : QDateTime::currentDateTime();
+    file.Object(info, "<< /Title " + TextString(document.Title()) + " /Creator " + TextString(options.Creator)
+                          + " /Producer " + TextString(options.Creator) + " /CreationDate " + DateText(created)
+                          + " >>");
+    file.Finish(catalog, info);
+    if (file.Failed())
+        return fail(file.ErrorText());
+    return TResult::Written;
+}
+
+} // namespace QRPdfWriter
