@@ -1,12 +1,20 @@
 // The daily income report (Tfmtkqdrp11) of 10 000 and 100 000 lines, product
 // type "DA2" with per-document and daily totals, run as its options window
 // runs it: the host's record-set text answers the query, the layout loads it,
-// prepares its pages and writes them as a PDF file; beside it a bare replay
-// of the same pages' items into QPdfWriter, the floor of any PDF output.
+// prepares its pages and writes them as a PDF file: through Qt's PDF engine
+// (QPdfWriter, the old path) and through the engine's own writer on one
+// thread and on all cores. Each size ends with one line of figures:
 //
-//   bench_kqdrp11r [lines...] [--pdf DIR] [--no-pdf]     default: 10000 100000
+//   lines=N pages=N load_ms=N prepare_ms=N pdf_qpdfwriter_ms=N
+//   pdf_own_1thread_ms=N pdf_own_all_ms=N threads=N end_to_end_ms=N peak_mb=N
+//   pdf_bytes_qpdfwriter=N pdf_bytes_own=N
 //
-// --no-pdf stops after the preparation (for profiling it).
+// (end to end: load + prepare + the own writer on all cores).
+//
+//   bench_kqdrp11r [lines...] [--pdf DIR] [--no-pdf] [--no-qt]  default: 10000 100000
+//
+// --no-pdf stops after the preparation (for profiling it); --no-qt leaves
+// out Qt's PDF engine (slow on large reports).
 //
 // Peak memory is the process's resident peak (VmHWM), reset before each run
 // where the kernel allows it.
@@ -26,8 +34,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPainter>
-#include <QPdfWriter>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -112,68 +121,23 @@ QString AnswerText(int lines)
     return text.Text();
 }
 
-// The pages' items drawn with nothing but QPainter calls, the fonts sized for
-// the writer as the renderer sizes them.
-void BareReplay(const TQRDocument &doc, const QString &fileName)
-{
-    QPdfWriter writer(fileName);
-    writer.setResolution(1200);
-    const QSizeF page = doc.PageSize();
-    const bool landscape = page.width() > page.height();
-    writer.setPageLayout(QPageLayout(QPageSize(landscape ? page.transposed() : page, QPageSize::Point),
-                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
-                                     QPageLayout::Point));
-    QPainter painter(&writer);
-    const double scale = 1200.0 / 72.0;
-    std::vector<QFont> fonts;
-    for (const TQRFontEntry &entry : doc.Fonts()) {
-        QFont font = entry.Font;
-        font.setPointSizeF(entry.SizePoints * scale * 72.0 / writer.logicalDpiY());
-        fonts.push_back(font);
-    }
-    for (int p = 0; p < doc.PageCount(); ++p) {
-        if (p > 0)
-            writer.newPage();
-        for (const TQRPageItem &item : doc.Page(p).Items) {
-            const QRectF r(item.Left * scale, item.Top * scale, item.Width * scale, item.Height * scale);
-            switch (item.Kind) {
-            case TQRItemKind::Text: {
-                painter.setFont(fonts[item.Font]);
-                painter.setPen(QColor::fromRgba(item.Color));
-                const int align = item.Alignment == TQRItemAlignment::Right    ? Qt::AlignRight
-                                : item.Alignment == TQRItemAlignment::Center ? Qt::AlignHCenter
-                                                                             : Qt::AlignLeft;
-                painter.drawText(r, align | Qt::TextDontClip, item.Text);
-                break;
-            }
-            case TQRItemKind::Line: {
-                const float width = item.Pen == TQRPageItem::NoPen ? 0.75f : doc.Pens().at(item.Pen).Width;
-                painter.setPen(QPen(Qt::black, width * scale));
-                painter.drawLine(r.topLeft(), r.topLeft() + QPointF(r.width(), r.height()));
-                break;
-            }
-            default:
-                painter.setPen(Qt::black);
-                painter.drawRect(r);
-                break;
-            }
-        }
-    }
-}
-
 struct TFigures
 {
     int Lines = 0;
     qint64 LoadMs = 0;
     qint64 PrepareMs = 0;
-    qint64 PdfMs = 0;
-    qint64 ReplayMs = 0;
+    qint64 QtMs = 0;
+    qint64 OwnOneMs = 0;
+    qint64 OwnAllMs = 0;
+    int Threads = 0;
     int Pages = 0;
     qint64 Items = 0;
     long PeakMb = 0;
+    qint64 QtBytes = 0;
+    qint64 OwnBytes = 0;
 };
 
-bool Run(int lines, const QString &folder, bool writePdf, TFigures &f)
+bool Run(int lines, const QString &folder, bool writePdf, bool withQt, TFigures &f)
 {
     f.Lines = lines;
     TLayoutHost host;
@@ -214,16 +178,35 @@ bool Run(int lines, const QString &folder, bool writePdf, TFigures &f)
     if (!writePdf)
         return true;
     const QString pdf = folder + u"/bench_kqdrp11r_%1.pdf"_s.arg(lines);
+    TQRPdfOptions options;
+    options.Threads = 1;
     timer.start();
-    if (!printer->ExportToPdf(pdf, &error)) {
+    if (!printer->ExportToPdf(pdf + u".1.pdf"_s, &error, options)) {
         std::printf("%d lines: %s\n", lines, qPrintable(error));
         return false;
     }
-    f.PdfMs = timer.elapsed();
+    f.OwnOneMs = timer.elapsed();
+    options.Threads = 0;
+    f.Threads = QThread::idealThreadCount();
     timer.start();
-    BareReplay(printer->Document(), pdf + u".replay.pdf"_s);
-    f.ReplayMs = timer.elapsed();
+    if (!printer->ExportToPdf(pdf, &error, options)) {
+        std::printf("%d lines: %s\n", lines, qPrintable(error));
+        return false;
+    }
+    f.OwnAllMs = timer.elapsed();
+    f.OwnBytes = QFileInfo(pdf).size();
+    // The peak of the report and its own writer; Qt's engine comes after.
     f.PeakMb = StatusKb("VmHWM:") / 1024;
+    if (withQt) {
+        timer.start();
+        QSaveFile file(pdf + u".qt.pdf"_s);
+        if (!file.open(QIODevice::WriteOnly) || !printer->WritePdfWithQt(file) || !file.commit()) {
+            std::printf("%d lines: Qt's PDF engine failed\n", lines);
+            return false;
+        }
+        f.QtMs = timer.elapsed();
+        f.QtBytes = QFileInfo(pdf + u".qt.pdf"_s).size();
+    }
     return true;
 }
 
@@ -236,12 +219,15 @@ int main(int argc, char **argv)
     QList<int> sizes;
     QString folder = QDir::tempPath();
     bool writePdf = true;
+    bool withQt = true;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == u"--pdf" && i + 1 < args.size())
             folder = args[++i];
         else if (args[i] == u"--no-pdf")
             writePdf = false;
+        else if (args[i] == u"--no-qt")
+            withQt = false;
         else if (const int n = args[i].toInt(); n > 0)
             sizes.append(n);
     }
@@ -249,15 +235,17 @@ int main(int argc, char **argv)
         sizes = {10000, 100000};
     kqdrp11r::RegisterClasses();
 
-    std::printf("%8s %9s %10s %8s %11s %8s %6s %9s %8s\n", "lines", "load ms", "prepare ms", "PDF ms", "replay ms",
-                "PDF/rep", "pages", "items", "peak MB");
     for (int lines : std::as_const(sizes)) {
         TFigures f;
-        if (!Run(lines, folder, writePdf, f))
+        if (!Run(lines, folder, writePdf, withQt, f))
             return 1;
-        std::printf("%8d %9lld %10lld %8lld %11lld %8.2f %6d %9lld %8ld   prepare/load %.2f\n", f.Lines, f.LoadMs,
-                    f.PrepareMs, f.PdfMs, f.ReplayMs, double(f.PdfMs) / std::max<qint64>(1, f.ReplayMs), f.Pages,
-                    f.Items, f.PeakMb, double(f.PrepareMs) / std::max<qint64>(1, f.LoadMs));
+        std::fprintf(stderr, "%d lines: %d pages, %lld items; prepare/load %.2f\n", f.Lines, f.Pages, f.Items,
+                     double(f.PrepareMs) / std::max<qint64>(1, f.LoadMs));
+        std::printf("lines=%d pages=%d load_ms=%lld prepare_ms=%lld pdf_qpdfwriter_ms=%lld pdf_own_1thread_ms=%lld "
+                    "pdf_own_all_ms=%lld threads=%d end_to_end_ms=%lld peak_mb=%ld pdf_bytes_qpdfwriter=%lld "
+                    "pdf_bytes_own=%lld\n",
+                    f.Lines, f.Pages, f.LoadMs, f.PrepareMs, f.QtMs, f.OwnOneMs, f.OwnAllMs, f.Threads,
+                    f.LoadMs + f.PrepareMs + f.OwnAllMs, f.PeakMb, f.QtBytes, f.OwnBytes);
         std::fflush(stdout);
     }
     return 0;
