@@ -67,8 +67,12 @@ QStringList THostForms::FormNames()
 
 QString THostForms::Open(const QString &formName, const QString &params)
 {
-    if (!FormNames().contains(formName, Qt::CaseInsensitive)) {
-        m_log.AddError(u"the host has no form \"%1\""_s.arg(formName));
+    const bool isForm = FormNames().contains(formName, Qt::CaseInsensitive);
+    std::optional<TProgramInfo> program;
+    if (!isForm && m_openProgram)
+        program = THostDirectory(m_database).Program(formName);
+    if (!isForm && !program) {
+        m_log.AddError(u"the host has no form or program \"%1\""_s.arg(formName));
         return {};
     }
     QString error;
@@ -77,6 +81,8 @@ QString THostForms::Open(const QString &formName, const QString &params)
         m_log.AddError(u"form %1: %2"_s.arg(formName, error));
         return {};
     }
+    if (program)
+        return m_openProgram(program->Name, *block);
     if (formName.compare(Calendar, Qt::CaseInsensitive) == 0)
         return OpenCalendar(formName, HostPackets::ParamValue(*block, u"_ParamValue1"));
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "outside/host_app/HostPackets.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
 
 class QWidget;
 class TFormScript;
@@ -19,11 +23,18 @@ class THostLog;
 /// separated by "\r", several only when "MultiSelected" is "True"). Pickers
 /// show the table and its columns by their captions (THostDirectory::Captions).
 ///
+/// Any other name of the installation's program table opens that program
+/// through the program opener, the parameter block becoming its "Recive"
+/// section; the answer is the program window's return text.
+///
 /// With a script no window is shown: the answers come from the script, and a
 /// form the script does not answer answers empty with a warning.
 class THostForms
 {
 public:
+    /// Opens a program with a parameter block and returns its window's return text.
+    using TProgramOpener = std::function<QString(const QString &program, const QList<TFormParam> &block)>;
+
     THostForms(THostDatabase &database, THostLog &log) : m_database(database), m_log(log) {}
 
     void SetScript(TFormScript *script) { m_script = script; }
@@ -31,9 +42,11 @@ public:
     void SetParentWidget(QWidget *parent) { m_parent = parent; }
     /// The calendar counts years from the Republic of China (the company's CAA002).
     void SetRocYears(bool rocYears) { m_rocYears = rocYears; }
+    void SetProgramOpener(TProgramOpener opener) { m_openProgram = std::move(opener); }
 
-    /// Opens the form with the parameter block; returns the form's answer
-    /// (empty when cancelled, unknown or failed).
+    /// Opens the form, or the program of that name, with the parameter block;
+    /// returns the answer (empty when cancelled, unknown or failed; an unknown
+    /// name is an error in the log).
     QString Open(const QString &formName, const QString &params);
 
     /// The forms this host offers.
@@ -56,4 +69,5 @@ private:
     TFormScript *m_script = nullptr;
     QPointer<QWidget> m_parent;
     bool m_rocYears = false;
+    TProgramOpener m_openProgram;
 };

@@ -130,6 +130,11 @@ bool THostSession::Start(QString *error)
         m_forms->SetScript(&m_formScript);
     m_runner = std::make_unique<TProgramRunner>(m_database, m_installation, m_log);
     m_runner->SetSession({company->Id, user->Id});
+    // A program opened by another one answers it: modally on the desktop,
+    // without a screen in a batch run.
+    m_forms->SetProgramOpener([this](const QString &program, const QList<TFormParam> &block) {
+        return m_runner->Open(program, m_mainForm.get(), m_options.Batch ? 3 : 1, block);
+    });
 
     m_mainForm = std::make_unique<TMainForm>();
     m_mainForm->SetOnLoadData(TMethod::Bind(this, &THostSession::LoadData));

@@ -367,6 +367,32 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(fresh));
     }
 
+    // "OnLoadForm" with a program's name opens that program with the block as
+    // its Recive section and answers its return text; an unknown name answers
+    // empty and is an error of the run.
+    void openProgramByName()
+    {
+        QFile::remove(m_sqliteInstall + u"/Temp/hosttest-opened.json"_s);
+        const TRun run = Run(m_sqliteInstall, {u"--program"_s, u"HOSTTEST"_s}, u"openprogram"_s);
+        QCOMPARE(run.Exchanges.size(), 2);
+        QVERIFY2(run.Exchanges[0].toObject().value(u"answer"_s).toString() == u"opened done"_s, qPrintable(run.Output));
+        QCOMPARE(run.Exchanges[1].toObject().value(u"answer"_s).toString(), QString());
+        QCOMPARE(run.Exit, 1);
+        QVERIFY2(run.Output.contains(u"no form or program \"NOSUCHPROGRAM\""_s), qPrintable(run.Output));
+
+        QFile opened(m_sqliteInstall + u"/Temp/hosttest-opened.json"_s);
+        QVERIFY(opened.open(QIODevice::ReadOnly));
+        const QJsonObject transcript = QJsonDocument::fromJson(opened.readAll()).object();
+        QCOMPARE(transcript.value(u"showStyle"_s).toInt(), 3);
+        const QString context = transcript.value(u"context"_s).toString();
+        for (const QString &element : {u"<_Parent><![CDATA[HOSTTEST]]></_Parent>"_s,
+                                       u"<_KeyName1><![CDATA[KEA001]]></_KeyName1>"_s,
+                                       u"<_KeyValue1><![CDATA[SA<01> & 'x']]></_KeyValue1>"_s,
+                                       u"<_ParamValue1><![CDATA[0]]></_ParamValue1>"_s})
+            QVERIFY2(context.contains(element), qPrintable(context));
+        QVERIFY(context.contains(u"Name=\"HOSTTEST\""_s));
+    }
+
     void noPdfIsAFailure()
     {
         const TRun run = Run(m_sqliteInstall, {u"--program"_s, u"HOSTTEST"_s, u"--pdf"_s, m_dir.filePath(u"none.pdf"_s)});

@@ -109,6 +109,37 @@ private Q_SLOTS:
         QCOMPARE(log.ErrorCount(), 2);
     }
 
+    // A program of the program table opens with the parsed block; a name that
+    // is neither form nor program, or a broken block, opens nothing.
+    void programsByName()
+    {
+        THostLog log;
+        TFormScript script;
+        THostForms forms(m_db, log);
+        forms.SetScript(&script);
+        QCOMPARE(forms.Open(u"kqdrp11"_s, QString()), QString());
+        QCOMPARE(log.ErrorCount(), 1); // no opener: programs are no forms
+
+        QStringList opened;
+        QList<TFormParam> received;
+        forms.SetProgramOpener([&](const QString &program, const QList<TFormParam> &block) {
+            opened.append(program);
+            received = block;
+            return u"returned"_s;
+        });
+        const QString block = Param(u"_Parent"_s, u"KQDRP11"_s) + Param(u"_KeyCount"_s, u"1"_s)
+            + Param(u"_KeyName1"_s, u"KEA001"_s) + Param(u"_KeyValue1"_s, u"SA<1>"_s);
+        QCOMPARE(forms.Open(u"kqdrp11"_s, block), u"returned"_s);
+        QCOMPARE(opened, QStringList{u"KQDRP11"_s});
+        QCOMPARE(received.size(), 4);
+        QCOMPARE(HostPackets::ParamValue(received, u"_KeyValue1"), u"SA<1>"_s);
+
+        QCOMPARE(forms.Open(u"NOSUCHPROGRAM"_s, block), QString());
+        QCOMPARE(forms.Open(u"KQDRP11"_s, u"<_Parent><![CDATA[x"_s), QString());
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(log.ErrorCount(), 3);
+    }
+
     void calendarDialog()
     {
         TCalendarDialog dialog(u"20240229"_s);

@@ -82,7 +82,9 @@ QString ReportQuery(const QString &productType)
 
 TTestProgram::TTestProgram(TComponent *owner) : QWidget(nullptr), TComponent(this, owner)
 {
-    SetName(u"frmHostTest"_s);
+    // A second window under the same owner (one opened by the first) takes
+    // a name of its own.
+    SetName(owner && owner->FindComponent(u"frmHostTest"_s) ? u"frmHostTest_1"_s : u"frmHostTest"_s);
     m_onVkShowIt = TMethod::Bind(this, &TTestProgram::DoShowIt);
     if (qEnvironmentVariable("MOX_TEST_SCENARIO") == u"nowindow"_s)
         throw Exception(u"the test program refuses to be created"_s);
@@ -123,9 +125,18 @@ void TTestProgram::DoShowIt(qint32 ShowStyle, QString &Return)
 {
     Return.clear();
     const QString scenario = qEnvironmentVariable("MOX_TEST_SCENARIO");
+    // Opened by another HOSTTEST window through "OnLoadForm": it only reports.
+    const bool opened = m_metaphor.contains(u"<_Parent><![CDATA[HOSTTEST]]></_Parent>"_s);
     if (scenario == u"throw"_s)
         throw Exception(u"the test program failed on purpose"_s);
-    if (scenario == u"badpacket"_s) {
+    if (opened) {
+    } else if (scenario == u"openprogram"_s) {
+        Form(u"HOSTTEST"_s, Param(u"_Parent"_s, u"HOSTTEST"_s) + Param(u"_ParentLimit"_s, u"TTTTTTTTTT"_s)
+                                + Param(u"_KeyCount"_s, u"1"_s) + Param(u"_KeyName1"_s, u"KEA001"_s)
+                                + Param(u"_KeyValue1"_s, u"SA<01> & 'x'"_s) + Param(u"_ParamCount"_s, u"1"_s)
+                                + Param(u"_ParamValue1"_s, u"0"_s));
+        Form(u"NOSUCHPROGRAM"_s, Param(u"_Parent"_s, u"HOSTTEST"_s));
+    } else if (scenario == u"badpacket"_s) {
         Data(HostEvents::rkSql, u"<MOX><ServerPack><SQL>select 1"_s);
     } else if (scenario == u"badkind"_s) {
         Data(5, u"select 1"_s);
@@ -157,10 +168,10 @@ void TTestProgram::DoShowIt(qint32 ShowStyle, QString &Return)
     }
     const QJsonObject transcript{{u"context"_s, m_metaphor}, {u"showStyle"_s, ShowStyle},
                                  {u"exchanges"_s, m_exchanges}};
-    QFile file(ContextValue(u"PathInfo"_s, u"Temp"_s) + u"hosttest.json"_s);
+    QFile file(ContextValue(u"PathInfo"_s, u"Temp"_s) + (opened ? u"hosttest-opened.json"_s : u"hosttest.json"_s));
     if (file.open(QIODevice::WriteOnly))
         file.write(QJsonDocument(transcript).toJson());
-    Return = u"done"_s;
+    Return = opened ? u"opened done"_s : u"done"_s;
     deleteLater();
 }
 

@@ -12,7 +12,9 @@
 /// kind of request to the host's main form and writes what it got back into
 /// "hosttest.json" in the context's Temp folder. The environment variable
 /// MOX_TEST_SCENARIO picks a misbehaviour instead: "badpacket", "badkind",
-/// "throw" or "nowindow".
+/// "throw" or "nowindow"; or "openprogram": the window opens HOSTTEST again
+/// and an unknown program through "OnLoadForm". A window opened by HOSTTEST
+/// only writes "hosttest-opened.json".
 class TTestProgram : public QWidget, public TComponent
 {
     Q_OBJECT
