@@ -185,6 +185,7 @@ TfrmRadical::TfrmRadical(TComponent *owner, QWidget *parent) : TForm(owner, pare
     Application()->SetOnException(FDecoder->OnAppExcep());
     FGetExcep = TMethod::FromCallable<TgetExceptionMsg>(
         this, &kGetExcepKey, [this](QObject *sender, QString &result) { result = GetExceptionText(sender); });
+    CreateWindowMenu();
 }
 
 TfrmRadical::~TfrmRadical() = default;
@@ -344,6 +345,8 @@ void TfrmRadical::ShowAsChild()
 void TfrmRadical::showEvent(QShowEvent *event)
 {
     EnsureCreated();
+    // Above the controls a derived window read after the base's creation.
+    PlaceCaptionButtons();
     TForm::showEvent(event);
 }
 
@@ -401,6 +404,7 @@ bool TfrmRadical::InitWindow()
     }
 
     FStudyFiles = LoadStudyFiles();
+    UpdateStudyButton();
     return true;
 }
 
@@ -526,6 +530,11 @@ bool TfrmRadical::PreviewKey(QKeyEvent *event)
 {
     quint16 key = Keys::VirtualKey(*event);
     const TShiftState shift = Keys::ShiftState(*event);
+    // The window menu's "下一個(&T)" is the platform's, before any key of the window.
+    if (key == Keys::VK_F6 && shift == TShiftState(ssCtrl)) {
+        SysCommand(SC_NEXTWINDOW);
+        return true;
+    }
     if (key != 0) {
         FormKeyDown(this, key, shift);
         if (key == 0)
@@ -576,6 +585,7 @@ void TfrmRadical::FormKeyDown(QObject *, quint16 &Key, TShiftState Shift)
             Key = 0;
         }
         break;
+
     default:
         break;
     }
@@ -631,14 +641,6 @@ void TfrmRadical::StartHelpVideo()
     QProcess::startDetached(Files::toPlatformPath(InstallFile(u"Lumivue.exe"_s)), {FStudyFiles});
 }
 
-void TfrmRadical::SysCommand(int command)
-{
-    if (command != SC_VERSION)
-        return;
-    QString text;
-    FDecoder->RequestVersionText(ContextValue(TurDecoder::AppInfo, u"Name"_s), text);
-    Dialogs::ShowMessage(text + u"HelpContextID="_s + ContextValue(TurDecoder::AppInfo, u"HelpContext"_s));
-}
 
 // ---- colours ------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "platform/core/Method.h"
 #include "platform/ui/Forms.h"
 
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -13,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class QMenu;
+class QToolButton;
 class TDataSet;
 class TDataSource;
 class TdmRadical;
@@ -103,6 +106,9 @@ public:
 
     /// System command of the version dialog (the window menu item and Ctrl+Alt+V).
     static constexpr int SC_VERSION = 0xFFFA;
+    /// System command that activates the application's next window (the
+    /// window menu item and Ctrl+F6).
+    static constexpr int SC_NEXTWINDOW = 0xF040;
 
     explicit TfrmRadical(TComponent *owner, QWidget *parent = nullptr);
     ~TfrmRadical() override;
@@ -172,8 +178,21 @@ public:
     /// The help videos of the program: the existing files named by its MOXBCA
     /// row below the video root of the registry value "Study".
     QString LoadStudyFiles();
-    /// Handles a system command: SC_VERSION shows the version dialog.
+    /// Handles a system command: SC_VERSION shows the version dialog,
+    /// SC_NEXTWINDOW activates the application's next visible window.
     virtual void SysCommand(int command);
+
+    // ---- window menu and help-video button (the window manager owns the title bar)
+
+    /// The window menu: "下一個(&T)" (SC_NEXTWINDOW) and "程式版號(&V)"
+    /// (SC_VERSION). A small button at the form's top right opens it, and so
+    /// does the context menu of the form's empty area.
+    QMenu *WindowMenu() const { return FWindowMenu; }
+    QToolButton *WindowMenuButton() const { return FWindowMenuButton; }
+    /// The help-video button beside it, showing "Cdrom.bmp" of the
+    /// installation folder; shown when the program has help videos, the
+    /// connector exists and the picture does. A click acts as F10.
+    QToolButton *StudyButton() const { return FStudyButton; }
 
     // ---- lookups, host forms and field layout
 
@@ -266,6 +285,8 @@ protected:
     bool PreviewKey(QKeyEvent *event) override;
     void DoClose(TCloseAction &action) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
     /// Opens the help file of the window when it exists in the installation
     /// folder; false when there is none.
@@ -291,12 +312,19 @@ private:
     void StandaloneStart();
     void ApplyContext(const QString &text);
     void StartHelpVideo();
+    void CreateWindowMenu();
+    void PlaceCaptionButtons();
+    void UpdateStudyButton();
     QString ContextValue(int section, const QString &key) const;
     QString InstallFile(const QString &fileName) const;
     std::unique_ptr<TurADODataSet> OpenSql(const QString &sql);
     void SaveToMOXBUE(const TLogValues &values);
     void ColorComponent(QObject *component);
 
+    QMenu *FWindowMenu = nullptr;             ///< child of the window
+    QToolButton *FWindowMenuButton = nullptr; ///< child of the window
+    QToolButton *FStudyButton = nullptr;      ///< child of the window
+    QPixmap FStudyBitmap;                     ///< "Cdrom.bmp", loaded once
     TFormStyle FFormStyle = fsNormal;
     TMethod FOnVkShowIt;
     TMethod FGetExcep;
