@@ -31,12 +31,6 @@ const QString PrintTotalCountKey = u"PrintTotalCount"_s;
 const QString PrintBlackKey = u"PrintBlack"_s;
 const QString FormatFolder = u"RPTFORMAT/"_s;
 
-QString WithSeparator(const QString &folder)
-{
-    return folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\') ? folder
-                                                                               : folder + u'/';
-}
-
 QString Flag(bool value)
 {
     return value ? u"T"_s : u"F"_s;
@@ -51,12 +45,12 @@ QString SettingsFileName()
 
 QString SettingsFilePath(const QString &folder)
 {
-    return WithSeparator(folder) + SettingsFileName();
+    return Files::withTrailingSeparator(folder) + SettingsFileName();
 }
 
 QString DialogFolder(const QString &installDir, const QString &userId)
 {
-    const QString formats = WithSeparator(installDir) + FormatFolder;
+    const QString formats = Files::withTrailingSeparator(installDir) + FormatFolder;
     const QString user = formats + userId + u'/';
     return Files::folderExists(user) ? user : formats;
 }
@@ -109,7 +103,7 @@ void WriteSection(IniFile &ini, const QString &section, const TMarginSettings &s
 std::optional<TMarginSettings> ReadMarginSettings(const QString &installDir, const QString &userId,
                                                   const QString &section)
 {
-    const QString formats = WithSeparator(installDir) + FormatFolder;
+    const QString formats = Files::withTrailingSeparator(installDir) + FormatFolder;
     const QString userFolder = formats + userId;
     const QString fileName = SettingsFilePath(userFolder);
     if (!Files::fileExists(fileName)) {

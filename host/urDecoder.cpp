@@ -28,10 +28,7 @@ QString FolderFile(const QString &folder, const QString &fileName)
 {
     if (folder.trimmed().isEmpty())
         return {};
-    QString path = Files::toPlatformPath(folder);
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    return path + fileName;
+    return Files::withTrailingSeparator(Files::toPlatformPath(folder)) + fileName;
 }
 
 // The first of the custom and the system folder that holds the file; empty when neither does.

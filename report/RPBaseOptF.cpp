@@ -281,7 +281,7 @@ void TRPBaseOpt::FormCreate()
 {
     TfrmRadical::FormCreate();
     const QString install = Files::toPlatformPath(u"C:\\MOX\\"_s);
-    FInstallDir = WithSeparator(install);
+    FInstallDir = Files::withTrailingSeparator(install);
     FTempDir = FInstallDir;
     FConditionDir = FInstallDir + u"LASTCND/"_s;
     FFormatDir = FInstallDir + u"RPTFORMAT/"_s;
@@ -338,7 +338,7 @@ QString TRPBaseOpt::ContextText(int Section, const QString &Key) const
 
 QString TRPBaseOpt::ContextFolder(const QString &Key) const
 {
-    return WithSeparator(ContextText(TurDecoder::PathInfo, Key));
+    return Files::withTrailingSeparator(ContextText(TurDecoder::PathInfo, Key));
 }
 
 void TRPBaseOpt::GetOwnerText(int Index, QString &Text) const
@@ -578,13 +578,13 @@ void TRPBaseOpt::FormClose(QObject *Sender, TCloseAction &Action)
 
 QString TRPBaseOpt::ConditionFile() const
 {
-    return WithoutSeparator(FConditionDir) + u'/' + ClassName() + u".xml"_s;
+    return Files::withoutTrailingSeparator(FConditionDir) + u'/' + ClassName() + u".xml"_s;
 }
 
 void TRPBaseOpt::SaveConditions()
 {
     const QString file = ConditionFile();
-    bool saved = Files::forceFolders(PlatformPath(WithoutSeparator(FConditionDir)));
+    bool saved = Files::forceFolders(PlatformPath(Files::withoutTrailingSeparator(FConditionDir)));
     if (saved) {
         try {
             CondStore->SaveConditionFile(PlatformPath(file));

@@ -10,21 +10,6 @@ namespace RPBaseOptPrivate {
 
 inline const QString kTab = QStringLiteral("\t");
 
-// The folder with a separator at its end (an empty folder stays empty).
-inline QString WithSeparator(const QString &folder)
-{
-    if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
-        return folder;
-    return folder + u'/';
-}
-
-inline QString WithoutSeparator(QString folder)
-{
-    while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\')))
-        folder.chop(1);
-    return folder;
-}
-
 inline QString PlatformPath(const QString &path)
 {
     return Files::toPlatformPath(path);

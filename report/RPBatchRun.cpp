@@ -1,5 +1,7 @@
 #include "report/RPBatchRun.h"
 
+#include "platform/os/Files.h"
+
 #include "base/Radical.h"
 #include "base/urADODataSet.h"
 #include "host/urDecoder.h"
@@ -19,10 +21,7 @@ TRPBatchOwner::~TRPBatchOwner() = default;
 
 QString TRPBatchOwner::ContextFolder(const QString &Key) const
 {
-    QString folder = FDecoder->GetValue(TurDecoder::PathInfo, Key);
-    if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\'))
-        folder += u'/';
-    return folder;
+    return Files::withTrailingSeparator(FDecoder->GetValue(TurDecoder::PathInfo, Key));
 }
 
 void TRPBatchOwner::LoadContext(const QString &ContextXml)

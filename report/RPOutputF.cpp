@@ -223,10 +223,7 @@ QString TRPOutput::OwnerFolder(int Index) const
 {
     QString folder;
     FFormat->GetOwnerText(Index, folder);
-    folder = Files::toPlatformPath(folder);
-    if (!folder.isEmpty() && !folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    return Files::withTrailingSeparator(Files::toPlatformPath(folder));
 }
 
 QString TRPOutput::MessageText(const TRPBaseFmt &Format, const QString &MessageID)
@@ -498,9 +495,8 @@ bool TRPOutput::CallSendOutLibrary(int Kind, const QStringList &SendOutList, boo
 
     TQuickRep *report = FFormat->QuickRep1();
     const QString title = report->ReportTitle();
-    QString temp = Files::toPlatformPath(FFormat->ContextValue(TurDecoder::PathInfo, u"Temp"_s));
-    if (!temp.endsWith(u'/'))
-        temp += u'/';
+    const QString temp =
+        Files::withTrailingSeparator(Files::toPlatformPath(FFormat->ContextValue(TurDecoder::PathInfo, u"Temp"_s)));
     std::unique_ptr<TQRExportFilter> htmlFilter;
     if (Kind == skEMail)
         htmlFilter = std::make_unique<TgtQRHTMLExportFilter>(temp + FileNamePart(title) + u".HTM"_s);

@@ -21,6 +21,20 @@ constexpr QFileDevice::Permissions WriteBits =
 
 namespace Files {
 
+QString withTrailingSeparator(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
+        return folder;
+    return folder + u'/';
+}
+
+QString withoutTrailingSeparator(QString folder)
+{
+    while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\')))
+        folder.chop(1);
+    return folder;
+}
+
 bool writeAtomic(const QString &fileName, QByteArrayView data, QString *error)
 {
     QSaveFile file(fileName);

@@ -11,6 +11,13 @@
 // becomes "/". A platform path passes through unchanged.
 namespace Files {
 
+/// The folder with a separator at its end: "/" is added unless it ends with
+/// "/" or "\"; an empty folder stays empty.
+QString withTrailingSeparator(const QString &folder);
+/// The folder without the separators at its end ("/" and "\"); a lone
+/// separator stays.
+QString withoutTrailingSeparator(QString folder);
+
 /// Writes data to fileName atomically (beside, then rename). The folder must
 /// exist. On failure the old file is untouched and error (if given) says why.
 bool writeAtomic(const QString &fileName, QByteArrayView data, QString *error = nullptr);

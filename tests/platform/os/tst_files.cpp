@@ -30,6 +30,8 @@ private Q_SLOTS:
     void initTestCase();
     void toPlatformPath_data();
     void toPlatformPath();
+    void trailingSeparator_data();
+    void trailingSeparator();
     void readOnlyFlag();
     void copyFileOver();
     void deleteFileForced();
@@ -58,6 +60,29 @@ void tst_Files::toPlatformPath_data()
     QTest::newRow("platform path") << u"/opt/mox/LastCnd/"_s << u"/opt/mox/LastCnd/"_s << QString();
     QTest::newRow("digit is no drive") << u"1:\\x"_s << u"1:/x"_s << QString();
     QTest::newRow("empty") << QString() << QString() << QString();
+}
+
+void tst_Files::trailingSeparator_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("with");
+    QTest::addColumn<QString>("without");
+
+    QTest::newRow("plain") << u"/opt/mox"_s << u"/opt/mox/"_s << u"/opt/mox"_s;
+    QTest::newRow("slash") << u"/opt/mox/"_s << u"/opt/mox/"_s << u"/opt/mox"_s;
+    QTest::newRow("backslash") << u"C:\\MOX\\"_s << u"C:\\MOX\\"_s << u"C:\\MOX"_s;
+    QTest::newRow("several") << u"/opt//"_s << u"/opt//"_s << u"/opt"_s;
+    QTest::newRow("root") << u"/"_s << u"/"_s << u"/"_s;
+    QTest::newRow("empty") << QString() << QString() << QString();
+}
+
+void tst_Files::trailingSeparator()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, with);
+    QFETCH(QString, without);
+    QCOMPARE(Files::withTrailingSeparator(folder), with);
+    QCOMPARE(Files::withoutTrailingSeparator(folder), without);
 }
 
 void tst_Files::toPlatformPath()
