@@ -281,12 +281,12 @@ void TRPBaseOpt::FormCreate()
 {
     TfrmRadical::FormCreate();
     const QString install = Files::toPlatformPath(u"C:\\MOX\\"_s);
-    FInstallDir = Files::withTrailingSeparator(install);
-    FTempDir = FInstallDir;
-    FConditionDir = FInstallDir + u"LASTCND/"_s;
-    FFormatDir = FInstallDir + u"RPTFORMAT/"_s;
-    FCustomDir = FInstallDir + u"modify/"_s;
-    FOutputDirs = {FInstallDir + u"RPTFORMAT/"_s, FInstallDir + u"FAX/"_s};
+    FOwnerContext.InstallDir = Files::withTrailingSeparator(install);
+    FOwnerContext.TempDir = FOwnerContext.InstallDir;
+    FConditionDir = FOwnerContext.InstallDir + u"LASTCND/"_s;
+    FFormatDir = FOwnerContext.InstallDir + u"RPTFORMAT/"_s;
+    FCustomDir = FOwnerContext.InstallDir + u"modify/"_s;
+    FOwnerContext.OutputDirs = {FOwnerContext.InstallDir + u"RPTFORMAT/"_s, FOwnerContext.InstallDir + u"FAX/"_s};
     ShowStyleName(false);
 
     FToolbar = CreateToolbar();
@@ -338,45 +338,12 @@ QString TRPBaseOpt::ContextText(int Section, const QString &Key) const
 
 QString TRPBaseOpt::ContextFolder(const QString &Key) const
 {
-    return Files::withTrailingSeparator(ContextText(TurDecoder::PathInfo, Key));
+    return TRPOwnerContext::Folder(*FDecoder, Key);
 }
 
 void TRPBaseOpt::GetOwnerText(int Index, QString &Text) const
 {
-    switch (Index) {
-    case otProgramName:
-        Text = FProgramName;
-        break;
-    case otUnused:
-        Text.clear();
-        break;
-    case otCompanyID:
-        Text = FCompanyID;
-        break;
-    case otCompanyName:
-        Text = FCompanyName;
-        break;
-    case otUserID:
-        Text = FUserID;
-        break;
-    case otUserName:
-        Text = FUserName;
-        break;
-    case otInstallDir:
-        Text = FInstallDir;
-        break;
-    case otOutputDir1:
-        Text = FOutputDirs[0];
-        break;
-    case otOutputDir2:
-        Text = FOutputDirs[1];
-        break;
-    case otTempDir:
-        Text = FTempDir;
-        break;
-    default:
-        break;
-    }
+    FOwnerContext.OwnerText(Index, Text);
 }
 
 // ---- initialisation -----------------------------------------------------------------
@@ -388,19 +355,12 @@ bool TRPBaseOpt::InitWindow()
 
     FToolbar->SetRights(FRights);
 
-    FProgramName = ContextText(TurDecoder::AppInfo, u"Name"_s);
-    FCompanyID = ContextText(TurDecoder::CompanyInfo, u"ID"_s);
-    FCompanyName = ContextText(TurDecoder::CompanyInfo, u"Name"_s);
-    FUserID = ContextText(TurDecoder::UsrInfo, u"ID"_s);
-    FUserName = ContextText(TurDecoder::UsrInfo, u"Name"_s);
-    FInstallDir = ContextFolder(u"Install"_s);
-    FTempDir = ContextFolder(u"Temp"_s);
-    FConditionDir = ContextFolder(u"LastCnd"_s) + FCompanyID;
-    FFormatDir = ContextFolder(u"RprFormat"_s);
+    FOwnerContext = TRPOwnerContext::Read(*FDecoder);
+    FConditionDir = ContextFolder(u"LastCnd"_s) + FOwnerContext.CompanyID;
+    FFormatDir = FOwnerContext.OutputDirs[0];
     FCustomDir = ContextFolder(u"Custom"_s);
-    FOutputDirs = {FFormatDir, ContextFolder(u"Fax"_s)};
-    FIsROC = ContextText(TurDecoder::CommonInfo, u"CAA002"_s) == u"T";
-    FDateSeparator = ContextText(TurDecoder::CommonInfo, u"CAA003"_s);
+    FIsROC = FOwnerContext.IsROC;
+    FDateSeparator = FOwnerContext.DateSeparator;
 
     FToolbar->btnDesign->setVisible(ContextText(TurDecoder::AppInfo, u"Design"_s) == u"T");
     FToolbar->Refresh();
@@ -437,7 +397,7 @@ bool TRPBaseOpt::InitWindow()
         QString signinCode;
         QString settings;
         LookupByCode(u"MOXCCA "_s, u"001"_s, {}, {u"CCA003"_s, u"CCA004"_s, u"CCA005"_s, u"CCA006"_s},
-                     u"CCA002="_s + urCommon::QuotedStr(FProgramName), settings);
+                     u"CCA002="_s + urCommon::QuotedStr(FOwnerContext.ProgramName), settings);
         if (!settings.isEmpty()) {
             QString row = FirstRow(settings);
             FAutoRun = urCommon::FetchToken(row, kTab) == u"T";
@@ -669,7 +629,7 @@ void TRPBaseOpt::DoToolbarAction(QObject *, int Code)
 void TRPBaseOpt::ApplyMarginSettings()
 {
     const std::optional<TMarginSettings> margins =
-        RPSetMarginF::ReadMarginSettings(PlatformPath(FInstallDir), FUserID, MarginSection());
+        RPSetMarginF::ReadMarginSettings(PlatformPath(FOwnerContext.InstallDir), FOwnerContext.UserID, MarginSection());
     if (!margins)
         return;
     TQRPage *page = FLayout->QuickRep1()->Page();
@@ -816,7 +776,7 @@ void TRPBaseOpt::ExportReport(int Kind)
     }
     if (!AskAboutPictures())
         return;
-    request.InitialDir = PlatformPath(FTempDir);
+    request.InitialDir = PlatformPath(FOwnerContext.TempDir);
     request.FileName = SuggestedFileName(request.DefaultExt);
     // The question below asks about an existing file.
     request.OverwritePrompt = false;
@@ -835,7 +795,7 @@ void TRPBaseOpt::ConvertToPictures()
     TFileDialogRequest request;
     request.Filter = u"BMP File(*.bmp)|*.bmp|JPEG File(*.jpg)|*.jpg|GIF File(*.gif)|*.gif"_s;
     request.DefaultExt = u"bmp"_s;
-    request.InitialDir = PlatformPath(FTempDir);
+    request.InitialDir = PlatformPath(FOwnerContext.TempDir);
     request.FileName = SuggestedFileName(request.DefaultExt);
     int filterIndex = request.FilterIndex;
     const QString file = Dialogs::GetSaveFileName(request, &filterIndex);
@@ -871,7 +831,7 @@ void TRPBaseOpt::PrinterSetup()
 void TRPBaseOpt::MarginSetup()
 {
     TSetMarginDlg dialog(this);
-    dialog.SetFolder(RPSetMarginF::DialogFolder(PlatformPath(FInstallDir), FUserID));
+    dialog.SetFolder(RPSetMarginF::DialogFolder(PlatformPath(FOwnerContext.InstallDir), FOwnerContext.UserID));
     dialog.SetSection(MarginSection());
     dialog.ShowModal();
 }

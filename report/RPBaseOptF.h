@@ -345,17 +345,10 @@ protected:
 
     // ---- fields
 
-    QString FProgramName;
-    QString FCompanyID;
-    QString FCompanyName;
-    QString FUserID;
-    QString FUserName;
-    QString FInstallDir;
-    QString FTempDir;
+    TRPOwnerContext FOwnerContext; ///< what GetOwnerText answers
     QString FConditionDir;
     QString FFormatDir;
     QString FCustomDir;
-    std::array<QString, 2> FOutputDirs; ///< the report-format folder and the fax folder
     bool FIsROC = false;
     QString FDateSeparator;
     const QMetaObject *FLayoutClass = nullptr;

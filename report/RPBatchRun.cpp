@@ -19,64 +19,17 @@ TRPBatchOwner::TRPBatchOwner(TComponent *owner) : TComponentObject(owner), FDeco
 
 TRPBatchOwner::~TRPBatchOwner() = default;
 
-QString TRPBatchOwner::ContextFolder(const QString &Key) const
-{
-    return Files::withTrailingSeparator(FDecoder->GetValue(TurDecoder::PathInfo, Key));
-}
-
 void TRPBatchOwner::LoadContext(const QString &ContextXml)
 {
     FDecoder->LoadContext(ContextXml);
-    FProgramName = FDecoder->GetValue(TurDecoder::AppInfo, u"Name"_s);
+    FContext = TRPOwnerContext::Read(*FDecoder);
     FCaption = FDecoder->GetValue(TurDecoder::AppInfo, u"Caption"_s);
     FRights = Radical::RightsFromAppPower(FDecoder->GetValue(TurDecoder::AppInfo, u"AppPower"_s));
-    FCompanyID = FDecoder->GetValue(TurDecoder::CompanyInfo, u"ID"_s);
-    FCompanyName = FDecoder->GetValue(TurDecoder::CompanyInfo, u"Name"_s);
-    FUserID = FDecoder->GetValue(TurDecoder::UsrInfo, u"ID"_s);
-    FUserName = FDecoder->GetValue(TurDecoder::UsrInfo, u"Name"_s);
-    FInstallDir = ContextFolder(u"Install"_s);
-    FTempDir = ContextFolder(u"Temp"_s);
-    FOutputDirs = {ContextFolder(u"RprFormat"_s), ContextFolder(u"Fax"_s)};
-    FIsROC = FDecoder->GetValue(TurDecoder::CommonInfo, u"CAA002"_s) == u"T";
-    FDateSeparator = FDecoder->GetValue(TurDecoder::CommonInfo, u"CAA003"_s);
 }
 
 void TRPBatchOwner::GetOwnerText(int Index, QString &Text) const
 {
-    switch (Index) {
-    case otProgramName:
-        Text = FProgramName;
-        break;
-    case otUnused:
-        Text.clear();
-        break;
-    case otCompanyID:
-        Text = FCompanyID;
-        break;
-    case otCompanyName:
-        Text = FCompanyName;
-        break;
-    case otUserID:
-        Text = FUserID;
-        break;
-    case otUserName:
-        Text = FUserName;
-        break;
-    case otInstallDir:
-        Text = FInstallDir;
-        break;
-    case otOutputDir1:
-        Text = FOutputDirs[0];
-        break;
-    case otOutputDir2:
-        Text = FOutputDirs[1];
-        break;
-    case otTempDir:
-        Text = FTempDir;
-        break;
-    default:
-        break;
-    }
+    FContext.OwnerText(Index, Text);
 }
 
 // ---- running

@@ -34,8 +34,8 @@ public:
 
     /// The date display of the context: Republic of China years (CommonInfo
     /// "CAA002" is "T") and the separator ("CAA003").
-    bool IsROC() const { return FIsROC; }
-    QString DateSeparator() const { return FDateSeparator; }
+    bool IsROC() const { return FContext.IsROC; }
+    QString DateSeparator() const { return FContext.DateSeparator; }
     /// The added-information document handed to layouts; none by default.
     void SetAddtionFile(const QString &FileName) { FAddtionFile = FileName; }
 
@@ -46,22 +46,11 @@ public:
     QString OwnerCaption() const override { return FCaption; }
 
 private:
-    QString ContextFolder(const QString &Key) const;
-
     TurDecoder *FDecoder; ///< owned component
-    QString FProgramName;
-    QString FCompanyID;
-    QString FCompanyName;
-    QString FUserID;
-    QString FUserName;
-    QString FInstallDir;
-    std::array<QString, 2> FOutputDirs;
-    QString FTempDir;
+    TRPOwnerContext FContext;
     QString FCaption;
     QString FAddtionFile;
     quint16 FRights = 0;
-    bool FIsROC = false;
-    QString FDateSeparator;
 };
 
 /// What the options window hands a layout besides its parameters.

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
+
 class TurDecoder;
 
 /// What a report layout reads from the window that owns it: the options
@@ -42,4 +44,28 @@ public:
     /// The file name a save dialog suggests for the report, with the
     /// extension (without its dot); empty in the base: no suggestion.
     virtual QString SuggestedFileName(const QString &Extension) const;
+};
+
+/// What a layout owner reads from the context document: the ten facts
+/// GetOwnerText answers, and the date display.
+struct TRPOwnerContext
+{
+    QString ProgramName;
+    QString CompanyID;
+    QString CompanyName;
+    QString UserID;
+    QString UserName;
+    QString InstallDir;                ///< ends with the separator
+    QString TempDir;                   ///< ends with the separator
+    std::array<QString, 2> OutputDirs; ///< the report-format folder and the fax folder
+    bool IsROC = false;                ///< Republic of China years (CommonInfo "CAA002" is "T")
+    QString DateSeparator;             ///< CommonInfo "CAA003"
+
+    /// The facts of the connector's context document.
+    static TRPOwnerContext Read(TurDecoder &decoder);
+    /// A folder of the context (PathInfo) with the separator at its end.
+    static QString Folder(TurDecoder &decoder, const QString &key);
+    /// GetOwnerText's answer for an index of TRPLayoutOwner::TOwnerText; any
+    /// other index leaves Text unchanged.
+    void OwnerText(int Index, QString &Text) const;
 };
