@@ -214,6 +214,13 @@ void TVKFormDesigner::SetActive(bool Value)
             FHandles->SetOnValidateRect(TMethod::Bind(this, &TVKFormDesigner::ValidateHandleRect));
             FHandles->SetOnSizeChanged(TMethod::FromCallable<TControlHandles::TSizeChangeProc>(
                 this, "sizeChanged", [this](QObject *, int, int) { Modified(); }));
+            // In design state a report shows its bands stacked in the order they print.
+            if (const TComponent *root = AsComponent(FRoot.data())) {
+                for (TComponent *component : root->ComponentList()) {
+                    if (auto *report = qobject_cast<TQuickRep *>(component->Self()))
+                        report->ArrangeBands();
+                }
+            }
             FRoot->show();
             FRoot->activateWindow();
             if (OnActiveChanged)

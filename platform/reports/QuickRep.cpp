@@ -16,6 +16,7 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <functional>
 
 // ---- TQRPrinterSettings
 
@@ -123,6 +124,73 @@ QList<TQRCustomBand *> TQuickRep::Bands() const
             bands.append(band);
     }
     return bands;
+}
+
+void TQuickRep::ArrangeBands()
+{
+    // The order bands print in; child bands follow their parent.
+    auto rank = [](const TQRCustomBand *band) {
+        switch (band->BandType()) {
+        case TQRCustomBand::rbPageHeader:
+            return 0;
+        case TQRCustomBand::rbTitle:
+            return 1;
+        case TQRCustomBand::rbColumnHeader:
+            return 2;
+        case TQRCustomBand::rbGroupHeader:
+            return 3;
+        case TQRCustomBand::rbDetail:
+            return 4;
+        case TQRCustomBand::rbSubDetail:
+            return 5;
+        case TQRCustomBand::rbGroupFooter:
+            return 6;
+        case TQRCustomBand::rbSummary:
+            return 7;
+        case TQRCustomBand::rbPageFooter:
+            return 8;
+        case TQRCustomBand::rbChild:
+            break;
+        }
+        return 9;
+    };
+    QList<TQRCustomBand *> bands = Bands();
+    QList<TQRCustomBand *> ordered;
+    for (TQRCustomBand *band : bands) {
+        if (band->BandType() != TQRCustomBand::rbChild)
+            ordered.append(band);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&rank](const TQRCustomBand *a, const TQRCustomBand *b) { return rank(a) < rank(b); });
+    // Group footers in reverse order of their groups, innermost first.
+    QList<TQRCustomBand *> footers;
+    QList<TQRCustomBand *> rest;
+    for (TQRCustomBand *band : ordered) {
+        if (auto *group = qobject_cast<TQRGroup *>(band); group && group->FooterBand())
+            footers.prepend(group->FooterBand());
+    }
+    for (TQRCustomBand *band : ordered) {
+        if (!footers.contains(band))
+            rest.append(band);
+    }
+    const qsizetype footerAt = std::find_if(rest.begin(), rest.end(),
+                                            [&rank](const TQRCustomBand *b) { return rank(b) >= 6; })
+        - rest.begin();
+    for (qsizetype i = footers.size() - 1; i >= 0; --i)
+        rest.insert(footerAt, footers.at(i));
+    const int left = int(QRUnits::MMToPixels(m_page->LeftMarginMM()));
+    const int width = std::max(0, this->width() - left - int(QRUnits::MMToPixels(m_page->RightMarginMM())));
+    int y = int(QRUnits::MMToPixels(m_page->TopMarginMM()));
+    std::function<void(TQRCustomBand *)> place = [&](TQRCustomBand *band) {
+        band->SetBounds(left, y, width, band->Height());
+        y += band->Height();
+        for (TQRCustomBand *child : bands) {
+            if (auto *c = qobject_cast<TQRChildBand *>(child); c && c->ParentBand() == band)
+                place(child);
+        }
+    };
+    for (TQRCustomBand *band : rest)
+        place(band);
 }
 
 QStringList TQuickRep::CheckExpressions() const

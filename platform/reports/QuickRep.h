@@ -157,6 +157,9 @@ public:
 
     /// The bands of the report, in child order.
     QList<TQRCustomBand *> Bands() const;
+    /// Stacks the bands' widgets in the order they print, inside the page's
+    /// margins: the design surface the runtime designer shows.
+    void ArrangeBands();
     /// The faults of every group and expression text that does not parse
     /// (names are checked when the report is prepared), one message each.
     QStringList CheckExpressions() const;
