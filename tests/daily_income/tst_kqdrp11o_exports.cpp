@@ -480,6 +480,75 @@ private Q_SLOTS:
         QCOMPARE(typedKind, u"xls"_s);
     }
 
+    // With "PrintTotalCount" on, every export numbers its pages n/N as the
+    // printed report does.
+    void pageTotals()
+    {
+        const QString userFolder = m_install + u"/RPTFORMAT/ADMIN/"_s;
+        QVERIFY(QDir().mkpath(userFolder));
+        IniFile margins;
+        margins.writeString(u"optkqdrp11"_s, u"PrintTotalCount"_s, u"T"_s);
+        QVERIFY(margins.saveAs(userFolder + u"MarginSettings.ini"_s));
+        struct TRestore
+        {
+            QString File;
+            ~TRestore() { QFile::remove(File); }
+        } restore{userFolder + u"MarginSettings.ini"_s};
+        QVERIFY(Open(u"DEMO2"_s));
+        const QString company = u"DEMO2_total"_s;
+        const QStringList printed = PrintedPages(company);
+        const int pages = int(printed.size());
+        QVERIFY(pages > 1);
+        QStringList expected;
+        for (int p = 1; p <= pages; ++p)
+            expected.append(u"%1/%2"_s.arg(p).arg(pages));
+        static const QRegularExpression pageNo(u"頁次:\\s*([0-9]+/[0-9]+)"_s);
+        auto numbers = [](const QStringList &texts) {
+            QStringList found;
+            for (const QString &text : texts) {
+                QRegularExpressionMatchIterator it = pageNo.globalMatch(text);
+                while (it.hasNext())
+                    found.append(it.next().captured(1));
+            }
+            return found;
+        };
+        QCOMPARE(numbers(printed), expected);
+
+        const QString text = Artefact(company, u"txt"_s);
+        QVERIFY(Export(23, text));
+        QCOMPARE(numbers({Big5::decode(ExportTest::ReadAll(text))}), expected);
+
+        const QString rtf = Artefact(company, u"rtf"_s);
+        QVERIFY(Export(20, rtf));
+        QTemporaryDir work;
+        const ExportTest::TRun convert = ExportTest::Run(
+            m_soffice, {u"-env:UserInstallation=file://"_s + work.path() + u"/profile"_s, u"--headless"_s,
+                        u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, work.path(), rtf},
+            240000);
+        QVERIFY2(convert.Ok, qPrintable(convert.Err));
+        QCOMPARE(numbers(PdfPages(work.path() + u"/"_s + QFileInfo(rtf).completeBaseName() + u".pdf"_s)), expected);
+
+        const QString html = Artefact(company, u"htm"_s);
+        QVERIFY(Export(22, html));
+        const ExportTest::TRun run = ExportTest::Run(m_python, {u"-c"_s, QString::fromUtf8(HtmlScript), html, u"big5"_s});
+        QVERIFY2(run.Ok, qPrintable(run.Err));
+        QStringList texts;
+        for (const QJsonValue &text : QJsonDocument::fromJson(run.Out.toUtf8()).array())
+            texts.append(text.toString());
+        QCOMPARE(numbers({texts.join(u' ')}), expected);
+
+        const QString xls = Artefact(company, u"xls"_s);
+        QVERIFY(Export(21, xls));
+        // The page number is a text of its own beside its caption.
+        static const QRegularExpression pageOfPages(u"^[0-9]+/[0-9]+$"_s);
+        QStringList cells;
+        for (const TCell &cell : ReadWorkbook(xls)) {
+            if (!cell.IsNumber && pageOfPages.match(cell.Text).hasMatch())
+                cells.append(cell.Text);
+        }
+        QCOMPARE(cells, expected);
+    }
+
     void workbook_data()
     {
         exports_data();
