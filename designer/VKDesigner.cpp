@@ -1,13 +1,10 @@
 #include "designer/VKDesigner.h"
 
-#include "designer/AlignF.h"
-#include "designer/SizeF.h"
 #include "platform/core/Application.h"
 #include "platform/reports/QRBands.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Controls.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -89,23 +86,6 @@ QStringList DesignerMenuCaptions()
 } // namespace VKDesigner
 
 // ---- update brackets -------------------------------------------------------------
-
-// Opens an update bracket and closes it on every path.
-class TVKFormDesigner::TUpdateBracket
-{
-public:
-    explicit TUpdateBracket(TVKFormDesigner *designer) : m_designer(designer) { designer->BeginUpdate(); }
-    ~TUpdateBracket()
-    {
-        if (m_designer)
-            m_designer->EndUpdate();
-    }
-    TUpdateBracket(const TUpdateBracket &) = delete;
-    TUpdateBracket &operator=(const TUpdateBracket &) = delete;
-
-private:
-    QPointer<TVKFormDesigner> m_designer;
-};
 
 void TVKFormDesigner::BeginUpdate()
 {
@@ -645,100 +625,6 @@ void TVKFormDesigner::KeyDown(quint16 &Key, TShiftState Shift)
     if (FHandles)
         FHandles->UpdatePositions();
     UpdateMarks();
-    Modified();
-}
-
-// ---- context menu ---------------------------------------------------------------------------
-
-void TVKFormDesigner::BuildDesignerMenu()
-{
-    const QStringList captions = VKDesigner::DesignerMenuCaptions();
-    using TAction = void (TVKFormDesigner::*)();
-    const TAction actions[] = {&TVKFormDesigner::AlignToGrid,    &TVKFormDesigner::BringToFront,
-                               &TVKFormDesigner::SendToBack,     nullptr,
-                               &TVKFormDesigner::AlignSelection, &TVKFormDesigner::SizeSelection,
-                               nullptr,                          &TVKFormDesigner::FinishEditing,
-                               nullptr};
-    FDesignerMenu->clear();
-    // The application's own items come first and keep their handlers.
-    if (FPopupMenu)
-        FDesignerMenu->addActions(FPopupMenu->actions());
-    for (qsizetype i = 0; i < captions.size(); ++i) {
-        if (captions[i] == u"-"_s)
-            FDesignerMenu->addSeparator();
-        else
-            connect(FDesignerMenu->addAction(captions[i]), &QAction::triggered, this, actions[i]);
-    }
-}
-
-void TVKFormDesigner::ShowContextMenu(const QPoint &Global)
-{
-    BuildDesignerMenu();
-    // No nested event loop inside the event filter: the actions run from the event loop.
-    FDesignerMenu->popup(Global);
-}
-
-void TVKFormDesigner::FinishEditing()
-{
-    if (FRoot)
-        QMetaObject::invokeMethod(FRoot, &QWidget::close, Qt::QueuedConnection);
-}
-
-void TVKFormDesigner::AlignToGrid()
-{
-    HideSelection();
-    for (QWidget *control : Selection())
-        control->move(VKDesigner::SnapToGrid(control->x()), VKDesigner::SnapToGrid(control->y()));
-    ShowSelection();
-    if (!Selection().isEmpty())
-        Modified();
-}
-
-void TVKFormDesigner::BringToFront()
-{
-    for (QWidget *control : Selection())
-        control->raise();
-    if (FHandles)
-        FHandles->UpdatePositions();
-    UpdateMarks();
-    Modified();
-}
-
-void TVKFormDesigner::SendToBack()
-{
-    for (QWidget *control : Selection())
-        control->lower();
-    UpdateMarks();
-    Modified();
-}
-
-void TVKFormDesigner::AlignSelection()
-{
-    int horizontal = 0;
-    int vertical = 0;
-    if (!AlignF::AskAlignment(horizontal, vertical))
-        return;
-    TUpdateBracket bracket(this);
-    HideSelection();
-    PurgeSelection();
-    if (!FSelection.isEmpty()) {
-        ReduceToContainerOf(FSelection.first());
-        DetachHandles();
-    }
-    AlignF::AlignControls(Selection(), horizontal, vertical);
-    ShowSelection();
-    Modified();
-}
-
-void TVKFormDesigner::SizeSelection()
-{
-    int width = SizeF::scNone;
-    int height = SizeF::scNone;
-    if (!SizeF::AskSize(width, height))
-        return;
-    HideSelection();
-    SizeF::SizeControls(Selection(), width, height);
-    ShowSelection();
     Modified();
 }
 

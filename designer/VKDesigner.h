@@ -142,7 +142,22 @@ public:
     bool IsDesignMsg(QWidget *Sender, QEvent *Event) override;
 
 private:
-    class TUpdateBracket;
+    // Opens an update bracket and closes it on every path.
+    class TUpdateBracket
+    {
+    public:
+        explicit TUpdateBracket(TVKFormDesigner *designer) : m_designer(designer) { designer->BeginUpdate(); }
+        ~TUpdateBracket()
+        {
+            if (m_designer)
+                m_designer->EndUpdate();
+        }
+        TUpdateBracket(const TUpdateBracket &) = delete;
+        TUpdateBracket &operator=(const TUpdateBracket &) = delete;
+
+    private:
+        QPointer<TVKFormDesigner> m_designer;
+    };
 
     bool FilterMessage(QWidget *Sender, QEvent *Event);
     bool FilterRootMessage(QEvent *Event);
