@@ -9,7 +9,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -84,7 +87,7 @@ bool TQRPrinter::PaintPages(QPainter &painter, QPagedPaintDevice &device, int fi
     return true;
 }
 
-bool TQRPrinter::Print(QPrinter &printer) const
+bool TQRPrinter::Print(QPrinter &printer, QString *errorMessage) const
 {
     if (PageCount() == 0)
         return false;
@@ -93,6 +96,15 @@ bool TQRPrinter::Print(QPrinter &printer) const
     lastPage = std::min(lastPage, PageCount());
     if (firstPage > lastPage)
         return false;
+    TQRPdfOptions options;
+    options.FirstPage = firstPage;
+    options.LastPage = lastPage;
+    // A PDF file, and a print job the spooler takes as PDF, come from the
+    // engine's own writer.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return ExportToPdf(printer.outputFileName(), errorMessage, options);
+    if (printer.outputFormat() == QPrinter::NativeFormat && !PrintSpooler().isEmpty())
+        return SpoolPdf(printer.printerName(), printer.copyCount(), firstPage, lastPage, errorMessage);
     printer.setFullPage(true);
     printer.setPageLayout(LayoutOf(m_document));
     if (printer.docName().isEmpty())
@@ -104,6 +116,54 @@ bool TQRPrinter::Print(QPrinter &printer) const
     const bool ok = PaintPages(painter, printer, firstPage, lastPage);
     painter.end();
     return ok;
+}
+
+QString TQRPrinter::PrintSpooler()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("lp"));
+}
+
+bool TQRPrinter::SpoolPdf(const QString &printerName, int copies, int firstPage, int lastPage,
+                          QString *errorMessage) const
+{
+    auto fail = [errorMessage](const QString &text) {
+        if (errorMessage)
+            *errorMessage = text;
+        return false;
+    };
+    const QString lp = PrintSpooler();
+    if (lp.isEmpty())
+        return fail(QStringLiteral("No print spooler (lp) is installed"));
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return fail(QStringLiteral("No temporary folder for the print job: %1").arg(folder.errorString()));
+    const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
+    if (!ExportToPdf(pdf, errorMessage))
+        return false;
+    // Arguments, not a command line: a printer or title is never read as
+    // anything else.
+    QStringList arguments;
+    if (!printerName.isEmpty())
+        arguments << QStringLiteral("-d") << printerName;
+    arguments << QStringLiteral("-n") << QString::number(std::max(1, copies));
+    if (firstPage > 1 || lastPage < PageCount())
+        arguments << QStringLiteral("-P") << QStringLiteral("%1-%2").arg(firstPage).arg(lastPage);
+    if (!m_document.Title().isEmpty())
+        arguments << QStringLiteral("-t") << m_document.Title();
+    arguments << QStringLiteral("--") << pdf;
+    QProcess spooler;
+    spooler.setProcessChannelMode(QProcess::MergedChannels);
+    spooler.start(lp, arguments);
+    if (!spooler.waitForFinished(120000)) {
+        spooler.kill();
+        spooler.waitForFinished();
+        return fail(QStringLiteral("The print spooler did not answer"));
+    }
+    if (spooler.exitStatus() != QProcess::NormalExit || spooler.exitCode() != 0) {
+        const QString reason = QString::fromLocal8Bit(spooler.readAll()).trimmed();
+        return fail(reason.isEmpty() ? QStringLiteral("The print spooler refused the job") : reason);
+    }
+    return true;
 }
 
 bool TQRPrinter::ExportToPdf(const QString &fileName, QString *errorMessage, const TQRPdfOptions &options) const

@@ -50,10 +50,21 @@ public:
     /// The page as a picture of `dpi` dots per inch on white paper; a null
     /// image for a page number out of range.
     QImage PageImage(int pageNumber, double dpi = 96) const;
-    /// Prints pages to a printer (or a PDF printer), its page range honoured
-    /// (fromPage/toPage; 0 means all). Paper size and orientation are taken
-    /// from the pages. Returns false when nothing could be printed.
-    bool Print(QPrinter &printer) const;
+    /// Prints pages to a printer, its page range honoured (fromPage/toPage;
+    /// 0 means all). A PDF printer gets a file of the engine's own writer; a
+    /// printer of the system gets that PDF through the print spooler (lp)
+    /// where there is one, with the page range and copies, and otherwise the
+    /// pages drawn through QPrinter (paper size and orientation taken from
+    /// the pages). Returns false, with the reason when known, when nothing
+    /// could be printed.
+    bool Print(QPrinter &printer, QString *errorMessage = nullptr) const;
+    /// Sends the pages as a PDF print job to the spooler (lp): to the named
+    /// printer (empty: the default one), `copies` times, pages firstPage to
+    /// lastPage (from 1). False with the spooler's reason when it refuses.
+    bool SpoolPdf(const QString &printerName, int copies, int firstPage, int lastPage,
+                  QString *errorMessage = nullptr) const;
+    /// The print spooler's program found on the PATH; empty when there is none.
+    static QString PrintSpooler();
     /// Writes the pages to a PDF file with the engine's own writer
     /// (QRPdfWriter; Qt's PDF engine for fonts it cannot embed), fonts
     /// embedded; the file is replaced only when writing succeeds. Returns

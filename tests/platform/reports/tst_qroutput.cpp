@@ -7,10 +7,12 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -183,6 +185,55 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!layout.Report->QRPrinter()->ExportToPdf(u"/nonexistent-dir/x.pdf"_s, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // A print job goes to the spooler as a PDF of the engine's writer, with
+    // the printer, copies and page range as arguments; a refusal is reported.
+    void printJobThroughTheSpooler()
+    {
+        TIncomeLayout layout;
+        QVERIFY(layout.Report->Prepare());
+        const TQRPrinter &printer = *layout.Report->QRPrinter();
+        QVERIFY(printer.PageCount() > 1);
+        QTemporaryDir bin;
+        const QString log = bin.filePath(u"lp.log"_s);
+        const QString job = bin.filePath(u"job.pdf"_s);
+        {
+            QFile script(bin.filePath(u"lp"_s));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            // A stand-in for CUPS's lp: refuses the printer "Missing", keeps the job otherwise.
+            script.write(R"(#!/bin/sh
+printf '%s\n' "$@" > "$LP_LOG"
+for a; do last="$a"; done
+case "$2" in Missing) echo 'lp: The printer or class does not exist.'; exit 1;; esac
+cp "$last" "$LP_JOB"
+)");
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        qputenv("LP_LOG", QFile::encodeName(log));
+        qputenv("LP_JOB", QFile::encodeName(job));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        struct TRestorePath
+        {
+            QByteArray Path;
+            ~TRestorePath() { qputenv("PATH", Path); }
+        } restore{path};
+        QCOMPARE(TQRPrinter::PrintSpooler(), bin.filePath(u"lp"_s));
+
+        QString error;
+        QVERIFY2(printer.SpoolPdf(u"Office 2F"_s, 2, 2, 2, &error), qPrintable(error));
+        QFile arguments(log);
+        QVERIFY(arguments.open(QIODevice::ReadOnly));
+        const QStringList args = QString::fromUtf8(arguments.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(args.mid(0, 6), QStringList({u"-d"_s, u"Office 2F"_s, u"-n"_s, u"2"_s, u"-P"_s, u"2-2"_s}));
+        QCOMPARE(args.mid(6, 3), QStringList({u"-t"_s, u"收入日報表"_s, u"--"_s}));
+        bool ran = false;
+        const QString info = Run(u"pdfinfo"_s, {job}, &ran);
+        QVERIFY2(ran && info.contains(u"Pages:"_s), qPrintable(info));
+
+        QVERIFY(!printer.SpoolPdf(u"Missing"_s, 1, 1, printer.PageCount(), &error));
+        QCOMPARE(error, u"lp: The printer or class does not exist."_s);
     }
 
     void previewShowsPages()
