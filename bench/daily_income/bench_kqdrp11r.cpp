@@ -147,6 +147,8 @@ bool Run(int lines, const QString &folder, bool writePdf, bool withQt, TFigures 
     std::fprintf(stderr, "%d lines: answer text of %.1f MB made in %lld ms\n", lines, answer.size() * 2 / 1e6,
                  timer.elapsed());
     host.SetSqlAnswer([&answer](const QString &sql, int) {
+        if (sql.contains(u"group by KEB001,KEB006"_s)) // documents split over warehouses: none here
+            return LayoutHost::RecordSet({u"KEB001"_s, u"KEB006"_s, u"KEB011"_s}, {});
         return sql.contains(u"TempTable"_s) ? answer : QString();
     });
     ResetPeak();
