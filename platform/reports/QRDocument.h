@@ -152,8 +152,10 @@ public:
     /// the pass has ended, every item's own text).
     QString ItemText(const TQRPageItem &item) const
     {
-        return m_lateItems.isEmpty() || !HasLatePlaceholder(item.Text) ? item.Text : ResolveLate(item.Text);
+        return !HasUnresolvedItems() || !HasLatePlaceholder(item.Text) ? item.Text : ResolveLate(item.Text);
     }
+    /// Whether late-bound items wait for their values (the pass has not ended).
+    bool HasUnresolvedItems() const { return !m_lateItems.isEmpty(); }
     /// Notes a late-bound item of the last page (its index there).
     void AddLateBoundItem(qsizetype itemIndex);
     /// Writes the values into the late-bound items of the pages.

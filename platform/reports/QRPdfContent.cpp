@@ -237,7 +237,13 @@ void TQRPdfContentBuilder::AppendRun(TLine &line, const TQRPdfFont &font, int fa
 
 void TQRPdfContentBuilder::Lines(const TQRPageItem &item, const TQRPdfFont &font, std::vector<TLine> &lines)
 {
-    const QString text = m_document.ItemText(item);
+    // The item's own text by reference: texts are shared by many items, and
+    // threads copying them would contend for their reference counts.
+    QString resolved;
+    const bool late = m_document.HasUnresolvedItems() && TQRDocument::HasLatePlaceholder(item.Text);
+    if (late)
+        resolved = m_document.ResolveLate(item.Text);
+    const QString &text = late ? resolved : item.Text;
     const bool wrap = item.HasFlag(ifWordWrap);
     const double maxWidth = item.Width;
     lines.emplace_back();

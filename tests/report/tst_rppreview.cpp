@@ -498,7 +498,8 @@ private Q_SLOTS:
             return true;
         });
         preview->btnPrint->click();
-        QVERIFY(FileBytes(pdf).contains("/MediaBox [0 0 612.000000 792.000000]"));
+        // Letter: 612 x 792 points.
+        QVERIFY(FileBytes(pdf).contains("/MediaBox [0 0 612 792]"));
     }
 
     // ---- save
