@@ -129,7 +129,7 @@ void tst_LibRTTI::hasPublishedProp()
 {
     TPropEdit edit;
     for (const char16_t *name : {u"Text", u"hotkey", u"DataSource", u"Ratio", u"OnChange", u"Fixed"})
-        QVERIFY2(LibRTTI::HasPublishedProp(&edit, name), QString::fromUtf16(name).toUtf8());
+        QVERIFY2(LibRTTI::HasPublishedProp(&edit, name), qPrintable(QString::fromUtf16(name)));
     QVERIFY(!LibRTTI::HasPublishedProp(&edit, u"readOnly")); // Qt's own
     QVERIFY(!LibRTTI::HasPublishedProp(&edit, u"Scrollbars"));
 }
