@@ -10,6 +10,8 @@
 #include "report/RPBaseFmtF.h"
 #include "report/RPBatchRun.h"
 
+#include "base/urADODataSet.h"
+
 #include "platform/core/Colors.h"
 #include "platform/os/Big5.h"
 #include "platform/reports/QRBands.h"
@@ -214,6 +216,12 @@ private Q_SLOTS:
             shape->SetName(u"addtion_QRShap1"_s);
             shape->SetBounds(300, 82, 120, 4);
             added.append({shape->Name(), shape});
+            auto *field = new TQRDBText(layout.get(), Find<QWidget>(layout.get(), u"bndDetail"));
+            field->SetName(u"addtion_QRDBTex1"_s);
+            field->SetDataSet(layout->urADODataSet1());
+            field->SetDataField(u"KEA030"_s);
+            field->SetBounds(700, 0, 60, 17);
+            added.append({field->Name(), field});
             layout->SetAddedControls(added);
             layout->SetAddedSQL(u"select * from MOXKEA /*where*/"_s);
             QVERIFY(layout->WriteFormatFile(format));
@@ -249,7 +257,7 @@ private Q_SLOTS:
         // Read back into a fresh layout as the options window does.
         std::unique_ptr<TRPBaseFmt> layout = NewLayout(addtion);
         QCOMPARE(layout->AddedSQL(), u"select * from MOXKEA /*where*/"_s);
-        QCOMPARE(layout->AddedControls().size(), 3);
+        QCOMPARE(layout->AddedControls().size(), 4);
         QVERIFY(layout->ReadFormatFile(format));
         QVERIFY2(layout->FormatError().isEmpty(), qPrintable(layout->FormatError()));
         std::unique_ptr<TRPBaseFmt> standard = NewLayout();
@@ -270,6 +278,11 @@ private Q_SLOTS:
                  Find<QWidget>(layout.get(), u"grFooterIn"));
         QCOMPARE(Find<TQRShape>(layout.get(), u"addtion_QRShap1")->Top(), 82);
         QCOMPARE(header->ParentReport(), layout->QuickRep1());
+        // A data text's data set is bound again to the layout's own.
+        const auto *field = Find<TQRDBText>(layout.get(), u"addtion_QRDBTex1");
+        QVERIFY(field);
+        QCOMPARE(field->DataSet(), static_cast<TDataSet *>(layout->urADODataSet1()));
+        QCOMPARE(field->DataField(), u"KEA030"_s);
     }
 
     // Part of Part 7.1's rules for the added-information document.
