@@ -1,8 +1,5 @@
 #include "report/RPConvPicF.h"
 
-#include "report/RPBaseFmtF.h"
-#include "report/RPOutputF.h"
-
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -44,6 +41,6 @@ void TfrmConvPic::ShowPage(int Page, int PageCount)
 
 void TfrmConvPic::btnCancelClick(QObject *)
 {
-    if (auto *format = dynamic_cast<TRPBaseFmt *>(Owner()))
-        TRPOutput::Of(*format).SetConvCancelled(true);
+    if (m_onCancel)
+        m_onCancel();
 }

@@ -2,6 +2,8 @@
 
 #include "platform/ui/Forms.h"
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -22,12 +24,16 @@ public:
     /// position and "Page/PageCount"; the window is repainted at once.
     void ShowPage(int Page, int PageCount);
 
-    /// Asks the owning report format to stop the conversion after the page
-    /// being written; nothing when the owner is no report format.
+    /// Called when the user cancels: the conversion stops after the page
+    /// being written.
+    void SetOnCancel(std::function<void()> handler) { m_onCancel = std::move(handler); }
     void btnCancelClick(QObject *Sender);
 
     QProgressBar *ProgressBar;
     QLabel *Label1;
     QLabel *lblState;
     QPushButton *btnCancel;
+
+private:
+    std::function<void()> m_onCancel;
 };

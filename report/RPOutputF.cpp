@@ -352,8 +352,10 @@ bool TRPOutput::ConvertToPictures(const QString &BaseName, int Format)
 
         FFormat->setEnabled(false);
         FConvCancelled = false;
-        if (!FConvProgress)
+        if (!FConvProgress) {
             FConvProgress = new TfrmConvPic(FFormat);
+            FConvProgress->SetOnCancel([this] { SetConvCancelled(true); });
+        }
         FConvProgress->show();
 
         pageCount = report->QRPrinter()->PageCount();
