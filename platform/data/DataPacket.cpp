@@ -1,0 +1,397 @@
+#include "platform/data/DataPacket.h"
+
+#include "platform/data/RecordStore.h"
+
+#include <QHash>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+using namespace Qt::StringLiterals;
+
+namespace DataPacket {
+
+namespace {
+
+// The packet's name of a field type and its subtype.
+struct TPacketType
+{
+    QString FieldType;
+    QString SubType;
+};
+
+TPacketType PacketType(TFieldType type)
+{
+    switch (type) {
+    case ftString: return {u"string"_s, {}};
+    case ftFixedChar: return {u"string"_s, u"FixedChar"_s};
+    case ftGuid: return {u"string"_s, u"Guid"_s};
+    case ftWideString: return {u"string.uni"_s, {}};
+    case ftFixedWideChar: return {u"string.uni"_s, u"FixedChar"_s};
+    case ftSmallint: return {u"i2"_s, {}};
+    case ftInteger: return {u"i4"_s, {}};
+    case ftAutoInc: return {u"i4"_s, u"Autoinc"_s};
+    case ftWord: return {u"ui2"_s, {}};
+    case ftLargeint: return {u"i8"_s, {}};
+    case ftFloat: return {u"r8"_s, {}};
+    case ftCurrency: return {u"r8"_s, u"Money"_s};
+    case ftBCD: return {u"fixed"_s, {}};
+    case ftFMTBcd: return {u"fixedFMT"_s, {}};
+    case ftBoolean: return {u"boolean"_s, {}};
+    case ftDate: return {u"date"_s, {}};
+    case ftTime: return {u"time"_s, {}};
+    case ftDateTime: return {u"dateTime"_s, {}};
+    case ftTimeStamp: return {u"SQLdateTime"_s, {}};
+    case ftMemo: return {u"bin.hex"_s, u"Text"_s};
+    case ftWideMemo: return {u"bin.hex"_s, u"WideText"_s};
+    case ftBlob:
+    case ftUnknown: break;
+    }
+    return {u"bin.hex"_s, u"Binary"_s};
+}
+
+std::optional<TFieldType> FieldTypeOf(const QString &fieldType, const QString &subType)
+{
+    const auto sub = [&](QStringView name) { return subType.compare(name, Qt::CaseInsensitive) == 0; };
+    if (fieldType == u"string")
+        return sub(u"FixedChar") ? ftFixedChar : sub(u"Guid") ? ftGuid : ftString;
+    if (fieldType == u"string.uni")
+        return sub(u"FixedChar") ? ftFixedWideChar : ftWideString;
+    if (fieldType == u"i1" || fieldType == u"i2")
+        return ftSmallint;
+    if (fieldType == u"ui1" || fieldType == u"ui2")
+        return ftWord;
+    if (fieldType == u"i4")
+        return sub(u"Autoinc") ? ftAutoInc : ftInteger;
+    if (fieldType == u"ui4" || fieldType == u"i8")
+        return ftLargeint;
+    if (fieldType == u"r4" || fieldType == u"r8")
+        return sub(u"Money") ? ftCurrency : ftFloat;
+    if (fieldType == u"fixed")
+        return ftBCD;
+    if (fieldType == u"fixedFMT")
+        return ftFMTBcd;
+    if (fieldType == u"boolean")
+        return ftBoolean;
+    if (fieldType == u"date")
+        return ftDate;
+    if (fieldType == u"time")
+        return ftTime;
+    if (fieldType == u"dateTime")
+        return ftDateTime;
+    if (fieldType == u"SQLdateTime")
+        return ftTimeStamp;
+    if (fieldType == u"bin.hex")
+        return sub(u"Text") ? ftMemo : sub(u"WideText") ? ftWideMemo : ftBlob;
+    return std::nullopt;
+}
+
+// Unicode text columns declare their width in bytes.
+bool IsWideText(TFieldType type)
+{
+    return type == ftWideString || type == ftFixedWideChar;
+}
+
+const QString TimeFormat = u"hh:mm:sszzz"_s;
+const QString DateFormat = u"yyyyMMdd"_s;
+
+QString ValueText(const QVariant &value, TFieldType type)
+{
+    switch (TColumnData::StorageOf(type)) {
+    case TColumnData::TStorage::Text: return value.toString();
+    case TColumnData::TStorage::Integer: return QString::number(value.toLongLong());
+    case TColumnData::TStorage::Float:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case TColumnData::TStorage::Decimal: return value.value<TDecimal>().ToString();
+    case TColumnData::TStorage::Boolean: return value.toBool() ? u"TRUE"_s : u"FALSE"_s;
+    case TColumnData::TStorage::DateTime:
+        if (type == ftDate)
+            return value.toDate().toString(DateFormat);
+        if (type == ftTime)
+            return value.toTime().toString(TimeFormat);
+        return value.toDateTime().toString(DateFormat + u'T' + TimeFormat);
+    case TColumnData::TStorage::Bytes: return QString::fromLatin1(value.toByteArray().toBase64());
+    }
+    return {};
+}
+
+std::optional<QTime> ReadTime(QStringView text)
+{
+    QTime time = QTime::fromString(text.toString(), TimeFormat);
+    if (!time.isValid())
+        time = QTime::fromString(text.toString(), u"hh:mm:ss"_s);
+    return time.isValid() ? std::optional(time) : std::nullopt;
+}
+
+// The value of an attribute in the representation of the field type; an
+// invalid variant when the text does not read as that type.
+QVariant ReadValue(QStringView text, TFieldType type)
+{
+    bool ok = false;
+    switch (TColumnData::StorageOf(type)) {
+    case TColumnData::TStorage::Text: return text.toString();
+    case TColumnData::TStorage::Integer: {
+        const qint64 value = text.toLongLong(&ok);
+        return ok ? QVariant(value) : QVariant();
+    }
+    case TColumnData::TStorage::Float: {
+        const double value = text.toDouble(&ok);
+        return ok ? QVariant(value) : QVariant();
+    }
+    case TColumnData::TStorage::Decimal: {
+        const auto value = TDecimal::FromText(text);
+        return value ? QVariant::fromValue(*value) : QVariant();
+    }
+    case TColumnData::TStorage::Boolean:
+        if (text.compare(u"TRUE", Qt::CaseInsensitive) == 0)
+            return true;
+        if (text.compare(u"FALSE", Qt::CaseInsensitive) == 0)
+            return false;
+        return {};
+    case TColumnData::TStorage::DateTime: {
+        if (type == ftTime) {
+            const auto time = ReadTime(text);
+            return time ? QVariant(*time) : QVariant();
+        }
+        const qsizetype t = text.indexOf(u'T');
+        const QDate date = QDate::fromString(text.left(t < 0 ? text.size() : t).toString(), DateFormat);
+        if (!date.isValid())
+            return {};
+        if (type == ftDate)
+            return t < 0 ? QVariant(date) : QVariant();
+        const auto time = t < 0 ? std::optional(QTime(0, 0)) : ReadTime(text.mid(t + 1));
+        return time ? QVariant(QDateTime(date, *time)) : QVariant();
+    }
+    case TColumnData::TStorage::Bytes: {
+        const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        return decoded ? QVariant(*decoded) : QVariant();
+    }
+    }
+    return {};
+}
+
+class TPacketReader
+{
+public:
+    explicit TPacketReader(QStringView xml) : m_xml(xml.toString()) {}
+
+    std::shared_ptr<TRecordStore> Read(QString *error)
+    {
+        auto store = ReadPacket();
+        if (!store && error)
+            *error = m_error;
+        return store;
+    }
+
+private:
+    std::shared_ptr<TRecordStore> Fail(const QString &message)
+    {
+        if (m_error.isEmpty())
+            m_error = u"Not a valid data packet: %1 (line %2, column %3)"_s.arg(message)
+                          .arg(m_xml.lineNumber())
+                          .arg(m_xml.columnNumber());
+        return nullptr;
+    }
+
+    std::shared_ptr<TRecordStore> ReadPacket()
+    {
+        if (!m_xml.readNextStartElement())
+            return Fail(m_xml.hasError() ? m_xml.errorString() : u"the text holds no document"_s);
+        if (m_xml.name() != u"DATAPACKET")
+            return Fail(u"the document element is <%1>, not <DATAPACKET>"_s.arg(m_xml.name()));
+        std::shared_ptr<TRecordStore> store;
+        bool rowData = false;
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == u"METADATA" && !store) {
+                store = ReadMetaData();
+                if (!store)
+                    return nullptr;
+            } else if (m_xml.name() == u"ROWDATA" && store && !rowData) {
+                rowData = true;
+                if (!ReadRows(*store))
+                    return nullptr;
+            } else {
+                return Fail(u"unexpected element <%1>"_s.arg(m_xml.name()));
+            }
+        }
+        if (m_xml.hasError())
+            return Fail(m_xml.errorString());
+        if (!store)
+            return Fail(u"the METADATA element is missing"_s);
+        // Nothing may follow the document element.
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isStartElement())
+                return Fail(u"more than one document element"_s);
+        }
+        if (m_xml.hasError())
+            return Fail(m_xml.errorString());
+        return store;
+    }
+
+    std::shared_ptr<TRecordStore> ReadMetaData()
+    {
+        TFieldDefs defs;
+        bool fields = false;
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() == u"FIELDS" && !fields) {
+                fields = true;
+                while (m_xml.readNextStartElement()) {
+                    if (m_xml.name() != u"FIELD")
+                        return Fail(u"unexpected element <%1> in FIELDS"_s.arg(m_xml.name()));
+                    if (!ReadField(defs))
+                        return nullptr;
+                    m_xml.skipCurrentElement();
+                }
+            } else {
+                m_xml.skipCurrentElement(); // PARAMS and what a newer writer adds
+            }
+        }
+        if (m_xml.hasError())
+            return Fail(m_xml.errorString());
+        if (!fields)
+            return Fail(u"the FIELDS element is missing"_s);
+        return std::make_shared<TRecordStore>(defs);
+    }
+
+    bool ReadField(TFieldDefs &defs)
+    {
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        const QString name = attributes.value(u"attrname"_s).toString();
+        if (name.isEmpty()) {
+            Fail(u"a field without attrname"_s);
+            return false;
+        }
+        if (defs.IndexOf(name) >= 0) {
+            Fail(u"field '%1' is declared twice"_s.arg(name));
+            return false;
+        }
+        const QString fieldType = attributes.value(u"fieldtype"_s).toString();
+        const auto type = FieldTypeOf(fieldType, attributes.value(u"SUBTYPE"_s).toString());
+        if (!type) {
+            Fail(u"field '%1' has the unknown type '%2'"_s.arg(name, fieldType));
+            return false;
+        }
+        TFieldDef def;
+        def.Name = name;
+        def.DataType = *type;
+        const int width = attributes.value(u"WIDTH"_s).toInt();
+        if (DataTypes::IsStringType(*type) || *type == ftGuid)
+            def.Size = IsWideText(*type) ? width / 2 : width;
+        if (DataTypes::IsDecimalType(*type)) {
+            def.Precision = width;
+            def.Scale = attributes.value(u"DECIMALS"_s).toInt();
+            if (def.Scale < 0 || def.Scale > 38 || width < 0) {
+                Fail(u"field '%1' has an impossible width or decimals"_s.arg(name));
+                return false;
+            }
+        }
+        def.Required = attributes.value(u"required"_s) == u"true";
+        def.ReadOnly = attributes.value(u"readonly"_s) == u"true";
+        defs.Add(def);
+        return true;
+    }
+
+    bool ReadRows(TRecordStore &store)
+    {
+        const TFieldDefs &defs = store.FieldDefs();
+        QHash<QString, int> columns;
+        for (int i = 0; i < defs.Count(); ++i)
+            columns.insert(defs[i].Name, i);
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() != u"ROW") {
+                Fail(u"unexpected element <%1> in ROWDATA"_s.arg(m_xml.name()));
+                return false;
+            }
+            const int row = store.AppendRow();
+            for (const QXmlStreamAttribute &attribute : m_xml.attributes()) {
+                const QString name = attribute.name().toString();
+                if (name == u"RowState") {
+                    const int state = attribute.value().toInt();
+                    if (state != 0 && state != 1) {
+                        Fail(u"pending changes (RowState %1) are not supported"_s.arg(attribute.value()));
+                        return false;
+                    }
+                    continue;
+                }
+                const auto column = columns.constFind(name);
+                if (column == columns.cend()) {
+                    Fail(u"row %1 has the value of an undeclared field '%2'"_s.arg(row + 1).arg(name));
+                    return false;
+                }
+                const TFieldType type = defs[*column].DataType;
+                const QVariant value = ReadValue(attribute.value(), type);
+                if (!value.isValid()) {
+                    Fail(u"'%1' is not a value of field '%2' (row %3)"_s.arg(attribute.value(), name).arg(row + 1));
+                    return false;
+                }
+                try {
+                    store.SetValue(*column, row, value);
+                } catch (const Exception &e) {
+                    Fail(u"'%1' does not fit field '%2' (row %3): %4"_s.arg(attribute.value(), name)
+                             .arg(row + 1)
+                             .arg(e.Message()));
+                    return false;
+                }
+            }
+            m_xml.skipCurrentElement();
+        }
+        return !m_xml.hasError() || !Fail(m_xml.errorString());
+    }
+
+    QXmlStreamReader m_xml;
+    QString m_error;
+};
+
+} // namespace
+
+QString Write(const TRecordStore &store)
+{
+    QString body;
+    QXmlStreamWriter xml(&body);
+    xml.writeStartElement(u"DATAPACKET"_s);
+    xml.writeAttribute(u"Version"_s, u"2.0"_s);
+    xml.writeStartElement(u"METADATA"_s);
+    xml.writeStartElement(u"FIELDS"_s);
+    const TFieldDefs &defs = store.FieldDefs();
+    for (const TFieldDef &def : defs) {
+        const TPacketType type = PacketType(def.DataType);
+        xml.writeEmptyElement(u"FIELD"_s);
+        xml.writeAttribute(u"attrname"_s, def.Name);
+        xml.writeAttribute(u"fieldtype"_s, type.FieldType);
+        if (!type.SubType.isEmpty())
+            xml.writeAttribute(u"SUBTYPE"_s, type.SubType);
+        if (DataTypes::IsStringType(def.DataType) || def.DataType == ftGuid)
+            xml.writeAttribute(u"WIDTH"_s, QString::number(IsWideText(def.DataType) ? def.Size * 2 : def.Size));
+        if (DataTypes::IsDecimalType(def.DataType)) {
+            xml.writeAttribute(u"DECIMALS"_s, QString::number(def.Scale));
+            xml.writeAttribute(u"WIDTH"_s, QString::number(def.Precision));
+        }
+        if (def.Required)
+            xml.writeAttribute(u"required"_s, u"true"_s);
+        if (def.ReadOnly)
+            xml.writeAttribute(u"readonly"_s, u"true"_s);
+    }
+    xml.writeEndElement(); // FIELDS
+    xml.writeEmptyElement(u"PARAMS"_s);
+    xml.writeEndElement(); // METADATA
+    xml.writeStartElement(u"ROWDATA"_s);
+    for (int row = 0; row < store.RowCount(); ++row) {
+        if (store.IsDeleted(row))
+            continue;
+        xml.writeEmptyElement(u"ROW"_s);
+        for (int column = 0; column < store.ColumnCount(); ++column) {
+            if (!store.IsNull(column, row))
+                xml.writeAttribute(defs[column].Name, ValueText(store.Value(column, row), defs[column].DataType));
+        }
+    }
+    xml.writeEndElement(); // ROWDATA
+    xml.writeEndElement(); // DATAPACKET
+    return u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  "_s + body;
+}
+
+std::shared_ptr<TRecordStore> Read(QStringView xml, QString *error)
+{
+    return TPacketReader(xml).Read(error);
+}
+
+} // namespace DataPacket

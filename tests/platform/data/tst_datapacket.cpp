@@ -1,0 +1,95 @@
+#include "platform/data/DataPacket.h"
+
+#include "platform/data/RecordStore.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The columns and two rows of a packet as a client data set writes it.
+const QString Sample = uR"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>  <DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="ID" fieldtype="i4" required="true"/><FIELD attrname="NAME" fieldtype="string" WIDTH="40"/><FIELD attrname="NAME_U" fieldtype="string.uni" WIDTH="80"/><FIELD attrname="QTY" fieldtype="i2"/><FIELD attrname="WEIGHT" fieldtype="r8"/><FIELD attrname="PRICE" fieldtype="r8" SUBTYPE="Money"/><FIELD attrname="AMOUNT" fieldtype="fixed" DECIMALS="2" WIDTH="18"/><FIELD attrname="SHIPDATE" fieldtype="date"/><FIELD attrname="CREATED" fieldtype="dateTime"/><FIELD attrname="ACTIVE" fieldtype="boolean"/><FIELD attrname="NOTE" fieldtype="bin.hex" SUBTYPE="Text" WIDTH="1"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW ID="1" NAME="Taipei Trading" NAME_U="臺北商行" QTY="12" WEIGHT="3.5" PRICE="102.875" AMOUNT="1234.50" SHIPDATE="20060101" CREATED="20060101T08:30:00000" ACTIVE="TRUE" NOTE="line1&#013;&#010;line2"/><ROW ID="2" NAME="O&apos;Brien" QTY="-3" AMOUNT="0" CREATED="20060228T13:45:10500" ACTIVE="FALSE"/></ROWDATA></DATAPACKET>)"_s;
+
+} // namespace
+
+class TstDataPacket : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsAndWritesTheSample();
+    void refusesMalformedPackets_data();
+    void refusesMalformedPackets();
+};
+
+void TstDataPacket::readsAndWritesTheSample()
+{
+    QString error;
+    const auto store = DataPacket::Read(Sample, &error);
+    QVERIFY2(store, qPrintable(error));
+    const TFieldDefs &defs = store->FieldDefs();
+    QCOMPARE(defs.Count(), 11);
+    QCOMPARE(defs[0].DataType, ftInteger);
+    QVERIFY(defs[0].Required);
+    QCOMPARE(defs[2].DataType, ftWideString);
+    QCOMPARE(defs[2].Size, 40);
+    QCOMPARE(defs[5].DataType, ftCurrency);
+    QCOMPARE(defs[10].DataType, ftMemo);
+    QCOMPARE(store->RowCount(), 2);
+    QCOMPARE(store->Value(2, 0).toString(), u"臺北商行"_s);
+    QCOMPARE(store->Value(1, 1).toString(), u"O'Brien"_s);
+    QCOMPARE(store->Value(6, 0).value<TDecimal>().ToString(), TDecimal::FromText(u"1234.5")->ToString());
+    QCOMPARE(store->Value(7, 0).toDate(), QDate(2006, 1, 1));
+    QCOMPARE(store->Value(8, 1).toDateTime(), QDateTime(QDate(2006, 2, 28), QTime(13, 45, 10, 500)));
+    QCOMPARE(store->Value(9, 1).toBool(), false);
+    QCOMPARE(store->Value(10, 0).toString(), u"line1\r\nline2"_s);
+    QVERIFY(store->IsNull(4, 1));
+
+    // Written and read again, the packet holds the same columns and values.
+    const QString written = DataPacket::Write(*store);
+    QVERIFY(written.startsWith(u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  <DATAPACKET"_s));
+    QVERIFY(!written.contains(u'\n'));
+    const auto again = DataPacket::Read(written, &error);
+    QVERIFY2(again, qPrintable(error));
+    QCOMPARE(again->FieldDefs(), store->FieldDefs());
+    QCOMPARE(again->RowCount(), store->RowCount());
+    for (int row = 0; row < store->RowCount(); ++row)
+        for (int column = 0; column < store->ColumnCount(); ++column)
+            QCOMPARE(again->Value(column, row), store->Value(column, row));
+    QCOMPARE(DataPacket::Write(*again), written);
+}
+
+void TstDataPacket::refusesMalformedPackets_data()
+{
+    QTest::addColumn<QString>("packet");
+    QTest::addColumn<QString>("reason");
+
+    const QString head = u"<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"ID\" fieldtype=\"i2\"/>"
+                         u"</FIELDS></METADATA><ROWDATA>"_s;
+    const QString tail = u"</ROWDATA></DATAPACKET>"_s;
+    QTest::newRow("empty") << QString() << u"Not a valid data packet"_s;
+    QTest::newRow("not well-formed") << head + u"<ROW ID=\"1\">"_s + tail << u"line 1"_s;
+    QTest::newRow("other document") << u"<xml/>"_s << u"not <DATAPACKET>"_s;
+    QTest::newRow("no metadata") << u"<DATAPACKET><ROWDATA/></DATAPACKET>"_s << u"unexpected element"_s;
+    QTest::newRow("unknown type")
+        << u"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"nested\"/></FIELDS></METADATA></DATAPACKET>"_s
+        << u"unknown type 'nested'"_s;
+    QTest::newRow("undeclared field") << head + u"<ROW X=\"1\"/>"_s + tail << u"undeclared field 'X'"_s;
+    QTest::newRow("not a number") << head + u"<ROW ID=\"abc\"/>"_s + tail << u"'abc' is not a value"_s;
+    QTest::newRow("out of range") << head + u"<ROW ID=\"70000\"/>"_s + tail << u"does not fit"_s;
+    QTest::newRow("pending changes") << head + u"<ROW RowState=\"4\" ID=\"1\"/>"_s + tail << u"RowState 4"_s;
+}
+
+void TstDataPacket::refusesMalformedPackets()
+{
+    QFETCH(QString, packet);
+    QFETCH(QString, reason);
+
+    QString error;
+    QVERIFY(!DataPacket::Read(packet, &error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+}
+
+QTEST_GUILESS_MAIN(TstDataPacket)
+#include "tst_datapacket.moc"
