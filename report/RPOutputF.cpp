@@ -406,7 +406,7 @@ bool TRPOutput::SavePagePicture(const QString &FileName, int Format, int PageNum
                 file.cancelWriting();
                 return false;
             }
-            return file.commit();
+            return Files::commit(file);
         }
         QString fileName = FileName;
         return CallBmpToFile(bitmap, Format, fileName) == 0;

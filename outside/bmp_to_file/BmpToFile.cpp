@@ -76,7 +76,7 @@ int Convert(const QImage *bitmap, int format, char *fileName, int size)
         file.cancelWriting();
         return BmpToFile::WriteFailed;
     }
-    if (!file.commit())
+    if (!Files::commit(file))
         return BmpToFile::WriteFailed;
 
     if (length + std::size_t(extension.size()) < std::size_t(size))

@@ -8,6 +8,7 @@
 #include "report/contracts/SendOut.h"
 
 #include "platform/os/Big5.h"
+#include "platform/os/Files.h"
 #include "platform/os/TextFile.h"
 #include "platform/reports/QRExport.h"
 #include "platform/reports/QRPrinter.h"
@@ -71,7 +72,7 @@ bool WriteFile(const QString &fileName, const QByteArray &data)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
         return false;
-    return file.commit();
+    return Files::commit(file);
 }
 
 // The charset an HTML file declares in its head; Big5, the system's, when none.
@@ -227,7 +228,7 @@ private:
             const QImage image = printer->PageImage(page, FaxDpi).convertToFormat(QImage::Format_Mono,
                                                                                  Qt::ThresholdDither);
             QSaveFile file(folder + stem + u"-P"_s + QString::number(page).rightJustified(3, u'0') + u".png"_s);
-            if (!file.open(QIODevice::WriteOnly) || !QImageWriter(&file, "png").write(image) || !file.commit())
+            if (!file.open(QIODevice::WriteOnly) || !QImageWriter(&file, "png").write(image) || !Files::commit(file))
                 return Failure(true, title, u"page %1 cannot be written"_s.arg(page));
         }
         QStringList ticket = {u"TITLE="_s + title, u"PROGRAM="_s + programName,

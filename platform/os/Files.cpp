@@ -43,13 +43,26 @@ bool writeAtomic(const QString &fileName, QByteArrayView data, QString *error)
             *error = file.errorString();
         return false;
     }
-    if (file.write(data.data(), data.size()) != data.size() || !file.commit()) {
+    if (file.write(data.data(), data.size()) != data.size()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();
         return false;
     }
-    return true;
+    return commit(file, error);
+}
+
+bool commit(QSaveFile &file, QString *error)
+{
+    // Qt 6.4's commit() checks the errors of write() only, not those of the
+    // flush in its close(): a disk that fills while the buffer is written
+    // would leave a truncated file in place of the old one.
+    if (file.flush() && file.error() == QFileDevice::NoError && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    file.cancelWriting();
+    return false;
 }
 
 bool forceFolders(const QString &path)
@@ -136,7 +149,7 @@ bool copyFileOver(const QString &source, const QString &dest)
             return false;
         }
     }
-    if (!out.commit())
+    if (!commit(out))
         return false;
     clearReadOnly(dest);
     return true;

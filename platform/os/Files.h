@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+class QSaveFile;
+
 // Files and folders as the system expects them on Windows, mapped onto this
 // platform. A file is "read-only" when it has no write permission bit at all.
 //
@@ -21,6 +23,13 @@ QString withoutTrailingSeparator(QString folder);
 /// Writes data to fileName atomically (beside, then rename). The folder must
 /// exist. On failure the old file is untouched and error (if given) says why.
 bool writeAtomic(const QString &fileName, QByteArrayView data, QString *error = nullptr);
+
+/// Commits a file written through QSaveFile: its buffered bytes are flushed
+/// first and a failed flush (a full disk) fails the commit, which QSaveFile
+/// alone would report as success after replacing the file with a short one.
+/// On failure the old file is untouched, the new one dropped, and error (if
+/// given) says why.
+bool commit(QSaveFile &file, QString *error = nullptr);
 
 /// Creates the folder with all missing levels. True when it exists afterwards.
 bool forceFolders(const QString &path);

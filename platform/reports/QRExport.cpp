@@ -1,6 +1,7 @@
 #include "platform/reports/QRExport.h"
 
 #include "platform/core/Exception.h"
+#include "platform/os/Files.h"
 #include "platform/reports/QRDocument.h"
 #include "platform/reports/QRExportSavedReport.h"
 #include "platform/reports/QRPrinter.h"
@@ -46,9 +47,10 @@ bool TQRExportFilter::Export(const TQRDocument &document, QString *errorText)
         file.cancelWriting();
         return fail(QString::fromUtf8(e.what()));
     }
-    // A failed write leaves QSaveFile in error: commit then keeps the old file.
-    if (!file.commit())
-        return fail(file.errorString());
+    // A failed write or flush keeps the old file.
+    QString error;
+    if (!Files::commit(file, &error))
+        return fail(error);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/reports/QRPrinter.h"
 
+#include "platform/os/Files.h"
 #include "platform/reports/QRPdfWriter.h"
 #include "platform/reports/QRRenderer.h"
 #include "platform/reports/QRUnits.h"
@@ -184,17 +185,15 @@ bool TQRPrinter::ExportToPdf(const QString &fileName, QString *errorMessage, con
             error = QStringLiteral("The PDF file could not be written");
     }
     if (result != QRPdfWriter::TResult::Written) {
-        file.cancelWriting();
-        if (errorMessage)
+        if (errorMessage) {
             *errorMessage = error;
+            if (file.error() != QFileDevice::NoError)
+                *errorMessage += QStringLiteral(": ") + file.errorString();
+        }
+        file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        if (errorMessage)
-            *errorMessage = file.errorString();
-        return false;
-    }
-    return true;
+    return Files::commit(file, errorMessage);
 }
 
 bool TQRPrinter::WritePdfWithQt(QIODevice &device) const

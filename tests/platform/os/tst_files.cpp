@@ -1,5 +1,7 @@
 #include "platform/os/Files.h"
+#include "tests/support/FullDisk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +38,7 @@ private Q_SLOTS:
     void copyFileOver();
     void deleteFileForced();
     void forceFolders();
+    void fullDiskKeepsOldFile();
 
 private:
     QTemporaryDir m_dir;
@@ -170,3 +173,27 @@ void tst_Files::forceFolders()
 
 QTEST_GUILESS_MAIN(tst_Files)
 #include "tst_files.moc"
+
+void tst_Files::fullDiskKeepsOldFile()
+{
+    TFullDisk disk;
+    QVERIFY(disk.IsValid());
+    const QString fileName = disk.FilePath(u"MOX.ini"_s);
+    const QString copied = disk.FilePath(u"copied.ini"_s);
+    const QString source = m_dir.filePath(u"copy-source.ini"_s);
+    QVERIFY(Files::writeAtomic(fileName, "[old]\r\n"));
+    QVERIFY(Files::writeAtomic(copied, "[old copy]\r\n"));
+    QVERIFY(writeFile(source, "[new copy]\r\n"));
+    QVERIFY(disk.Fill());
+
+    // Small enough to sit in the write buffer: only the flush meets the full disk.
+    QString error;
+    QVERIFY(!Files::writeAtomic(fileName, "[new]\r\nKey=Value\r\n", &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!Files::copyFileOver(source, copied));
+    disk.Release();
+    QCOMPARE(readFile(fileName), QByteArray("[old]\r\n"));
+    QCOMPARE(readFile(copied), QByteArray("[old copy]\r\n"));
+    const QStringList left = QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QCOMPARE(left, QStringList({u"MOX.ini"_s, u"copied.ini"_s}));
+}

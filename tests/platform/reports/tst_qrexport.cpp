@@ -8,6 +8,7 @@
 #include "platform/reports/QRExportSavedReport.h"
 #include "platform/reports/QRExportText.h"
 #include "platform/reports/QRExportXLS.h"
+#include "tests/support/FullDisk.h"
 
 #include <QIODevice>
 #include <QTemporaryDir>
@@ -47,6 +48,13 @@ QStringList Names(const TQRExportFilterLibrary &library)
     for (int i = 0; i < library.Count(); ++i)
         names.append(library.Filters(i).FilterName);
     return names;
+}
+
+QList<std::pair<const char *, TFactory>> AllFilters()
+{
+    return {{"text", Factory<TQRAsciiExportFilter>()}, {"rtf", Factory<TQRRTFExportFilter>()},
+            {"xls", Factory<TQRXLSFilter>()},          {"html", Factory<TQRHTMLExportFilter>()},
+            {"mail html", Factory<TgtQRHTMLExportFilter>()}, {"saved report", Factory<TQRSavedReportFilter>()}};
 }
 
 } // namespace
@@ -121,11 +129,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<TFactory>("factory");
         QTest::addColumn<QString>("target"); // relative to a fresh folder holding the file "file"
-        const QList<std::pair<const char *, TFactory>> filters = {
-            {"text", Factory<TQRAsciiExportFilter>()}, {"rtf", Factory<TQRRTFExportFilter>()},
-            {"xls", Factory<TQRXLSFilter>()},          {"html", Factory<TQRHTMLExportFilter>()},
-            {"mail html", Factory<TgtQRHTMLExportFilter>()}, {"saved report", Factory<TQRSavedReportFilter>()}};
-        for (const auto &[name, factory] : filters) {
+        for (const auto &[name, factory] : AllFilters()) {
             QTest::addRow("%s, folder missing", name) << factory << u"missing/out.x"_s;
             QTest::addRow("%s, folder is a file", name) << factory << u"file/out.x"_s;
             QTest::addRow("%s, target is a folder", name) << factory << u"folder"_s;
@@ -175,6 +179,34 @@ private Q_SLOTS:
         // A filter that succeeds replaces it.
         QVERIFY(TQRAsciiExportFilter(path).Export(layout.Document()));
         QVERIFY(ExportTest::ReadAll(path).contains("S0004"));
+    }
+
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<TFactory>("factory");
+        for (const auto &[name, factory] : AllFilters())
+            QTest::addRow("%s", name) << factory;
+    }
+
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(TFactory, factory);
+        TExportLayout layout(5);
+        QVERIFY(layout.Report->Prepare());
+        TFullDisk disk;
+        QVERIFY(disk.IsValid());
+        const QString path = disk.FilePath(u"report.out"_s);
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the old report");
+        old.close();
+        QVERIFY(disk.Fill());
+        QString error;
+        QVERIFY(!factory(path)->Export(layout.Document(), &error));
+        QVERIFY(!error.isEmpty());
+        disk.Release();
+        QCOMPARE(ExportTest::ReadAll(path), QByteArray("the old report"));
+        QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"report.out"_s});
     }
 
     void exportingAReport()
