@@ -119,23 +119,34 @@ private:
         component->BeginLoading();
         if (!m_loaded.contains(component->Self()))
             m_loaded.append(component->Self());
-        SetVisualParent(component, enclosing);
+        if (!SetVisualParent(component, enclosing)) {
+            Error(u"%1 cannot be placed on %2, which it contains"_s.arg(component->Name(), enclosing->Name()),
+                  node.Line, node.Column);
+            return false;
+        }
         TComponent *childScope = node.Kind == TComponentTextObject::TKind::Inline ? component : scope;
         return ApplyBlock(component, node, childScope);
     }
 
-    static void SetVisualParent(TComponent *component, TComponent *enclosing)
+    // False when the enclosing control is the component itself or inside it:
+    // a widget made the parent of its own ancestor closes a loop.
+    static bool SetVisualParent(TComponent *component, TComponent *enclosing)
     {
         auto *widget = qobject_cast<QWidget *>(component->Self());
         auto *parent = qobject_cast<QWidget *>(enclosing->Self());
+        if (!widget || !parent)
+            return true;
+        if (widget == parent || widget->isAncestorOf(parent))
+            return false;
         // Already inside it (perhaps on an inner container of its own): leave it there.
-        if (!widget || !parent || parent->isAncestorOf(widget))
-            return;
+        if (parent->isAncestorOf(widget))
+            return true;
         // setParent hides the widget; show it again unless it was hidden on purpose.
         const bool hiddenOnPurpose = widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
         widget->setParent(parent);
         if (!hiddenOnPurpose)
             widget->show();
+        return true;
     }
 
     bool ApplyProperties(QObject *target, const std::vector<TComponentTextProperty> &properties)

@@ -575,6 +575,50 @@ private Q_SLOTS:
         QCOMPARE(label->parentWidget(), inner);
     }
 
+    void refusesAControlOnItsOwnDescendant_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("line");
+        // pnlOuter holds pnlInner in the form; the text puts pnlOuter inside pnlInner.
+        QTest::addRow("on its child") << Crlf("inherited f: TTestForm\n"
+                                              "  inherited pnlInner: TTestControl\n"
+                                              "    inherited pnlOuter: TTestControl\n"
+                                              "    end\n"
+                                              "  end\n"
+                                              "end\n")
+                                      << 3;
+        QTest::addRow("on itself") << Crlf("inherited f: TTestForm\n"
+                                           "  inherited pnlOuter: TTestControl\n"
+                                           "    Left = 4\n"
+                                           "    inherited pnlOuter: TTestControl\n"
+                                           "    end\n"
+                                           "  end\n"
+                                           "end\n")
+                                   << 4;
+    }
+
+    void refusesAControlOnItsOwnDescendant()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(int, line);
+        TTestForm form(nullptr);
+        auto *outer = new TTestControl(&form);
+        outer->SetName(u"pnlOuter"_s);
+        outer->setParent(&form);
+        auto *inner = new TTestControl(&form);
+        inner->SetName(u"pnlInner"_s);
+        inner->setParent(outer);
+        TComponentTextLog log;
+        QVERIFY(!ComponentText::Read(&form, format, &log));
+        QCOMPARE(log.Errors.size(), 1);
+        QCOMPARE(log.Errors.first().Line, line);
+        QVERIFY2(log.Errors.first().Message.contains(u"pnlOuter"_s), qPrintable(log.FirstError()));
+        // The controls stay where they were, and the form is not left loading.
+        QCOMPARE(outer->parentWidget(), &form);
+        QCOMPARE(inner->parentWidget(), outer);
+        QVERIFY(!form.IsLoading());
+    }
+
     void readsIntoExistingInstances()
     {
         TTestForm form(nullptr);
@@ -807,6 +851,8 @@ private Q_SLOTS:
                                                    << u"Invalid value for property Position"_s << 14;
         QTest::addRow("unknown set member") << QByteArray("Font.Style = [fsBold, fsShadow]")
                                             << u"Invalid value for property Font.Style"_s << 16;
+        QTest::addRow("number outside an enumeration") << QByteArray("Position = 99")
+                                                       << u"Invalid value for property Position"_s << 14;
         QTest::addRow("set for an enumeration") << QByteArray("Position = [poDefault]")
                                                 << u"Invalid value for property Position"_s << 14;
         QTest::addRow("out of range") << QByteArray("Left = 4294967296") << u"Invalid value for property Left"_s << 10;
