@@ -198,6 +198,19 @@ bool EnumTextToValue(const QMetaProperty &property, QAnyStringView anyText, int 
     return keyValue(t, value);
 }
 
+bool IsEnumValue(const QMetaProperty &property, int value)
+{
+    const QMetaEnum e = property.enumerator();
+    if (!e.isValid())
+        return true;
+    if (!e.isFlag())
+        return e.valueToKey(value) != nullptr;
+    int members = 0;
+    for (int i = 0; i < e.keyCount(); ++i)
+        members |= e.value(i);
+    return (value & ~members) == 0;
+}
+
 bool SetPropValue(QObject *object, QAnyStringView path, const QVariant &value)
 {
     QMetaProperty leaf;
@@ -217,6 +230,10 @@ bool SetPropValue(QObject *object, QAnyStringView path, const QVariant &value)
             if (!ok)
                 return false;
         }
+        // A number must name a value of the enumeration (or, for a set, only
+        // its members): anything else is no value of the C++ type.
+        if (!IsEnumValue(leaf, v))
+            return false;
         // Write through the enum's own type so Qt accepts the value.
         QVariant typed(leaf.metaType());
         if (leaf.metaType().sizeOf() == int(sizeof(int))

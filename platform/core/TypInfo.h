@@ -58,5 +58,8 @@ QObject *ObjectFromVariant(const QVariant &value);
 QString EnumValueToText(const QMetaProperty &property, int value);
 /// Parses an enumeration or set text for the property; false when a name is unknown.
 bool EnumTextToValue(const QMetaProperty &property, QAnyStringView text, int &value);
+/// True when value is one of the enumeration's values, or for a set holds
+/// only its members (always for an enumeration the meta-object does not know).
+bool IsEnumValue(const QMetaProperty &property, int value);
 
 } // namespace TypInfo

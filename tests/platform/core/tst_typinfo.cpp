@@ -120,6 +120,12 @@ private Q_SLOTS:
         QCOMPARE(TypInfo::GetPropValue(&edit, u"Alignment").toInt(), 2);
         QVERIFY(!TypInfo::SetPropValue(&edit, u"Alignment", u"taNowhere"_s));
         QCOMPARE(edit.Alignment(), TTestEdit::taCenter);
+        // A number that is no value of the enumeration (or no set of its members) is refused.
+        for (const QVariant &outside : {QVariant(3), QVariant(-1), QVariant(u"7"_s), QVariant(0x7fffffff)})
+            QVERIFY2(!TypInfo::SetPropValue(&edit, u"Alignment", outside), qPrintable(outside.toString()));
+        QCOMPARE(edit.Alignment(), TTestEdit::taCenter);
+        QVERIFY(TypInfo::SetPropValue(&edit, u"Font.Style", 0));
+        QVERIFY(!TypInfo::SetPropValue(&edit, u"Font.Style", 0x100));
 
         QVERIFY(TypInfo::SetPropValue(&edit, u"Font.Style", u"[fsBold, fsUnderline]"_s));
         QCOMPARE(edit.Font()->Style(), TFont::TFontStyles(TFont::fsBold | TFont::fsUnderline));
