@@ -4,6 +4,7 @@
 #include "platform/core/ClassRegistry.h"
 #include "platform/core/Component.h"
 #include "platform/core/Exception.h"
+#include "platform/os/Files.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -179,12 +180,16 @@ bool WriteFile(const TComponent *root, const QString &fileName, QString *errorMe
 {
     const QByteArray text = Write(root, options);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        if (errorMessage)
-            *errorMessage = u"Cannot write %1: %2"_s.arg(fileName, file.errorString());
-        return false;
+    QString why;
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+        why = file.errorString();
+        file.cancelWriting();
+    } else if (Files::commit(file, &why)) {
+        return true;
     }
-    return true;
+    if (errorMessage)
+        *errorMessage = u"Cannot write %1: %2"_s.arg(fileName, why);
+    return false;
 }
 
 void RegisterIntegerIdents(const QString &propertyName, TIntToIdent toIdent, TIdentToInt fromIdent)
