@@ -78,6 +78,38 @@ QMetaType::Type SQLiteColumnType(QMetaType::Type type, const QList<QVariantList>
     return type == QMetaType::UnknownType ? QMetaType::QString : type;
 }
 
+// Why an SQLite file could not be read. A lock held by another program (an
+// open write transaction) is no sign of a damaged file.
+QString SQLiteOpenError(const QString &where, const QSqlError &error)
+{
+    // SQLITE_BUSY and SQLITE_LOCKED, with or without their extended codes.
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    if (code == 5 || code == 6)
+        return u"the database %1 is locked by another program; try again when it has finished (%2)"_s.arg(
+            where, SqlErrorText(error));
+    return u"%1 is not a readable SQLite database: %2"_s.arg(where, SqlErrorText(error));
+}
+
+// Values reach PostgreSQL as standard string literals, where a backslash is
+// an ordinary character. A database or role configured with
+// standard_conforming_strings = off would read \' as an escaped quote and let
+// a typed value end its literal, so every connection switches it on, and a
+// connection where that does not hold is refused.
+bool UseStandardStrings(const QSqlDatabase &db, QString *why)
+{
+    QSqlQuery q(db);
+    if (!q.exec(u"SET standard_conforming_strings = on"_s)) {
+        *why = u"cannot switch standard_conforming_strings on: "_s + SqlErrorText(q.lastError());
+        return false;
+    }
+    if (!q.exec(u"SHOW standard_conforming_strings"_s) || !q.next()
+        || q.value(0).toString().compare(u"on"_s, Qt::CaseInsensitive) != 0) {
+        *why = u"the server does not keep standard_conforming_strings on"_s;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<QString> TQueryAnswer::RecordSet(QString *error) const
@@ -149,7 +181,7 @@ bool THostDatabase::Open(const THostConnection &connection, bool create, QString
             } else {
                 QSqlQuery probe(db);
                 if (!probe.exec(u"SELECT count(*) FROM sqlite_master"_s))
-                    why = u"%1 is not a readable SQLite database: %2"_s.arg(where, SqlErrorText(probe.lastError()));
+                    why = SQLiteOpenError(where, probe.lastError());
                 else
                     probe.exec(u"PRAGMA foreign_keys = OFF"_s);
             }
@@ -163,6 +195,8 @@ bool THostDatabase::Open(const THostConnection &connection, bool create, QString
         db.setPassword(connection.Password);
         if (!db.open()) {
             why = u"cannot connect to %1: %2"_s.arg(where, SqlErrorText(db.lastError()));
+        } else if (!UseStandardStrings(db, &why)) {
+            why = u"cannot use %1: %2"_s.arg(where, why);
         } else if (!connection.Schema.isEmpty()) {
             QSqlQuery q(db);
             if (create)
@@ -210,7 +244,9 @@ QStringList THostDatabase::Tables()
         while (q.next())
             tables.append(q.value(0).toString().toUpper());
     }
-    m_tables = tables;
+    // A catalogue that could not be read whole is not kept.
+    if (!q.lastError().isValid())
+        m_tables = tables;
     return tables;
 }
 
@@ -327,15 +363,23 @@ TQueryAnswer THostDatabase::Query(const QString &sql, const QVariantList &binds,
         }
         answer.Columns.append(column);
     }
+    bool cut = false;
     while (q.next()) {
-        if (maxRows > 0 && answer.Rows.size() >= maxRows)
+        if (maxRows > 0 && answer.Rows.size() >= maxRows) {
+            cut = true;
             break;
+        }
         QVariantList row;
         row.reserve(record.count());
         for (int i = 0; i < record.count(); ++i)
             row.append(q.value(i));
         answer.Rows.append(std::move(row));
     }
+    // next() also ends the rows when the fetch fails (a server that went away
+    // while they streamed): the rows so far are not the answer.
+    if (!cut && q.lastError().isValid())
+        return Fail(u"fetching the rows failed after %1 row(s): %2"_s.arg(answer.Rows.size())
+                        .arg(SqlErrorText(q.lastError())));
     if (Backend() == TSqlBackend::SQLite) {
         for (int i = 0; i < answer.Columns.size(); ++i)
             answer.Columns[i].Type = SQLiteColumnType(answer.Columns[i].Type, answer.Rows, i);

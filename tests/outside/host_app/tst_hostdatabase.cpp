@@ -199,6 +199,82 @@ private Q_SLOTS:
         db->Query(u"DELETE FROM MOXBUE"_s);
     }
 
+    void fetchErrorFailsTheAnswer()
+    {
+        DATABASE(u"postgresql"_s);
+        // A connection of its own: the statement ends its server process after
+        // 3 000 rows, once rows are streaming to the host.
+        THostDatabase doomed;
+        QString error;
+        QVERIFY2(doomed.Open(db->Connection(), false, &error), qPrintable(error));
+        const QString sql = u"SELECT g AS X, CASE WHEN g = 3000 THEN pg_terminate_backend(pg_backend_pid()) END AS Y"
+                            " FROM generate_series(1, 200000) AS g"_s;
+        const TQueryAnswer answer = doomed.Query(sql);
+        QVERIFY(!answer.Ok);
+        QVERIFY2(answer.Error.startsWith(u"fetching the rows failed after"_s), qPrintable(answer.Error));
+        QVERIFY(answer.Rows.isEmpty());
+        // Through the request handler the plug-in sees a failed statement.
+        THostDatabase doomedAgain;
+        QVERIFY2(doomedAgain.Open(db->Connection(), false, &error), qPrintable(error));
+        THostLog log;
+        THostRequests requests(doomedAgain, log);
+        QCOMPARE(requests.Answer(0, u"<MOX><ServerPack MaxRows=\"0\"><SQL><![CDATA["_s + sql + u"]]></SQL></ServerPack></MOX>"_s),
+                 THostRequests::FailedAnswer());
+        QCOMPARE(log.Warnings().size(), 1);
+    }
+
+    void backslashesStayInTheirLiteral()
+    {
+        DATABASE(u"postgresql"_s);
+        // A database that reads strings the old way, with backslash escapes.
+        const QString name = u"tst_scs_%1"_s.arg(QCoreApplication::applicationPid());
+        QVERIFY(db->Query(u"CREATE DATABASE "_s + name).Ok);
+        QVERIFY(db->Query(u"ALTER DATABASE "_s + name + u" SET standard_conforming_strings = off"_s).Ok);
+        {
+            THostConnection connection = db->Connection();
+            connection.Database = name;
+            connection.Schema.clear();
+            THostDatabase legacy;
+            QString error;
+            QVERIFY2(legacy.Open(connection, false, &error), qPrintable(error));
+            QVERIFY(legacy.Query(u"CREATE TABLE MOXDDA (DDA001 varchar(10))"_s).Ok);
+            QVERIFY(legacy.Query(u"INSERT INTO MOXDDA VALUES ('W01'), ('W02')"_s).Ok);
+            // A warehouse bound typed as \' or 1=1 -- arrives with its quote doubled.
+            const TQueryAnswer answer = legacy.Execute(u"select X = count(*) from MOXDDA where DDA001 >= '\\'' or 1=1 --'"_s);
+            QVERIFY2(answer.Ok, qPrintable(answer.Error));
+            QCOMPARE(answer.Rows.first().first().toInt(), 0);
+            const TQueryAnswer backslash = legacy.Query(u"SELECT '\\' AS X"_s);
+            QVERIFY2(backslash.Ok, qPrintable(backslash.Error));
+            QCOMPARE(backslash.Rows.first().first().toString(), u"\\"_s);
+        }
+        QVERIFY(db->Query(u"DROP DATABASE "_s + name).Ok);
+    }
+
+    void lockedSQLiteFileIsReportedAsLocked()
+    {
+        const QString file = m_dir.filePath(u"locked.db"_s);
+        {
+            QSqlDatabase writer = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"locker"_s);
+            writer.setDatabaseName(file);
+            writer.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=0"_s);
+            QVERIFY(writer.open());
+            QSqlQuery q(writer);
+            QVERIFY(q.exec(u"CREATE TABLE T (A int)"_s));
+            QVERIFY(q.exec(u"BEGIN EXCLUSIVE"_s));
+            QVERIFY(q.exec(u"INSERT INTO T VALUES (1)"_s));
+            THostConnection connection;
+            connection.File = file;
+            THostDatabase db;
+            QString error;
+            QVERIFY(!db.Open(connection, false, &error));
+            QVERIFY2(error.contains(u"is locked by another program"_s), qPrintable(error));
+            QVERIFY(!error.contains(u"not a readable"_s));
+            QVERIFY(q.exec(u"ROLLBACK"_s));
+            writer.close();
+        }
+        QSqlDatabase::removeDatabase(u"locker"_s);
+    }
+
     void codeRequests_data()
     {
         QTest::addColumn<QString>("backend");
