@@ -152,6 +152,15 @@ bool Finite(double v)
     return std::isfinite(v);
 }
 
+// Points. No paper is larger, and every reader of the pages may turn a
+// position or size into an int (text columns, picture pixels) without overflow.
+constexpr double MaxExtent = 1e5;
+
+bool WithinExtent(double v)
+{
+    return Finite(v) && std::abs(v) <= MaxExtent;
+}
+
 QByteArray PictureBytes(const QImage &image)
 {
     QByteArray bytes;
@@ -239,7 +248,7 @@ bool Decode(const QByteArray &data, TQRDocument &result, QString *errorText)
     const QString title = r.Str();
     if (!r.Ok())
         return fail(damaged);
-    if (!Finite(width) || !Finite(height) || width <= 0 || height <= 0 || width > 1e5 || height > 1e5
+    if (!WithinExtent(width) || !WithinExtent(height) || width <= 0 || height <= 0
         || landscape > 1)
         return fail(u"The saved report has no valid paper size"_s);
     document.SetPageSize(QSizeF(width, height));
@@ -315,7 +324,8 @@ bool Decode(const QByteArray &data, TQRDocument &result, QString *errorText)
             item.ControlLeft = item.Left;
             if (!r.Ok())
                 break;
-            if (!Finite(item.Left) || !Finite(item.Top) || !Finite(item.Width) || !Finite(item.Height)
+            if (!WithinExtent(item.Left) || !WithinExtent(item.Top) || !WithinExtent(item.Width)
+                || !WithinExtent(item.Height)
                 || kind > quint8(TQRItemKind::Box) || alignment > quint8(TQRItemAlignment::Center))
                 return fail(damaged);
             item.Kind = TQRItemKind(kind);

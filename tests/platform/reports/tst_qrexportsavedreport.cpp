@@ -203,6 +203,29 @@ private Q_SLOTS:
         CompareDocuments(document, FixtureDocument());
     }
 
+    void geometryBeyondAnyPaperIsRefused_data()
+    {
+        QTest::addColumn<int>("field"); // left, top, width, height
+        QTest::addColumn<double>("value");
+        QTest::newRow("width past an int of text columns") << 2 << 3.0e38;
+        QTest::newRow("left far off the page") << 0 << -3.0e38;
+        QTest::newRow("height beyond the largest paper") << 3 << 2.0e5;
+    }
+
+    void geometryBeyondAnyPaperIsRefused()
+    {
+        QFETCH(int, field);
+        QFETCH(double, value);
+        TQRDocument document = FixtureDocument();
+        TQRPageItem &item = document.Page(0).Items[0];
+        float *geometry[] = {&item.Left, &item.Top, &item.Width, &item.Height};
+        *geometry[field] = float(value);
+        TQRDocument read;
+        QString error;
+        QVERIFY(!QRExportSavedReport::Decode(QRExportSavedReport::Encode(document), read, &error));
+        QVERIFY2(error.contains(u"damaged"_s), qPrintable(error));
+    }
+
     void damagedBytesNeverCrash()
     {
         const QByteArray good = QRExportSavedReport::Encode(FixtureDocument());
