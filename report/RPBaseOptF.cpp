@@ -356,6 +356,15 @@ bool TRPBaseOpt::InitWindow()
     FToolbar->SetRights(FRights);
 
     FOwnerContext = TRPOwnerContext::Read(*FDecoder);
+    // The ids name folders (the company's conditions, the user's margins):
+    // one that would lead out of its folder is refused.
+    const QString &companyId = FOwnerContext.CompanyID;
+    const QString &userId = FOwnerContext.UserID;
+    if (!Files::isPlainName(companyId) || !Files::isPlainName(userId)) {
+        const QString id = Files::isPlainName(companyId) ? u"使用者代號 ["_s + userId : u"公司代號 ["_s + companyId;
+        Dialogs::MessageBox(id + u"] 含有路徑字元，不能作為資料夾名稱"_s, Caption(), MB_OK | MB_ICONERROR);
+        return false;
+    }
     FConditionDir = ContextFolder(u"LastCnd"_s) + FOwnerContext.CompanyID;
     FFormatDir = FOwnerContext.OutputDirs[0];
     FCustomDir = ContextFolder(u"Custom"_s);

@@ -163,6 +163,17 @@ bool deleteFileForced(const QString &fileName)
     return QFile::remove(fileName);
 }
 
+bool isPlainName(QStringView name)
+{
+    if (name == u"." || name == u"..")
+        return false;
+    for (const QChar c : name) {
+        if (c == u'/' || c == u'\\' || c == QChar::Null)
+            return false;
+    }
+    return true;
+}
+
 QString drivePart(QStringView path)
 {
     if (path.size() >= 2 && path[1] == u':' && path[0].isLetter() && path[0].unicode() < 128)

@@ -62,6 +62,11 @@ bool copyFileOver(const QString &source, const QString &dest);
 /// Deletes the file even when read-only. True when it does not exist afterwards.
 bool deleteFileForced(const QString &fileName);
 
+/// True when name, used as one level of a path (an id or a title made a
+/// folder or file name), stays inside its folder: no separator, no NUL, not
+/// "." or "..". An empty name adds no level and stays too.
+bool isPlainName(QStringView name);
+
 /// The drive part of a system path ("C:" of "C:\MOX\"), or empty.
 QString drivePart(QStringView path);
 

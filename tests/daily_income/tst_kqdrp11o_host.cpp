@@ -29,8 +29,11 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -378,6 +381,50 @@ private Q_SLOTS:
         QVERIFY(!last.isNull());
         w->close();
         ProcessDeferredDeletes();
+
+    // A user whose id would lead out of the installation's folders: the
+    // window refuses to open, and no report writes settings outside.
+    void idThatLeavesItsFolder()
+    {
+        const QString escape = u"../../escape"_s;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"users"_s);
+            db.setDatabaseName(QDir(m_install).filePath(u"DATA/DEMO2.db"_s));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (const QString &table : {u"MOXBAA"_s, u"MOXBAB"_s}) {
+                const QString key = table.mid(3) + u"001"_s;
+                QVERIFY(q.exec(u"CREATE TEMP TABLE Copy AS SELECT * FROM %1 WHERE %2 = 'ADMIN'"_s.arg(table, key)));
+                QVERIFY(q.exec(u"UPDATE Copy SET %1 = '%2'"_s.arg(key, escape)));
+                QVERIFY(q.exec(u"INSERT INTO %1 SELECT * FROM Copy"_s.arg(table)));
+                QVERIFY(q.exec(u"DROP TABLE Copy"_s));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"users"_s);
+
+        THostOptions options;
+        options.Install = m_install;
+        options.Company = u"DEMO2"_s;
+        options.User = escape;
+        THostSession session(options);
+        QString error;
+        QVERIFY2(session.Start(&error), qPrintable(error));
+        const int before = int(m_dialogs->Messages().size());
+        Q_EMIT session.MainForm()->OpenRequested(u"KQDRP11"_s);
+        if (QPointer<TRPBaseOpt> w = FindOptionsWindow()) {
+            QPointer<QTimer> watch = OptionsHost::OnNextModal([](QWidget *) {});
+            PressKey(w, Qt::Key_F8);
+            delete watch.data();
+            w->close();
+        }
+        ProcessDeferredDeletes();
+        QVERIFY(!FindOptionsWindow());
+        const QStringList messages = m_dialogs->Messages().mid(before);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(escape), qPrintable(messages.first()));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(u"escape"_s)));
+        QVERIFY(!QFileInfo::exists(QDir(m_install).filePath(u"escape"_s)));
     }
 
     void batch_data()
