@@ -25,8 +25,19 @@ QString THostRequests::FailedAnswer()
     return u"FALSE"_s;
 }
 
+QString THostRequests::Failed(const QString &reason, bool contractError)
+{
+    if (contractError)
+        m_log.AddError(reason);
+    else
+        m_log.AddWarning(reason);
+    m_lastFailure = reason;
+    return FailedAnswer();
+}
+
 QString THostRequests::Answer(int kind, const QString &request)
 {
+    m_lastFailure.clear();
     switch (kind) {
     case HostEvents::rkSql:
         return AnswerSql(request);
@@ -51,17 +62,14 @@ QString THostRequests::AnswerSql(const QString &request)
 {
     QString error;
     const std::optional<TSqlPacket> packet = HostPackets::ParseSql(request, &error);
-    if (!packet) {
-        m_log.AddError(error);
-        return FailedAnswer();
-    }
+    if (!packet)
+        return Failed(error, true);
     const TQueryAnswer answer = packet->ReadOnly ? m_database.ExecuteReadOnly(packet->Sql, packet->MaxRows)
                                                  : m_database.Execute(packet->Sql, packet->MaxRows);
-    if (!answer.Ok) {
-        m_log.AddWarning(u"%1 failed: %2 [%3]"_s.arg(packet->ReadOnly ? u"read-only statement"_s : u"statement"_s,
-                                                      answer.Error, Excerpt(packet->Sql)));
-        return FailedAnswer();
-    }
+    if (!answer.Ok)
+        return Failed(u"%1 failed: %2 [%3]"_s.arg(packet->ReadOnly ? u"read-only statement"_s : u"statement"_s,
+                                                   answer.Error, Excerpt(packet->Sql)),
+                      false);
     return RecordSetAnswer(answer, Excerpt(packet->Sql));
 }
 
@@ -69,15 +77,11 @@ QString THostRequests::AnswerCode(const QString &request)
 {
     QString error;
     const std::optional<TCodePacket> packet = HostPackets::ParseCode(request, &error);
-    if (!packet) {
-        m_log.AddError(error);
-        return FailedAnswer();
-    }
+    if (!packet)
+        return Failed(error, true);
     const TQueryAnswer answer = m_database.Code(*packet);
-    if (!answer.Ok) {
-        m_log.AddWarning(u"code request failed: %1"_s.arg(answer.Error));
-        return FailedAnswer();
-    }
+    if (!answer.Ok)
+        return Failed(u"code request failed: %1"_s.arg(answer.Error), false);
     return RecordSetAnswer(answer, u"code table "_s + packet->Name.trimmed());
 }
 
@@ -85,9 +89,7 @@ QString THostRequests::RecordSetAnswer(const TQueryAnswer &answer, const QString
 {
     QString error;
     std::optional<QString> text = answer.RecordSet(&error);
-    if (!text) {
-        m_log.AddWarning(u"the answer cannot be written as a record set: %1 [%2]"_s.arg(error, source));
-        return FailedAnswer();
-    }
+    if (!text)
+        return Failed(u"the answer cannot be written as a record set: %1 [%2]"_s.arg(error, source), false);
     return *std::move(text);
 }

@@ -27,6 +27,9 @@ public:
 
     /// The answer of a failed statement.
     static QString FailedAnswer();
+    /// Why the last SQL or code request failed (the database's reason), or
+    /// empty when it was answered.
+    QString LastFailure() const { return m_lastFailure; }
 
 private:
     QString AnswerSql(const QString &request);
@@ -35,6 +38,10 @@ private:
     // when a value does not fit its column; source names the request.
     QString RecordSetAnswer(const TQueryAnswer &answer, const QString &source);
 
+    // Logs why a request failed and gives the failed answer.
+    QString Failed(const QString &reason, bool contractError);
+
     THostDatabase &m_database;
     THostLog &m_log;
+    QString m_lastFailure;
 };

@@ -169,6 +169,10 @@ void THostSession::LoadData(QObject *Sender, int Kind, const QString &Request, Q
     Result = m_requests ? m_requests->Answer(Kind, Request) : QString();
     if (m_progress)
         m_progress->Clear();
+    // The plug-in learns only that the request failed ("FALSE"); the user is
+    // told why. Batch runs have it in their log.
+    if (m_requests && !m_options.Batch && !m_requests->LastFailure().isEmpty())
+        Dialogs::MessageBox(u"資料庫無法完成查詢：\n"_s + m_requests->LastFailure(), u"錯誤"_s, MB_OK | MB_ICONERROR);
 }
 
 void THostSession::LoadForm(const QString &FormName, QObject *Sender, QString &Result, const QString &Params,

@@ -381,6 +381,49 @@ private Q_SLOTS:
         QVERIFY(!last.isNull());
         w->close();
         ProcessDeferredDeletes();
+    }
+
+    // A report query the database cannot run: the user is told the
+    // database's reason instead of nothing happening.
+    void failedQueryTellsTheReason()
+    {
+        const auto renameTable = [this](const QString &from, const QString &to) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"rename"_s);
+            db.setDatabaseName(QDir(m_install).filePath(u"DATA/DEMO2.db"_s));
+            const bool ok = db.open() && QSqlQuery(db).exec(u"ALTER TABLE %1 RENAME TO %2"_s.arg(from, to));
+            db.close();
+            db = {};
+            QSqlDatabase::removeDatabase(u"rename"_s);
+            return ok;
+        };
+        QVERIFY(renameTable(u"MOXDFA"_s, u"MOXDFA_AWAY"_s));
+        THostOptions options;
+        options.Install = m_install;
+        options.Company = u"DEMO2"_s;
+        options.User = u"ADMIN"_s;
+        THostSession session(options);
+        QString error;
+        QVERIFY2(session.Start(&error), qPrintable(error));
+        Q_EMIT session.MainForm()->OpenRequested(u"KQDRP11"_s);
+        QPointer<TRPBaseOpt> w = FindOptionsWindow();
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        Control<TurDateEdit>(w, u"edDate01")->SetText(u"20240101"_s);
+        Control<TurDateEdit>(w, u"edDate02")->SetText(u"20240131"_s);
+        const int before = int(m_dialogs->Messages().size());
+        bool previewed = false;
+        QPointer<QTimer> watch = OptionsHost::OnNextModal([&previewed](QWidget *) { previewed = true; });
+        PressKey(w, Qt::Key_F8);
+        delete watch.data();
+        QVERIFY(renameTable(u"MOXDFA_AWAY"_s, u"MOXDFA"_s));
+        const QStringList messages = m_dialogs->Messages().mid(before);
+        QVERIFY2(!previewed, qPrintable(messages.join(u'\n')));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(u"no such table: MOXDFA"_s), qPrintable(messages.first()));
+        w->close();
+        ProcessDeferredDeletes();
+    }
 
     // A user whose id would lead out of the installation's folders: the
     // window refuses to open, and no report writes settings outside.
