@@ -34,6 +34,8 @@ struct TParser
                                  u"file"_s};
     QCommandLineOption Pdf{u"pdf"_s, u"Batch: print into this PDF file (replaced only when the run succeeds)."_s,
                            u"file"_s};
+    QCommandLineOption AllowMissingFonts{u"allow-missing-fonts"_s,
+                                         u"Batch: run even without a Traditional Chinese font (Chinese texts then print as empty boxes)."_s};
     QCommandLineOption Export{u"export"_s, u"Batch: export to this file; the format follows the extension (.txt .rtf .xls .htm .html .qrp)."_s,
                               u"file"_s};
     QCommandLineOption Format{u"format"_s, u"Batch: the export's format whatever the extension: txt, rtf, xls, htm or qrp."_s,
@@ -60,8 +62,8 @@ struct TParser
         Parser.addHelpOption();
         Parser.addVersionOption();
         Parser.addOptions({Install, Company, User, Program, Batch, DateFrom, DateTo, StoreFrom, StoreTo, NoDocTotals,
-                           NoDayTotals, Condition, Pdf, Export, Format, Pictures, PictureKind, DialogScript,
-                           FormScript, Db});
+                           NoDayTotals, Condition, Pdf, Export, Format, Pictures, PictureKind, AllowMissingFonts,
+                           DialogScript, FormScript, Db});
     }
 
     // The batch-only options given, by their names.
@@ -69,7 +71,8 @@ struct TParser
     {
         QStringList set;
         for (const QCommandLineOption *o : {&DateFrom, &DateTo, &StoreFrom, &StoreTo, &NoDocTotals, &NoDayTotals,
-                                            &Condition, &Pdf, &Export, &Format, &Pictures, &PictureKind}) {
+                                            &Condition, &Pdf, &Export, &Format, &Pictures, &PictureKind,
+                                            &AllowMissingFonts}) {
             if (Parser.isSet(*o))
                 set.append(u"--"_s + o->names().constFirst());
         }
@@ -102,6 +105,7 @@ std::optional<THostOptions> THostOptions::Parse(const QStringList &arguments, QS
     options.DialogScript = p.Parser.value(p.DialogScript);
     options.FormScript = p.Parser.value(p.FormScript);
     options.Batch = p.Parser.isSet(p.Batch);
+    options.AllowMissingFonts = p.Parser.isSet(p.AllowMissingFonts);
     options.DateFrom = p.Parser.value(p.DateFrom).trimmed();
     options.DateTo = p.Parser.value(p.DateTo).trimmed();
     options.StoreFrom = p.Parser.value(p.StoreFrom);

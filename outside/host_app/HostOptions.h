@@ -16,6 +16,7 @@ struct THostOptions
     QString DialogScript; ///< answers of message boxes and file dialogs
     QString FormScript;   ///< answers of host forms
     bool Batch = false;
+    bool AllowMissingFonts = false; ///< batch: run without a Traditional Chinese font
     bool Help = false;    ///< --help was given; HelpText() tells the rest
     bool Version = false;
 

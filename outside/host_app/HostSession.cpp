@@ -9,6 +9,7 @@
 #include "outside/host_app/ProgramRunner.h"
 #include "platform/core/Application.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Font.h"
 #include "platform/os/Files.h"
 #include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
@@ -198,9 +199,26 @@ void THostSession::OpenProgram(const QString &program)
     m_runner->Open(program, m_mainForm.get(), 2);
 }
 
+bool THostSession::CheckChineseFonts()
+{
+    if (TFont::HasTraditionalChineseFont())
+        return true;
+    const QString text = u"no installed font has Traditional Chinese characters: every Chinese text prints as"
+                         " empty boxes (install fonts-arphic-uming)"_s;
+    if (m_options.Batch && !m_options.AllowMissingFonts) {
+        m_log.AddError(text + u"; --allow-missing-fonts runs anyway"_s);
+        return false;
+    }
+    m_log.AddWarning(text);
+    if (!m_options.Batch)
+        Dialogs::MessageBox(text, u"警告"_s, MB_OK | MB_ICONWARNING);
+    return true;
+}
+
 void THostSession::ShowMainForm()
 {
     m_mainForm->show();
+    CheckChineseFonts();
     if (!m_options.Program.isEmpty()) {
         const QString program = m_options.Program;
         QTimer::singleShot(0, this, [this, program] { OpenProgram(program); });
@@ -306,6 +324,8 @@ int THostSession::RunBatch()
         m_log.AddError(*bad);
         return 1;
     }
+    if (!CheckChineseFonts())
+        return 1;
 
     auto dialogs = std::make_unique<TScriptedDialogService>();
     TScriptedDialogService *script = dialogs.get();

@@ -52,6 +52,9 @@ public:
     void AppExcep(QObject *Sender, const Exception &E);
 
 private:
+    // Says once that Chinese texts will print as boxes when no font has
+    // them; false when a batch run must stop for it.
+    bool CheckChineseFonts();
     void OpenProgram(const QString &program);
     /// The parameter block of a batch run: auto-run, the conditions as keys
     /// (DateFrom, DateTo, StoreFrom, StoreTo, DocTotals, DayTotals) and the

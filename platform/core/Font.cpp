@@ -115,3 +115,9 @@ QString TFont::FontFamilyFor(const QString &name)
     resolved.insert(key, family);
     return family;
 }
+
+bool TFont::HasTraditionalChineseFont()
+{
+    static const bool found = !QFontDatabase::families(QFontDatabase::TraditionalChinese).isEmpty();
+    return found;
+}

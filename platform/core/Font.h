@@ -58,6 +58,9 @@ public:
     /// "細明體" and its relatives resolve to a Ming-style Traditional Chinese
     /// font, "標楷體" to a Kai-style one when installed.
     static QString FontFamilyFor(const QString &name);
+    /// True when an installed font has the Traditional Chinese characters;
+    /// without one every Chinese text prints as empty boxes.
+    static bool HasTraditionalChineseFont();
 
 private:
     int m_charset = DEFAULT_CHARSET;

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -87,7 +88,8 @@ private:
         return true;
     }
 
-    TRun Run(const QString &install, const QStringList &extra, const QString &scenario = {})
+    TRun Run(const QString &install, const QStringList &extra, const QString &scenario = {},
+             const QMap<QString, QString> &environment = {})
     {
         TRun run;
         QFile::remove(install + u"/Temp/hosttest.json"_s);
@@ -98,6 +100,8 @@ private:
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"MOX_TEST_SCENARIO"_s, scenario);
+        for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+            env.insert(it.key(), it.value());
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(Moxhost(), QStringList{u"--install"_s, install, u"--batch"_s, u"--form-script"_s, script.fileName()}
@@ -391,6 +395,38 @@ private Q_SLOTS:
                                        u"<_ParamValue1><![CDATA[0]]></_ParamValue1>"_s})
             QVERIFY2(context.contains(element), qPrintable(context));
         QVERIFY(context.contains(u"Name=\"HOSTTEST\""_s));
+    }
+
+    // A machine whose only fonts are Latin ones: a batch run says so and
+    // fails, unless told to run anyway.
+    void noChineseFont()
+    {
+        const QString folder = m_dir.filePath(u"latin-fonts"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QFile config(folder + u"/fonts.conf"_s);
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                     "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n  <cachedir>"
+                     + QFile::encodeName(folder) + "/cache</cachedir>\n</fontconfig>\n");
+        config.close();
+        const QMap<QString, QString> latinOnly = {{u"FONTCONFIG_FILE"_s, config.fileName()}};
+        const QString pdf = m_dir.filePath(u"fonts.pdf"_s);
+        const QStringList arguments = {u"--program"_s, u"HOSTTEST"_s, u"--pdf"_s, pdf};
+
+        const TRun refused = Run(m_sqliteInstall, arguments, {}, latinOnly);
+        QCOMPARE(refused.Exit, 1);
+        QVERIFY2(refused.Output.contains(u"no installed font has Traditional Chinese characters"_s),
+                 qPrintable(refused.Output));
+        QVERIFY2(refused.Output.contains(u"--allow-missing-fonts"_s), qPrintable(refused.Output));
+
+        const TRun allowed = Run(m_sqliteInstall, arguments + QStringList{u"--allow-missing-fonts"_s}, {}, latinOnly);
+        QCOMPARE(allowed.Output.count(u"no installed font has Traditional Chinese characters"_s), 1);
+        QVERIFY2(allowed.Output.contains(u"warning:"_s), qPrintable(allowed.Output));
+        QVERIFY2(!allowed.Output.contains(u"--allow-missing-fonts runs anyway"_s), qPrintable(allowed.Output));
+
+        // With the installed fonts nothing is said.
+        const TRun normal = Run(m_sqliteInstall, arguments);
+        QVERIFY2(!normal.Output.contains(u"Traditional Chinese"_s), qPrintable(normal.Output));
     }
 
     void noPdfIsAFailure()
