@@ -12,6 +12,13 @@ function(mox_target_defaults target)
       -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  if(MOX_FUZZ)
+    # Coverage for libFuzzer in every unit a fuzz target reaches; the targets
+    # themselves link the fuzzer's main (tests/fuzz).
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
 endfunction()
 
 # mox_add_test(<name> SOURCES <files...> [LIBS <targets...>])

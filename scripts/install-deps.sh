@@ -13,6 +13,8 @@ packages=(
   libharfbuzz-dev libdeflate-dev
   # Qt's own dialogs in the user's language (zh_TW in the demo)
   qt6-translations-l10n
+  # fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizers' runtime
+  clang-14 libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev python3 python3-xlrd poppler-utils postgresql qpdf
   # a virtual display for looking at the windows (xvfb-run)

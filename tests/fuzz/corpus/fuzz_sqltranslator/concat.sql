@@ -1,0 +1,1 @@
+select X = DDA003 + '(' + DDA001 + ')' from MOXDDA where DDA001 >= N'W01' and DDA001 <= 'W0''9' order by DDA001

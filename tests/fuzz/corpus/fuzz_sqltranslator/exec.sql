@@ -1,0 +1,1 @@
+exec dbo.SaveToMOXBUE @BUE002='KQDRP11', @BUE003='x''); DELETE FROM MOXBUE; --'

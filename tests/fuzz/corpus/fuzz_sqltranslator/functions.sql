@@ -1,0 +1,1 @@
+SELECT count(*) FROM dbo.sysobjects WITH (NOLOCK) WHERE (name = 'SaveToMOXBUE' or name = 'MOXBUE'); select ISNULL(LEN(KEA001), 0), CONVERT(varchar(8), GETDATE(), 112) from [MOX KEA] -- note\n/* block */
