@@ -168,6 +168,27 @@ private:
         RewriteConcatenation(level);
     }
 
+    // Whether two texts written side by side would read as one token: two
+    // words, or two literals (or quoted names) whose quotes double.
+    static bool Fuse(QStringView left, QStringView right)
+    {
+        if (left.isEmpty() || right.isEmpty())
+            return false;
+        const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#'; };
+        const QChar l = left.back();
+        const QChar r = right.front();
+        return (wordChar(l) && wordChar(r)) || (l == r && (l == u'\'' || l == u'"'));
+    }
+
+    // Rewrites a token; a space keeps it apart from a neighbour it would
+    // otherwise run into ("[a]b" is two names, 'a'N'b' two literals).
+    void Replace(int token, const QString &text)
+    {
+        const bool before = token > 0 && Fuse(m_out[token - 1], text);
+        const bool after = token + 1 < m_out.size() && Fuse(text, m_out[token + 1]);
+        m_out[token] = (before ? u" "_s : QString()) + text + (after ? u" "_s : QString());
+    }
+
     void RewriteTokens(TLevel &level)
     {
         for (int i = 0; i < level.size(); ++i) {
@@ -178,11 +199,11 @@ private:
             if (t.kind == TSqlToken::QuotedName && t.text.startsWith(u'[')) {
                 const QString name = t.Name();
                 if (SqlLexer::IsIdentifier(name))
-                    m_out[node.Token] = name;
+                    Replace(node.Token, name);
                 else
-                    m_out[node.Token] = u'"' + QString(name).replace(u"\""_s, u"\"\""_s) + u'"';
+                    Replace(node.Token, u'"' + QString(name).replace(u"\""_s, u"\"\""_s) + u'"');
             } else if (t.kind == TSqlToken::String && !t.text.startsWith(u'\'')) {
-                m_out[node.Token] = t.text.mid(1); // N'...': the literal itself is kept
+                Replace(node.Token, t.text.mid(1)); // N'...': the literal itself is kept
             } else if (t.kind == TSqlToken::Word) {
                 RewriteWord(level, i);
             }

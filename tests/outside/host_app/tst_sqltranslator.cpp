@@ -96,6 +96,13 @@ private Q_SLOTS:
                                        << u"select a -- 'x' + b\n from t"_s;
         QTest::newRow("case end") << u"select case when a = 1 then 'x' else 'y' end from t"_s
                                   << u"select case when a = 1 then 'x' else 'y' end from t"_s;
+        // Rewritten tokens never run into their neighbours.
+        QTest::newRow("national literal after a literal") << u"select 'a'N'b' from t"_s
+                                                          << u"select 'a' 'b' from t"_s;
+        QTest::newRow("bracketed names side by side") << u"select [a][b], x[c], [d]y from t"_s
+                                                      << u"select a b, x c, d y from t"_s;
+        QTest::newRow("quoted names side by side") << u"select [a b][c d] from t"_s
+                                                   << u"select \"a b\" \"c d\" from t"_s;
         QTest::newRow("left join is no function") << u"select a from t left join u on t.a = u.a"_s
                                                   << u"select a from t left join u on t.a = u.a"_s;
     }
