@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -396,6 +397,15 @@ private Q_SLOTS:
             QSqlDatabase::removeDatabase(u"rename"_s);
             return ok;
         };
+        // The action stores its conditions; later tests expect the stored ones.
+        const QByteArray stored = ReadBytes(ConditionFile(u"DEMO2"_s));
+        const auto restoreConditions = qScopeGuard([this, stored] {
+            QFile file(ConditionFile(u"DEMO2"_s));
+            if (stored.isEmpty())
+                file.remove();
+            else if (file.open(QIODevice::WriteOnly))
+                file.write(stored);
+        });
         QVERIFY(renameTable(u"MOXDFA"_s, u"MOXDFA_AWAY"_s));
         THostOptions options;
         options.Install = m_install;
