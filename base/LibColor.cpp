@@ -4,6 +4,8 @@
 
 #include <array>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Definition
@@ -84,7 +86,7 @@ TColor Color(Setting setting)
 bool LoadColors()
 {
     Registry registry(Registry::Root::CurrentUser);
-    if (!registry.openKeyReadOnly(QStringLiteral("\\Software\\Orvanta\\MOX\\Colors\\")))
+    if (!registry.openKeyReadOnly(u"\\Software\\Orvanta\\MOX\\Colors\\"_s))
         return false;
     std::array<QString, SettingCount> &values = settings();
     for (int i = 0; i < SettingCount; ++i) {

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // An integer as the system reads one: leading blanks, an optional sign and
@@ -41,7 +43,7 @@ QString padded(int value, int digits)
 
 [[noreturn]] void throwNotAnInteger(const QString &text)
 {
-    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    throw EConvertError(u"'%1' is not a valid integer value"_s.arg(text));
 }
 
 } // namespace
@@ -181,7 +183,7 @@ QString NumberMask(const QString &prefix, int decimals, bool thousands)
 QString QuotedStr(const QString &value)
 {
     QString escaped = value;
-    escaped.replace(u'\'', QStringLiteral("''"));
+    escaped.replace(u'\'', u"''"_s);
     return u'\'' + escaped + u'\'';
 }
 
@@ -273,9 +275,9 @@ Registry::Root RegistryRoot()
     // A machine key that cannot be opened for writing falls back as well:
     // every later write through the machine root would be lost.
     Registry registry(Registry::Root::LocalMachine);
-    if (registry.openKey(QStringLiteral("Software\\Orvanta\\MOX"), true, Registry::Access::ReadWrite)
-        && registry.writeString(QStringLiteral("WriteTest"), QStringLiteral("Test"))
-        && registry.deleteValue(QStringLiteral("WriteTest")))
+    if (registry.openKey(u"Software\\Orvanta\\MOX"_s, true, Registry::Access::ReadWrite)
+        && registry.writeString(u"WriteTest"_s, u"Test"_s)
+        && registry.deleteValue(u"WriteTest"_s))
         return Registry::Root::LocalMachine;
     return Registry::Root::CurrentUser;
 }

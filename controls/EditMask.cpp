@@ -1,5 +1,7 @@
 #include "controls/EditMask.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The input-place character of QLineEdit for a mask character, or a null QChar.
@@ -21,7 +23,7 @@ QChar QtPlace(QChar c)
 
 bool IsQtMetaCharacter(QChar c)
 {
-    static const QString meta = QStringLiteral("AaNnXx90Dd#HhBb><!\\[]{};");
+    static const QString meta = u"AaNnXx90Dd#HhBb><!\\[]{};"_s;
     return meta.contains(c);
 }
 

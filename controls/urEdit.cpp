@@ -74,7 +74,7 @@ QString DateToMaskedText(QDate date, TurDateType type)
     const int yearLength = type == dtsTaiwan ? 3 : 4;
     if (year < 0 || year > (type == dtsTaiwan ? 999 : 9999))
         return {};
-    return QStringLiteral("%1%2%3")
+    return u"%1%2%3"_s
         .arg(year, yearLength, 10, QChar(u'0'))
         .arg(date.month(), 2, 10, QChar(u'0'))
         .arg(date.day(), 2, 10, QChar(u'0'));

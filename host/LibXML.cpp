@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <string>
 
+using namespace Qt::StringLiterals;
+
 EXmlError::EXmlError(const QString &message, qsizetype offset)
     : Exception(message), m_offset(offset)
 {
@@ -23,7 +25,7 @@ namespace {
 
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_declaration;
 
-const QString kEncryptMark = QStringLiteral("Encrypt");
+const QString kEncryptMark = u"Encrypt"_s;
 
 TCipherSettings &Settings()
 {
@@ -71,7 +73,7 @@ void CheckName(QStringView name)
     for (qsizetype i = 1; valid && i < name.size(); ++i)
         valid = IsNameChar(name.at(i));
     if (!valid)
-        throw EXmlError(QStringLiteral("Invalid XML name \"%1\"").arg(name));
+        throw EXmlError(u"Invalid XML name \"%1\""_s.arg(name));
 }
 
 // The first element child: the root element of a document node.
@@ -94,7 +96,7 @@ struct TStringWriter : pugi::xml_writer
     // The parser counts bytes of the UTF-8 buffer; report characters of the text.
     const qsizetype bytes = std::clamp<qsizetype>(qsizetype(byteOffset), 0, utf8.size());
     const qsizetype offset = QString::fromUtf8(utf8.left(bytes)).size();
-    throw EXmlError(QStringLiteral("XML parse error at offset %1: %2").arg(offset).arg(reason), offset);
+    throw EXmlError(u"XML parse error at offset %1: %2"_s.arg(offset).arg(reason), offset);
 }
 
 TXmlDocument Parse(const QString &text)
@@ -111,20 +113,20 @@ TXmlDocument Parse(const QString &text)
     int elements = 0;
     for (const pugi::xml_node child : document.Node().children()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            ThrowParseError(utf8, child.offset_debug(), QStringLiteral("Text outside the root element"));
+            ThrowParseError(utf8, child.offset_debug(), u"Text outside the root element"_s);
         if (child.type() == pugi::node_element && ++elements > 1)
-            ThrowParseError(utf8, child.offset_debug() - 1, QStringLiteral("More than one root element"));
+            ThrowParseError(utf8, child.offset_debug() - 1, u"More than one root element"_s);
     }
     if (elements == 0)
-        ThrowParseError(utf8, utf8.size(), QStringLiteral("No root element"));
+        ThrowParseError(utf8, utf8.size(), u"No root element"_s);
     return document;
 }
 
 bool IsBig5Name(const QString &name)
 {
-    static const QStringList names = {QStringLiteral("big5"), QStringLiteral("cp950"),
-                                      QStringLiteral("ms950"), QStringLiteral("x-big5"),
-                                      QStringLiteral("windows-950")};
+    static const QStringList names = {u"big5"_s, u"cp950"_s,
+                                      u"ms950"_s, u"x-big5"_s,
+                                      u"windows-950"_s};
     return names.contains(name, Qt::CaseInsensitive);
 }
 
@@ -153,7 +155,7 @@ QString DecodeXmlFile(const QByteArray &bytes, const QString &fileName)
     }
     QStringDecoder decoder(declared.toLatin1().constData());
     if (!decoder.isValid())
-        throw EXmlError(QStringLiteral("Unsupported encoding \"%1\" in \"%2\"").arg(declared, fileName));
+        throw EXmlError(u"Unsupported encoding \"%1\" in \"%2\""_s.arg(declared, fileName));
     return decoder.decode(bytes);
 }
 
@@ -209,7 +211,7 @@ TXmlDocument LoadXmlFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EXmlError(QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString()));
+        throw EXmlError(u"Cannot read \"%1\": %2"_s.arg(fileName, file.errorString()));
     return Parse(DecodeXmlFile(file.readAll(), fileName));
 }
 
@@ -231,7 +233,7 @@ pugi::xml_node FindNode(pugi::xml_node start, QAnyStringView path, bool create)
             CheckName(step);
             child = node.append_child(name.c_str());
             if (!child)
-                throw EXmlError(QStringLiteral("Cannot create element \"%1\"").arg(step));
+                throw EXmlError(u"Cannot create element \"%1\""_s.arg(step));
         }
         node = child;
     }
@@ -327,24 +329,24 @@ QString GetXmlText(pugi::xml_node node)
 
 QString EscapeXml(QString text)
 {
-    text.replace(u'&', QStringLiteral("&amp;"));
-    text.replace(u'<', QStringLiteral("&lt;"));
-    text.replace(u'>', QStringLiteral("&gt;"));
-    text.replace(u'"', QStringLiteral("&quot;"));
+    text.replace(u'&', u"&amp;"_s);
+    text.replace(u'<', u"&lt;"_s);
+    text.replace(u'>', u"&gt;"_s);
+    text.replace(u'"', u"&quot;"_s);
     return text;
 }
 
 QString EscapeAngles(QString text)
 {
-    text.replace(u'<', QStringLiteral("#x3c;"));
-    text.replace(u'>', QStringLiteral("#x3e;"));
+    text.replace(u'<', u"#x3c;"_s);
+    text.replace(u'>', u"#x3e;"_s);
     return text;
 }
 
 QString UnescapeAngles(QString text)
 {
-    text.replace(QStringLiteral("#x3c;"), QStringLiteral("<"));
-    text.replace(QStringLiteral("#x3e;"), QStringLiteral(">"));
+    text.replace(u"#x3c;"_s, u"<"_s);
+    text.replace(u"#x3e;"_s, u">"_s);
     return text;
 }
 

@@ -9,17 +9,19 @@
 
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kRoot = QStringLiteral("MOX");
+const QString kRoot = u"MOX"_s;
 
 // Text for a CDATA section: "]]>" is split over two adjacent sections so that
 // a reader gets the text back unchanged.
 QString CData(const QString &text)
 {
     QString escaped = text;
-    escaped.replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>"));
-    return QStringLiteral("<![CDATA[") + escaped + QStringLiteral("]]>");
+    escaped.replace(u"]]>"_s, u"]]]]><![CDATA[>"_s);
+    return u"<![CDATA["_s + escaped + u"]]>"_s;
 }
 
 // A file in a folder as the context document gives folders (system paths,
@@ -101,21 +103,21 @@ QString TurDecoder::SectionName(int section)
 {
     switch (section) {
     case ConnectInfo:
-        return QStringLiteral("ConnectInfo");
+        return u"ConnectInfo"_s;
     case UsrInfo:
-        return QStringLiteral("UsrInfo");
+        return u"UsrInfo"_s;
     case CompanyInfo:
-        return QStringLiteral("CompanyInfo");
+        return u"CompanyInfo"_s;
     case PathInfo:
-        return QStringLiteral("PathInfo");
+        return u"PathInfo"_s;
     case AppInfo:
-        return QStringLiteral("AppInfo");
+        return u"AppInfo"_s;
     case Recive:
-        return QStringLiteral("Recive");
+        return u"Recive"_s;
     case CommonInfo:
-        return QStringLiteral("CommonInfo");
+        return u"CommonInfo"_s;
     case Response:
-        return QStringLiteral("Response");
+        return u"Response"_s;
     default:
         return {};
     }
@@ -130,18 +132,18 @@ void TurDecoder::SendRequest(int kind, const QString &request, QString &result)
 
 void TurDecoder::RequestSql(const QString &sql, int maxRows, QString &result, bool readOnly)
 {
-    QString packet = QStringLiteral("<MOX><ServerPack MaxRows=\"") + QString::number(maxRows) + u'"';
+    QString packet = u"<MOX><ServerPack MaxRows=\""_s + QString::number(maxRows) + u'"';
     if (readOnly)
-        packet += u' ' + QString::fromUtf16(HostEvents::ReadOnlyAttribute) + QStringLiteral("=\"T\"");
-    packet += QStringLiteral("><SQL>") + CData(sql) + QStringLiteral("</SQL></ServerPack></MOX>");
+        packet += u' ' + QString::fromUtf16(HostEvents::ReadOnlyAttribute) + u"=\"T\""_s;
+    packet += u"><SQL>"_s + CData(sql) + u"</SQL></ServerPack></MOX>"_s;
     SendRequest(HostEvents::rkSql, packet, result);
 }
 
 QString TurDecoder::BuildFilterPacket(const QString &filter, const QString &orderBy, int maxRows) const
 {
-    return QStringLiteral("<MOX><ServerPack MaxRows=\"") + QString::number(maxRows)
-        + QStringLiteral("\"><Filter>") + CData(filter) + QStringLiteral("</Filter><OrderBy>")
-        + CData(orderBy) + QStringLiteral("</OrderBy></ServerPack></MOX>");
+    return u"<MOX><ServerPack MaxRows=\""_s + QString::number(maxRows)
+        + u"\"><Filter>"_s + CData(filter) + u"</Filter><OrderBy>"_s
+        + CData(orderBy) + u"</OrderBy></ServerPack></MOX>"_s;
 }
 
 void TurDecoder::RequestCode(const QString &tableName, const QString &id, QString &result,
@@ -150,19 +152,19 @@ void TurDecoder::RequestCode(const QString &tableName, const QString &id, QStrin
 {
     // The attribute values are escaped too: a quote in a sort order must not
     // end the attribute and change the request.
-    QString packet = QStringLiteral("<MOX><Code Name=\"") + LibXML::EscapeXml(tableName)
-        + QStringLiteral("\" ID=\"") + LibXML::EscapeXml(id) + QStringLiteral("\" MaxRows=\"")
-        + QString::number(maxRows) + QStringLiteral("\" OrderBy=\"") + LibXML::EscapeXml(orderBy)
-        + QStringLiteral("\"/>");
+    QString packet = u"<MOX><Code Name=\""_s + LibXML::EscapeXml(tableName)
+        + u"\" ID=\""_s + LibXML::EscapeXml(id) + u"\" MaxRows=\""_s
+        + QString::number(maxRows) + u"\" OrderBy=\""_s + LibXML::EscapeXml(orderBy)
+        + u"\"/>"_s;
     if (!filter.isEmpty())
-        packet += QStringLiteral("<Filter>") + CData(filter) + QStringLiteral("</Filter>");
-    packet += QStringLiteral("<Values>");
+        packet += u"<Filter>"_s + CData(filter) + u"</Filter>"_s;
+    packet += u"<Values>"_s;
     for (qsizetype i = 0; i < values.size(); ++i) {
         const QString number = QString::number(i + 1);
-        packet += QStringLiteral("<Value") + number + u'>' + LibXML::EscapeXml(values.at(i))
-            + QStringLiteral("</Value") + number + u'>';
+        packet += u"<Value"_s + number + u'>' + LibXML::EscapeXml(values.at(i))
+            + u"</Value"_s + number + u'>';
     }
-    packet += QStringLiteral("</Values></MOX>");
+    packet += u"</Values></MOX>"_s;
     SendRequest(HostEvents::rkCode, packet, result);
 }
 
@@ -180,7 +182,7 @@ void TurDecoder::AddParam(const QString &name, const QString &value, bool startN
 {
     if (startNew)
         FParams.clear();
-    FParams += u'<' + name + u'>' + CData(value) + QStringLiteral("</") + name + u'>';
+    FParams += u'<' + name + u'>' + CData(value) + u"</"_s + name + u'>';
 }
 
 void TurDecoder::OpenForm(const QString &formName, QString &result)
@@ -236,7 +238,7 @@ void TurDecoder::ReplaceSection(int section, const QString &inner)
     if (name.isEmpty())
         return;
     // Parse before touching the document, so that bad text loses nothing.
-    const TXmlDocument part = LibXML::LoadXmlText(u'<' + name + u'>' + inner + QStringLiteral("</")
+    const TXmlDocument part = LibXML::LoadXmlText(u'<' + name + u'>' + inner + u"</"_s
                                                   + name + u'>');
     pugi::xml_node root = LibXML::FindNode(FDocument, kRoot, true);
     if (!root)
@@ -263,9 +265,9 @@ QString TurDecoder::FolderValue(const QString &key)
 
 void TurDecoder::LoadMatchRules()
 {
-    const QString file = FindInFolders(FolderValue(QStringLiteral("Custom")),
-                                       FolderValue(QStringLiteral("System")),
-                                       QStringLiteral("Match.ini"));
+    const QString file = FindInFolders(FolderValue(u"Custom"_s),
+                                       FolderValue(u"System"_s),
+                                       u"Match.ini"_s);
     if (!file.isEmpty())
         FMatcher->LoadFromFile(file);
 }
@@ -278,13 +280,13 @@ QString TurDecoder::MatchValue(const QString &section, const QString &ident)
 void TurDecoder::OpenProductIni()
 {
     FProductIni.reset();
-    const QString productType = GetValue(CompanyInfo, QStringLiteral("ProductType"));
+    const QString productType = GetValue(CompanyInfo, u"ProductType"_s);
     // The product type comes from the host: it names a file, never a path.
     if (productType.contains(u'/') || productType.contains(u'\\'))
         return;
-    const QString file = FindInFolders(FolderValue(QStringLiteral("Custom")),
-                                       FolderValue(QStringLiteral("System")),
-                                       productType + QStringLiteral(".ini"));
+    const QString file = FindInFolders(FolderValue(u"Custom"_s),
+                                       FolderValue(u"System"_s),
+                                       productType + u".ini"_s);
     if (file.isEmpty())
         return;
     auto ini = std::make_unique<IniFile>();

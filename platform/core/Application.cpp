@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+using namespace Qt::StringLiterals;
+
 TApplication *TApplication::Instance()
 {
     // Lives in this shared library, so host and plug-ins share the one instance.
@@ -22,7 +24,7 @@ void TApplication::HandleException(QObject *sender)
     } catch (const std::exception &e) {
         DeliverException(sender, Exception(QString::fromLocal8Bit(e.what())));
     } catch (...) {
-        DeliverException(sender, Exception(QStringLiteral("Unknown exception")));
+        DeliverException(sender, Exception(u"Unknown exception"_s));
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <array>
 
+using namespace Qt::StringLiterals;
+
 namespace Colors {
 
 namespace {
@@ -150,7 +152,7 @@ QString ColorToString(TColor color)
     const QString ident = ColorToIdent(color);
     if (!ident.isEmpty())
         return ident;
-    return QStringLiteral("$%1").arg(quint32(color), 8, 16, QLatin1Char('0')).toUpper();
+    return u"$%1"_s.arg(quint32(color), 8, 16, QLatin1Char('0')).toUpper();
 }
 
 bool TryStringToColor(QStringView text, TColor &color)
@@ -180,7 +182,7 @@ TColor StringToColor(QStringView text)
 {
     TColor color = clBlack;
     if (!TryStringToColor(text, color))
-        throw EConvertError(QStringLiteral("'%1' is not a valid colour").arg(text));
+        throw EConvertError(u"'%1' is not a valid colour"_s.arg(text));
     return color;
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/core/Exception.h"
 
+using namespace Qt::StringLiterals;
+
 TComponent::TComponent(QObject *self, TComponent *owner) : m_self(self)
 {
     Q_ASSERT(self);
@@ -64,12 +66,12 @@ void TComponent::ValidateRename(TComponent *owner, const QString &name) const
     if (name.isEmpty())
         return;
     if (!IsValidIdent(name))
-        throw EComponentError(QStringLiteral("\"%1\" is not a valid component name").arg(name));
+        throw EComponentError(u"\"%1\" is not a valid component name"_s.arg(name));
     if (owner) {
         TComponent *other = owner->FindComponent(name);
         if (other && other != this)
             throw EComponentError(
-                QStringLiteral("A component named %1 already exists").arg(name));
+                u"A component named %1 already exists"_s.arg(name));
     }
 }
 

@@ -18,7 +18,7 @@ QString TComponentTextError::ToString() const
 {
     if (Line <= 0)
         return Message;
-    return QStringLiteral("Line %1, column %2: %3").arg(Line).arg(Column).arg(Message);
+    return u"Line %1, column %2: %3"_s.arg(Line).arg(Column).arg(Message);
 }
 
 QString TComponentTextLog::FirstError() const

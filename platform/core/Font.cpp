@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 TFont::TFont(QObject *parent) : TPersistent(parent) {}
 
 TFont::~TFont() = default;
@@ -84,15 +86,15 @@ QFont TFont::ToQFont() const
 QString TFont::FontFamilyFor(const QString &name)
 {
     static const QHash<QString, QStringList> substitutes = {
-        {QStringLiteral("細明體"), {QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing TW MBE")}},
-        {QStringLiteral("新細明體"), {QStringLiteral("AR PL UMing TW"), QStringLiteral("AR PL UMing TW MBE")}},
-        {QStringLiteral("mingliu"), {QStringLiteral("AR PL UMing TW")}},
-        {QStringLiteral("pmingliu"), {QStringLiteral("AR PL UMing TW")}},
-        {QStringLiteral("標楷體"), {QStringLiteral("AR PL UKai TW"), QStringLiteral("AR PL UMing TW")}},
-        {QStringLiteral("dfkai-sb"), {QStringLiteral("AR PL UKai TW"), QStringLiteral("AR PL UMing TW")}},
-        {QStringLiteral("ms sans serif"), {QStringLiteral("DejaVu Sans"), QStringLiteral("AR PL UMing TW")}},
-        {QStringLiteral("arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}},
-        {QStringLiteral("courier new"), {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")}},
+        {u"細明體"_s, {u"AR PL UMing TW"_s, u"AR PL UMing TW MBE"_s}},
+        {u"新細明體"_s, {u"AR PL UMing TW"_s, u"AR PL UMing TW MBE"_s}},
+        {u"mingliu"_s, {u"AR PL UMing TW"_s}},
+        {u"pmingliu"_s, {u"AR PL UMing TW"_s}},
+        {u"標楷體"_s, {u"AR PL UKai TW"_s, u"AR PL UMing TW"_s}},
+        {u"dfkai-sb"_s, {u"AR PL UKai TW"_s, u"AR PL UMing TW"_s}},
+        {u"ms sans serif"_s, {u"DejaVu Sans"_s, u"AR PL UMing TW"_s}},
+        {u"arial"_s, {u"Liberation Sans"_s, u"DejaVu Sans"_s}},
+        {u"courier new"_s, {u"Liberation Mono"_s, u"DejaVu Sans Mono"_s}},
     };
     // The font database is slow to ask: resolve each name once.
     static QHash<QString, QString> resolved;

@@ -5,6 +5,8 @@
 #include <QMetaEnum>
 #include <QObject>
 
+using namespace Qt::StringLiterals;
+
 namespace TypInfo {
 
 namespace {
@@ -153,7 +155,7 @@ QString EnumValueToText(const QMetaProperty &property, int value)
             if (v != 0 && (value & v) == v)
                 names.append(QString::fromLatin1(e.key(i)));
         }
-        return u'[' + names.join(QStringLiteral(", ")) + u']';
+        return u'[' + names.join(u", "_s) + u']';
     }
     const char *key = e.valueToKey(value);
     return key ? QString::fromLatin1(key) : QString::number(value);

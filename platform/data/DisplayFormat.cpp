@@ -500,7 +500,7 @@ QString SpreadsheetLiteral(const QString &text)
     if (text.isEmpty())
         return {};
     QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\\\"\""));
+    quoted.replace(u'"', u"\"\\\"\""_s);
     return u'"' + quoted + u'"';
 }
 
@@ -521,7 +521,7 @@ QString SpreadsheetSection(const TNumberPattern &p)
     if (firstZero >= 0)
         integer = QString(firstZero, u'#') + QString(integer.size() - firstZero, u'0');
     if (integer.isEmpty())
-        integer = QStringLiteral("#");
+        integer = u"#"_s;
     if (p.Thousands && !literalInside) {
         if (integer.size() < 4)
             integer = QString(4 - integer.size(), u'#') + integer;
@@ -540,7 +540,7 @@ QString SpreadsheetSection(const TNumberPattern &p)
 QString SpreadsheetFormat(const QString &format)
 {
     if (format.isEmpty())
-        return QStringLiteral("General");
+        return u"General"_s;
     const TNumberFormat parsed = ParseFormat(format);
     QString code = SpreadsheetSection(parsed.Positive);
     if (parsed.HasNegative || parsed.HasZero)

@@ -9,6 +9,8 @@
 
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 DynamicModule::DynamicModule() = default;
 
 DynamicModule::DynamicModule(const QString &fileName)
@@ -72,7 +74,7 @@ bool DynamicModule::load(const QString &moduleName, Residence residence)
             error = QString::fromLocal8Bit(dlerror());
     }
     m_error = error.isEmpty()
-        ? QStringLiteral("Module %1 not found (%2)").arg(moduleName, candidates.join(u", "))
+        ? u"Module %1 not found (%2)"_s.arg(moduleName, candidates.join(u", "))
         : error;
     return false;
 }
@@ -99,7 +101,7 @@ QString DynamicModule::fileName() const
 QFunctionPointer DynamicModule::resolve(const char *name)
 {
     if (!m_handle) {
-        m_error = QStringLiteral("No module is loaded");
+        m_error = u"No module is loaded"_s;
         return nullptr;
     }
     dlerror();
@@ -107,7 +109,7 @@ QFunctionPointer DynamicModule::resolve(const char *name)
     if (!symbol) {
         const char *why = dlerror();
         m_error = why ? QString::fromLocal8Bit(why)
-                      : QStringLiteral("Entry %1 not found in %2").arg(QLatin1StringView(name), m_fileName);
+                      : u"Entry %1 not found in %2"_s.arg(QLatin1StringView(name), m_fileName);
         return nullptr;
     }
     return reinterpret_cast<QFunctionPointer>(symbol);

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The file's own write bits. QFileDevice::WriteUser is left out: it reports
@@ -197,7 +199,7 @@ TReplacement::TReplacement(const QString &fileName) : m_fileName(fileName)
 {
     const QFileInfo target(fileName);
     m_tempName = target.absolutePath() + u'/' + u'.' + target.fileName() + u'.'
-        + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".part");
+        + QUuid::createUuid().toString(QUuid::Id128).left(12) + u".part"_s;
 }
 
 TReplacement::~TReplacement()

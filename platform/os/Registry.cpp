@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cctype>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int LockTimeoutMs = 5000;
@@ -125,7 +127,7 @@ QString Registry::storeFolder(Root root)
 {
     if (root == Root::LocalMachine) {
         const QString dir = qEnvironmentVariable("MOX_REGISTRY_MACHINE_DIR");
-        return dir.isEmpty() ? QStringLiteral("/etc/xdg/orvanta-mox/registry") : dir;
+        return dir.isEmpty() ? u"/etc/xdg/orvanta-mox/registry"_s : dir;
     }
     const QString dir = qEnvironmentVariable("MOX_REGISTRY_USER_DIR");
     if (!dir.isEmpty())
@@ -137,7 +139,7 @@ QString Registry::storeFolder(Root root)
 QString Registry::storeFileName(Root root)
 {
     return storeFolder(root)
-        + (root == Root::LocalMachine ? QStringLiteral("/machine.ini") : QStringLiteral("/user.ini"));
+        + (root == Root::LocalMachine ? u"/machine.ini"_s : u"/user.ini"_s);
 }
 
 bool Registry::fail(const QString &error) const
@@ -168,7 +170,7 @@ bool Registry::writable()
     const QFileInfo file(storeFileName(m_root));
     if (!Files::forceFolders(folder) || !isWritableStore(QFileInfo(folder))
         || (file.exists() && !isWritableStore(file)))
-        return fail(QStringLiteral("The settings store %1 cannot be written").arg(file.filePath()));
+        return fail(u"The settings store %1 cannot be written"_s.arg(file.filePath()));
     return true;
 }
 
@@ -180,7 +182,7 @@ bool Registry::modify(Change change)
     const QString fileName = storeFileName(m_root);
     QLockFile lock(fileName + u".lock");
     if (!lock.tryLock(LockTimeoutMs))
-        return fail(QStringLiteral("The settings store %1 is locked").arg(fileName));
+        return fail(u"The settings store %1 is locked"_s.arg(fileName));
     IniFile store;
     if (!load(store))
         return false;
@@ -202,7 +204,7 @@ bool Registry::openKey(const QString &key, bool canCreate, Access access)
         return false;
     if (!storeHoldsKey(store, section)) {
         if (!canCreate)
-            return fail(QStringLiteral("Key %1 does not exist").arg(path));
+            return fail(u"Key %1 does not exist"_s.arg(path));
         const bool created = modify([&](IniFile &fresh) {
             if (storeHoldsKey(fresh, section))
                 return false;
@@ -255,11 +257,11 @@ QString Registry::readString(const QString &name) const
 bool Registry::writeString(const QString &name, const QString &value)
 {
     if (!m_open)
-        return fail(QStringLiteral("No key is open"));
+        return fail(u"No key is open"_s);
     if (m_access != Access::ReadWrite)
-        return fail(QStringLiteral("Key %1 is open read-only").arg(m_path));
+        return fail(u"Key %1 is open read-only"_s.arg(m_path));
     if (name.isEmpty())
-        return fail(QStringLiteral("Empty value name"));
+        return fail(u"Empty value name"_s);
     return modify([&](IniFile &store) {
         store.writeString(sectionName(m_path), escape(name, true), escape(value, false));
         return true;
@@ -269,9 +271,9 @@ bool Registry::writeString(const QString &name, const QString &value)
 bool Registry::deleteValue(const QString &name)
 {
     if (!m_open)
-        return fail(QStringLiteral("No key is open"));
+        return fail(u"No key is open"_s);
     if (m_access != Access::ReadWrite)
-        return fail(QStringLiteral("Key %1 is open read-only").arg(m_path));
+        return fail(u"Key %1 is open read-only"_s.arg(m_path));
     return modify([&](IniFile &store) {
         const QString section = sectionName(m_path);
         const QString key = escape(name, true);

@@ -5,6 +5,8 @@
 #include <QImageReader>
 #include <QtEndian>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The stored class name of a graphic by its file format.
@@ -12,14 +14,14 @@ QString GraphicClassFor(const QByteArray &format)
 {
     const QByteArray f = format.toLower();
     if (f == "bmp")
-        return QStringLiteral("TBitmap");
+        return u"TBitmap"_s;
     if (f == "jpg" || f == "jpeg")
-        return QStringLiteral("TJPEGImage");
+        return u"TJPEGImage"_s;
     if (f == "gif")
-        return QStringLiteral("TGIFImage");
+        return u"TGIFImage"_s;
     if (f == "ico")
-        return QStringLiteral("TIcon");
-    return QStringLiteral("TPngImage");
+        return u"TIcon"_s;
+    return u"TPngImage"_s;
 }
 
 bool Decode(const QByteArray &bytes, QImage &image, QByteArray &format)

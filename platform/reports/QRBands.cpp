@@ -5,6 +5,8 @@
 
 #include <QMetaEnum>
 
+using namespace Qt::StringLiterals;
+
 TQRCustomBand::TQRCustomBand(TComponent *owner, QWidget *parent) : TQRPrintable(owner, parent)
 {
     resize(200, 40);
@@ -23,7 +25,7 @@ void TQRCustomBand::SetBandType(TQRBandType type)
 QString TQRCustomBand::DesignText() const
 {
     const QMetaEnum types = QMetaEnum::fromType<TQRBandType>();
-    return Name() + QStringLiteral(" (") + QString::fromLatin1(types.valueToKey(m_bandType)) + u')';
+    return Name() + u" ("_s + QString::fromLatin1(types.valueToKey(m_bandType)) + u')';
 }
 
 TQRBand::TQRBand(TComponent *owner, QWidget *parent) : TQRCustomBand(owner, parent) {}

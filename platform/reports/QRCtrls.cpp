@@ -20,6 +20,8 @@
 #include <cmath>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 TQRItemAlignment ItemAlignment(TQRCustomLabel::TAlignment alignment)
@@ -385,7 +387,7 @@ void TQRExpr::BeginPrint(TQRPreparation &preparation)
     try {
         m_compiled.Compile(m_expression, &preparation);
     } catch (const EQRError &e) {
-        throw EQRError(Name() + QStringLiteral(".Expression: ") + e.Message());
+        throw EQRError(Name() + u".Expression: "_s + e.Message());
     }
     if (m_compiled.HasAggregates())
         preparation.RegisterAggregate(&m_compiled, m_master);
@@ -449,11 +451,11 @@ QString TQRSysData::PrintValue(TQRPreparation &preparation, bool &isNumber, doub
     };
     switch (m_data) {
     case qrsTime:
-        return m_text + DisplayFormat::FormatDateTime(QStringLiteral("hh:nn:ss"), preparation.StartTime());
+        return m_text + DisplayFormat::FormatDateTime(u"hh:nn:ss"_s, preparation.StartTime());
     case qrsDate:
-        return m_text + DisplayFormat::FormatDateTime(QStringLiteral("yyyy/mm/dd"), preparation.StartTime());
+        return m_text + DisplayFormat::FormatDateTime(u"yyyy/mm/dd"_s, preparation.StartTime());
     case qrsDateTime:
-        return m_text + DisplayFormat::FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), preparation.StartTime());
+        return m_text + DisplayFormat::FormatDateTime(u"yyyy/mm/dd hh:nn:ss"_s, preparation.StartTime());
     case qrsPageNumber:
         return numeric(preparation.PageNumber());
     case qrsReportTitle:

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Placeholders are marked with the interlinear annotation characters, which
@@ -52,7 +54,7 @@ quint16 TQRDocument::InternFont(const TFont &font)
     if (it != m_fontIndex.cend())
         return *it;
     if (m_fonts.size() >= 0xFFFF)
-        throw EInvalidOperation(QStringLiteral("Too many fonts in one report"));
+        throw EInvalidOperation(u"Too many fonts in one report"_s);
     TQRFontEntry entry;
     entry.Name = font.Name();
     entry.Height = font.Height();
@@ -76,7 +78,7 @@ quint16 TQRDocument::InternPen(const TQRPenEntry &pen)
             return quint16(i);
     }
     if (m_pens.size() >= TQRPageItem::NoPen)
-        throw EInvalidOperation(QStringLiteral("Too many pens in one report"));
+        throw EInvalidOperation(u"Too many pens in one report"_s);
     m_pens.append(pen);
     return quint16(m_pens.size() - 1);
 }

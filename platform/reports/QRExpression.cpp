@@ -8,6 +8,8 @@
 #include <limits>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 TQRExprEnvironment::~TQRExprEnvironment() = default;
 
 // ---- Values
@@ -66,7 +68,7 @@ QString TQRExprValue::ToText() const &
     case Number:
         return DisplayFormat::FormatFloat(QString(), m_number);
     case Boolean:
-        return m_boolean ? QStringLiteral("True") : QStringLiteral("False");
+        return m_boolean ? u"True"_s : u"False"_s;
     case DateTime:
         return DisplayFormat::FormatDateTime(QString(), m_dateTime);
     }
@@ -181,21 +183,21 @@ struct TFuncInfo
 const QHash<QString, TFuncInfo> &Functions()
 {
     static const QHash<QString, TFuncInfo> functions = {
-        {QStringLiteral("IF"), {TFunc::If, 3, 3, false}},
-        {QStringLiteral("STR"), {TFunc::Str, 1, 1, false}},
-        {QStringLiteral("UPPER"), {TFunc::Upper, 1, 1, false}},
-        {QStringLiteral("LOWER"), {TFunc::Lower, 1, 1, false}},
-        {QStringLiteral("COPY"), {TFunc::Copy, 3, 3, false}},
-        {QStringLiteral("INT"), {TFunc::Int, 1, 1, false}},
-        {QStringLiteral("FRAC"), {TFunc::Frac, 1, 1, false}},
-        {QStringLiteral("FORMATNUMERIC"), {TFunc::FormatNumeric, 2, 2, false}},
-        {QStringLiteral("DATE"), {TFunc::Date, 0, 0, false}},
-        {QStringLiteral("TIME"), {TFunc::Time, 0, 0, false}},
-        {QStringLiteral("SUM"), {TFunc::Sum, 1, 1, true}},
-        {QStringLiteral("COUNT"), {TFunc::Count, 0, 0, true}},
-        {QStringLiteral("MAX"), {TFunc::Max, 1, 1, true}},
-        {QStringLiteral("MIN"), {TFunc::Min, 1, 1, true}},
-        {QStringLiteral("AVERAGE"), {TFunc::Average, 1, 1, true}},
+        {u"IF"_s, {TFunc::If, 3, 3, false}},
+        {u"STR"_s, {TFunc::Str, 1, 1, false}},
+        {u"UPPER"_s, {TFunc::Upper, 1, 1, false}},
+        {u"LOWER"_s, {TFunc::Lower, 1, 1, false}},
+        {u"COPY"_s, {TFunc::Copy, 3, 3, false}},
+        {u"INT"_s, {TFunc::Int, 1, 1, false}},
+        {u"FRAC"_s, {TFunc::Frac, 1, 1, false}},
+        {u"FORMATNUMERIC"_s, {TFunc::FormatNumeric, 2, 2, false}},
+        {u"DATE"_s, {TFunc::Date, 0, 0, false}},
+        {u"TIME"_s, {TFunc::Time, 0, 0, false}},
+        {u"SUM"_s, {TFunc::Sum, 1, 1, true}},
+        {u"COUNT"_s, {TFunc::Count, 0, 0, true}},
+        {u"MAX"_s, {TFunc::Max, 1, 1, true}},
+        {u"MIN"_s, {TFunc::Min, 1, 1, true}},
+        {u"AVERAGE"_s, {TFunc::Average, 1, 1, true}},
     };
     return functions;
 }
@@ -250,14 +252,14 @@ public:
         Next();
         const int root = ParseOr();
         if (m_token.Kind != TTok::End)
-            Fail(QStringLiteral("unexpected \"%1\"").arg(m_token.Text));
+            Fail(u"unexpected \"%1\""_s.arg(m_token.Text));
         return root;
     }
 
 private:
     [[noreturn]] void Fail(const QString &what, int position = -1) const
     {
-        throw EQRError(QStringLiteral("Invalid expression \"%1\": %2 at position %3")
+        throw EQRError(u"Invalid expression \"%1\": %2 at position %3"_s
                            .arg(m_text, what)
                            .arg(position < 0 ? m_token.Position : position));
     }
@@ -271,7 +273,7 @@ private:
         m_token.Position = int(m_pos) + 1;
         if (m_pos >= n) {
             m_token.Kind = TTok::End;
-            m_token.Text = QStringLiteral("end of text");
+            m_token.Text = u"end of text"_s;
             return;
         }
         const QChar c = m_text.at(m_pos);
@@ -305,7 +307,7 @@ private:
             qsizetype i = m_pos + 1;
             for (;;) {
                 if (i >= n)
-                    Fail(QStringLiteral("unterminated string"), int(m_pos) + 1);
+                    Fail(u"unterminated string"_s, int(m_pos) + 1);
                 if (m_text.at(i) == c) {
                     if (i + 1 < n && m_text.at(i + 1) == c) {
                         value += c;
@@ -353,7 +355,7 @@ private:
         case u'>':
             m_token.Kind = TTok::Op;
             if (m_pos < n && m_text.at(m_pos) == u'=') {
-                m_token.Text = QStringLiteral(">=");
+                m_token.Text = u">="_s;
                 ++m_pos;
                 return;
             }
@@ -367,7 +369,7 @@ private:
             break;
         default:
             m_token.Text = QString(c);
-            Fail(QStringLiteral("unexpected character \"%1\"").arg(c), int(m_pos));
+            Fail(u"unexpected character \"%1\""_s.arg(c), int(m_pos));
         }
         m_token.Text = QString(c);
     }
@@ -428,9 +430,9 @@ private:
     {
         const int left = ParseSum();
         static const QHash<QString, TOp> ops = {
-            {QStringLiteral("="), TOp::Equal},     {QStringLiteral("<>"), TOp::NotEqual},
-            {QStringLiteral("<"), TOp::Less},      {QStringLiteral(">"), TOp::Greater},
-            {QStringLiteral("<="), TOp::LessEqual}, {QStringLiteral(">="), TOp::GreaterEqual},
+            {u"="_s, TOp::Equal},     {u"<>"_s, TOp::NotEqual},
+            {u"<"_s, TOp::Less},      {u">"_s, TOp::Greater},
+            {u"<="_s, TOp::LessEqual}, {u">="_s, TOp::GreaterEqual},
         };
         if (m_token.Kind == TTok::Op) {
             const auto it = ops.constFind(m_token.Text);
@@ -502,7 +504,7 @@ private:
             Next();
             const int inner = ParseOr();
             if (m_token.Kind != TTok::RParen)
-                Fail(QStringLiteral("\")\" expected"));
+                Fail(u"\")\" expected"_s);
             Next();
             return inner;
         }
@@ -510,13 +512,13 @@ private:
             Next();
             return ParseName(token);
         case TTok::End:
-            Fail(QStringLiteral("operand expected"));
+            Fail(u"operand expected"_s);
         case TTok::Op:
         case TTok::RParen:
         case TTok::Comma:
             break;
         }
-        Fail(QStringLiteral("unexpected \"%1\"").arg(token.Text));
+        Fail(u"unexpected \"%1\""_s.arg(token.Text));
     }
 
     int ParseName(const TToken &name)
@@ -535,7 +537,7 @@ private:
                 return FunctionNode(*it, {}, name);
             if (!m_environment)
                 return NameNode(-1);
-            Fail(QStringLiteral("unknown name \"%1\"").arg(name.Text), name.Position);
+            Fail(u"unknown name \"%1\""_s.arg(name.Text), name.Position);
         }
         Next(); // "("
         std::vector<int> args;
@@ -550,7 +552,7 @@ private:
             }
         }
         if (m_token.Kind != TTok::RParen)
-            Fail(QStringLiteral("\")\" expected"));
+            Fail(u"\")\" expected"_s);
         Next();
         const auto it = Functions().constFind(upper);
         if (it == Functions().cend()) {
@@ -560,13 +562,13 @@ private:
                 if (slot >= 0 || !m_environment)
                     return NameNode(slot);
             }
-            Fail(QStringLiteral("unknown function \"%1\"").arg(name.Text), name.Position);
+            Fail(u"unknown function \"%1\""_s.arg(name.Text), name.Position);
         }
         if (int(args.size()) < it->MinArgs || int(args.size()) > it->MaxArgs)
-            Fail(QStringLiteral("%1 takes %2 argument(s), not %3")
+            Fail(u"%1 takes %2 argument(s), not %3"_s
                      .arg(upper)
                      .arg(it->MinArgs == it->MaxArgs ? QString::number(it->MinArgs)
-                                                     : QStringLiteral("%1 to %2").arg(it->MinArgs).arg(it->MaxArgs))
+                                                     : u"%1 to %2"_s.arg(it->MinArgs).arg(it->MaxArgs))
                      .arg(args.size()),
                  name.Position);
         return FunctionNode(*it, std::move(args), name);
@@ -600,7 +602,7 @@ private:
         node.Func = info.Func;
         if (info.Aggregate) {
             if (!args.empty() && ContainsAggregate(args.front()))
-                Fail(QStringLiteral("aggregates cannot be nested"), name.Position);
+                Fail(u"aggregates cannot be nested"_s, name.Position);
             node.Op = TOp::Aggregate;
             TAggregate aggregate;
             aggregate.Func = info.Func;
@@ -822,7 +824,7 @@ TQRExprValue TQRExpression::Eval(int index) const
     case TFunc::Date:
         return TQRExprValue::FromDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
     case TFunc::Time:
-        return TQRExprValue::FromString(DisplayFormat::FormatDateTime(QStringLiteral("hh:nn:ss"), QDateTime::currentDateTime()));
+        return TQRExprValue::FromString(DisplayFormat::FormatDateTime(u"hh:nn:ss"_s, QDateTime::currentDateTime()));
     case TFunc::Sum:
     case TFunc::Count:
     case TFunc::Max:

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 enum TVariable { varPageNumber, varColumnNumber, varReportTitle, varItem };
@@ -69,7 +71,7 @@ void TQRPreparation::CheckReference(const TQRCustomBand *band, const TQRCustomBa
                                     const char *property) const
 {
     if (band && band->parentWidget() != m_report)
-        throw EQRError(QStringLiteral("%1.%2 names %3, which is not a band of the report %4")
+        throw EQRError(u"%1.%2 names %3, which is not a band of the report %4"_s
                            .arg(from->Name(), QString::fromLatin1(property), band->Name(), m_report->Name()));
 }
 
@@ -159,7 +161,7 @@ void TQRPreparation::BeginPrint()
         try {
             g->Expression.Compile(g->Band->Expression(), this);
         } catch (const EQRError &e) {
-            throw EQRError(g->Band->Name() + QStringLiteral(".Expression: ") + e.Message());
+            throw EQRError(g->Band->Name() + u".Expression: "_s + e.Message());
         }
     }
 }

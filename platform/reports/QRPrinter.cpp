@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QPageLayout LayoutOf(const TQRDocument &document)
@@ -121,7 +123,7 @@ bool TQRPrinter::Print(QPrinter &printer, QString *errorMessage) const
 
 QString TQRPrinter::PrintSpooler()
 {
-    return QStandardPaths::findExecutable(QStringLiteral("lp"));
+    return QStandardPaths::findExecutable(u"lp"_s);
 }
 
 bool TQRPrinter::SpoolPdf(const QString &printerName, int copies, int firstPage, int lastPage,
@@ -134,35 +136,35 @@ bool TQRPrinter::SpoolPdf(const QString &printerName, int copies, int firstPage,
     };
     const QString lp = PrintSpooler();
     if (lp.isEmpty())
-        return fail(QStringLiteral("No print spooler (lp) is installed"));
+        return fail(u"No print spooler (lp) is installed"_s);
     QTemporaryDir folder;
     if (!folder.isValid())
-        return fail(QStringLiteral("No temporary folder for the print job: %1").arg(folder.errorString()));
-    const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
+        return fail(u"No temporary folder for the print job: %1"_s.arg(folder.errorString()));
+    const QString pdf = folder.filePath(u"report.pdf"_s);
     if (!ExportToPdf(pdf, errorMessage))
         return false;
     // Arguments, not a command line: a printer or title is never read as
     // anything else.
     QStringList arguments;
     if (!printerName.isEmpty())
-        arguments << QStringLiteral("-d") << printerName;
-    arguments << QStringLiteral("-n") << QString::number(std::max(1, copies));
+        arguments << u"-d"_s << printerName;
+    arguments << u"-n"_s << QString::number(std::max(1, copies));
     if (firstPage > 1 || lastPage < PageCount())
-        arguments << QStringLiteral("-P") << QStringLiteral("%1-%2").arg(firstPage).arg(lastPage);
+        arguments << u"-P"_s << u"%1-%2"_s.arg(firstPage).arg(lastPage);
     if (!m_document.Title().isEmpty())
-        arguments << QStringLiteral("-t") << m_document.Title();
-    arguments << QStringLiteral("--") << pdf;
+        arguments << u"-t"_s << m_document.Title();
+    arguments << u"--"_s << pdf;
     QProcess spooler;
     spooler.setProcessChannelMode(QProcess::MergedChannels);
     spooler.start(lp, arguments);
     if (!spooler.waitForFinished(120000)) {
         spooler.kill();
         spooler.waitForFinished();
-        return fail(QStringLiteral("The print spooler did not answer"));
+        return fail(u"The print spooler did not answer"_s);
     }
     if (spooler.exitStatus() != QProcess::NormalExit || spooler.exitCode() != 0) {
         const QString reason = QString::fromLocal8Bit(spooler.readAll()).trimmed();
-        return fail(reason.isEmpty() ? QStringLiteral("The print spooler refused the job") : reason);
+        return fail(reason.isEmpty() ? u"The print spooler refused the job"_s : reason);
     }
     return true;
 }
@@ -182,13 +184,13 @@ bool TQRPrinter::ExportToPdf(const QString &fileName, QString *errorMessage, con
         // was written yet).
         result = WritePdfWithQt(file) ? QRPdfWriter::TResult::Written : QRPdfWriter::TResult::Failed;
         if (result == QRPdfWriter::TResult::Failed)
-            error = QStringLiteral("The PDF file could not be written");
+            error = u"The PDF file could not be written"_s;
     }
     if (result != QRPdfWriter::TResult::Written) {
         if (errorMessage) {
             *errorMessage = error;
             if (file.error() != QFileDevice::NoError)
-                *errorMessage += QStringLiteral(": ") + file.errorString();
+                *errorMessage += u": "_s + file.errorString();
         }
         file.cancelWriting();
         return false;
@@ -201,7 +203,7 @@ bool TQRPrinter::WritePdfWithQt(QIODevice &device) const
     QPdfWriter writer(&device);
     writer.setResolution(1200);
     writer.setTitle(m_document.Title());
-    writer.setCreator(QStringLiteral("MOX report engine"));
+    writer.setCreator(u"MOX report engine"_s);
     writer.setPageLayout(LayoutOf(m_document));
     QPainter painter;
     if (!painter.begin(&writer))

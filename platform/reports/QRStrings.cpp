@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 TQRStrings::TQRStrings(QObject *parent) : TPersistent(parent) {}
 
 TQRStrings::~TQRStrings() = default;
@@ -39,7 +41,7 @@ void TQRStrings::SetText(const QString &text)
         Clear();
         return;
     }
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    static const QRegularExpression lineBreak(u"\r\n|\r|\n"_s);
     QStringList lines = text.split(lineBreak);
     // A final line break ends the last line; it does not start an empty one.
     if (lines.size() > 1 && lines.constLast().isEmpty())

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 // ---- TQRPrinterSettings
 
 TQRPrinterSettings::TQRPrinterSettings(QObject *parent) : TPersistent(parent) {}
@@ -199,7 +201,7 @@ QStringList TQuickRep::CheckExpressions() const
     auto check = [&faults](const TComponent *component, const QString &text) {
         const QString fault = TQRExpression::SyntaxError(text);
         if (!fault.isEmpty())
-            faults.append(component->Name() + QStringLiteral(".Expression: ") + fault);
+            faults.append(component->Name() + u".Expression: "_s + fault);
     };
     for (TQRCustomBand *band : Bands()) {
         if (auto *group = qobject_cast<TQRGroup *>(band))
@@ -215,7 +217,7 @@ QStringList TQuickRep::CheckExpressions() const
 bool TQuickRep::Prepare()
 {
     if (m_preparation)
-        throw EInvalidOperation(QStringLiteral("The report %1 is being prepared already").arg(Name()));
+        throw EInvalidOperation(u"The report %1 is being prepared already"_s.arg(Name()));
     if (!m_printer)
         m_printer = new TQRPrinter(this);
     TQRPreparation preparation(this, m_printer);

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 TDialogService::~TDialogService() = default;
 
 namespace {
@@ -115,7 +117,7 @@ QString TQtDialogService::SaveFileName(const TFileDialogRequest &request, int &f
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!request.OverwritePrompt)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    const QStringList filters = Dialogs::QtFilter(request.Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    const QStringList filters = Dialogs::QtFilter(request.Filter).split(u";;"_s, Qt::SkipEmptyParts);
     // A name typed without extension gets the chosen filter's, before the
     // dialog asks about an existing file (a proposed name's extension the
     // dialog itself changes with the filter).
@@ -144,7 +146,7 @@ QString TQtDialogService::SaveFileName(const TFileDialogRequest &request, int &f
 bool TQtDialogService::PrinterSetup(QString &printerName)
 {
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        MessageBox(QStringLiteral("沒有安裝印表機，無法設定印表機！"), QApplication::applicationDisplayName(),
+        MessageBox(u"沒有安裝印表機，無法設定印表機！"_s, QApplication::applicationDisplayName(),
                    MB_OK | MB_ICONINFORMATION);
         return false;
     }
@@ -178,15 +180,15 @@ bool TScriptedDialogService::AddScriptLine(const QString &rawLine)
     const QString line = rawLine.trimmed();
     if (line.isEmpty() || line.startsWith(u'#'))
         return true;
-    if (line.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
+    if (line.startsWith(u"file:"_s, Qt::CaseInsensitive)) {
         AnswerFile(line.mid(5).trimmed());
         return true;
     }
-    if (line.startsWith(QStringLiteral("printer:"), Qt::CaseInsensitive)) {
+    if (line.startsWith(u"printer:"_s, Qt::CaseInsensitive)) {
         AnswerPrinter(line.mid(8).trimmed());
         return true;
     }
-    if (line.startsWith(QStringLiteral("file#"), Qt::CaseInsensitive)) {
+    if (line.startsWith(u"file#"_s, Qt::CaseInsensitive)) {
         const qsizetype colon = line.indexOf(u':');
         bool ok = false;
         const int filterIndex = colon > 5 ? line.mid(5, colon - 5).toInt(&ok) : 0;
@@ -196,10 +198,10 @@ bool TScriptedDialogService::AddScriptLine(const QString &rawLine)
         return true;
     }
     static const QList<QPair<QString, int>> names = {
-        {QStringLiteral("IDOK"), IDOK},       {QStringLiteral("IDCANCEL"), IDCANCEL},
-        {QStringLiteral("IDABORT"), IDABORT}, {QStringLiteral("IDRETRY"), IDRETRY},
-        {QStringLiteral("IDIGNORE"), IDIGNORE}, {QStringLiteral("IDYES"), IDYES},
-        {QStringLiteral("IDNO"), IDNO},
+        {u"IDOK"_s, IDOK},       {u"IDCANCEL"_s, IDCANCEL},
+        {u"IDABORT"_s, IDABORT}, {u"IDRETRY"_s, IDRETRY},
+        {u"IDIGNORE"_s, IDIGNORE}, {u"IDYES"_s, IDYES},
+        {u"IDNO"_s, IDNO},
     };
     for (const auto &n : names) {
         if (line.compare(n.first, Qt::CaseInsensitive) == 0) {
@@ -220,14 +222,14 @@ bool TScriptedDialogService::LoadScript(const QString &fileName, QString *error)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("Cannot read the dialog script %1: %2").arg(fileName, file.errorString());
+            *error = u"Cannot read the dialog script %1: %2"_s.arg(fileName, file.errorString());
         return false;
     }
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
     for (int i = 0; i < lines.size(); ++i) {
         if (!AddScriptLine(lines.at(i))) {
             if (error)
-                *error = QStringLiteral("%1:%2: not a dialog answer: %3").arg(fileName).arg(i + 1).arg(lines.at(i).trimmed());
+                *error = u"%1:%2: not a dialog answer: %3"_s.arg(fileName).arg(i + 1).arg(lines.at(i).trimmed());
             return false;
         }
     }
@@ -369,9 +371,9 @@ QString QtFilter(const QString &filter)
         QString patterns = parts.at(i + 1);
         patterns.replace(u';', u' ');
         const QString label = parts.at(i);
-        result.append(label.contains(u'(') ? label : QStringLiteral("%1 (%2)").arg(label, patterns));
+        result.append(label.contains(u'(') ? label : u"%1 (%2)"_s.arg(label, patterns));
     }
-    return result.join(QStringLiteral(";;"));
+    return result.join(u";;"_s);
 }
 
 QString FilterExtension(const QString &filter, int filterIndex)
@@ -381,7 +383,7 @@ QString FilterExtension(const QString &filter, int filterIndex)
     if (filterIndex < 1 || at >= parts.size())
         return {};
     const QString mask = parts.at(at).section(u';', 0, 0).trimmed();
-    if (!mask.startsWith(QStringLiteral("*.")))
+    if (!mask.startsWith(u"*."_s))
         return {};
     const QString extension = mask.mid(2);
     if (extension.isEmpty() || extension.contains(u'*') || extension.contains(u'?'))
@@ -399,7 +401,7 @@ int FilterIndexOfExtension(const QString &filter, const QString &fileName)
         const QStringList masks = parts.at(i).split(u';');
         for (const QString &mask : masks) {
             const QString extension = mask.trimmed();
-            if (extension.startsWith(QStringLiteral("*."))
+            if (extension.startsWith(u"*."_s)
                 && QStringView(extension).mid(2).compare(suffix, Qt::CaseInsensitive) == 0)
                 return int(i / 2 + 1);
         }

@@ -9,10 +9,12 @@
 #include <QScopeGuard>
 #include <QScreen>
 
+using namespace Qt::StringLiterals;
+
 TForm::TForm(TComponent *owner, QWidget *parent)
     : QWidget(parent, Qt::Window), TComponent(this, owner), m_font(new TFont(this))
 {
-    m_font->SetName(QStringLiteral("細明體"));
+    m_font->SetName(u"細明體"_s);
     m_font->SetSize(9);
     ApplyFont();
     connect(m_font, &TPersistent::Changed, this, &TForm::ApplyFont);

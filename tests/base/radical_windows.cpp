@@ -1,5 +1,7 @@
 #include "radical_windows.h"
 
+using namespace Qt::StringLiterals;
+
 TfrmRadicalTest::TfrmRadicalTest(TComponent *owner) : TfrmRadical(owner) {}
 
 bool TfrmRadicalTest::PrepareShow()
@@ -16,19 +18,19 @@ bool TfrmRadicalTest::InitWindow()
 void TfrmRadicalTest::KeyF2(quint16 &Key, QWidget *ActiveControl)
 {
     TfrmRadical::KeyF2(Key, ActiveControl);
-    KeyCalls.append({QStringLiteral("F2"), Key, ActiveControl});
+    KeyCalls.append({u"F2"_s, Key, ActiveControl});
 }
 
 void TfrmRadicalTest::KeyF3(quint16 &Key, QWidget *ActiveControl)
 {
     TfrmRadical::KeyF3(Key, ActiveControl);
-    KeyCalls.append({QStringLiteral("F3"), Key, ActiveControl});
+    KeyCalls.append({u"F3"_s, Key, ActiveControl});
 }
 
 void TfrmRadicalTest::KeyF12(quint16 &Key, QWidget *ActiveControl)
 {
     TfrmRadical::KeyF12(Key, ActiveControl);
-    KeyCalls.append({QStringLiteral("F12"), Key, ActiveControl});
+    KeyCalls.append({u"F12"_s, Key, ActiveControl});
 }
 
 void TfrmRadicalTest::BeforeLookup(const QString &Name, const QString &SeqID)

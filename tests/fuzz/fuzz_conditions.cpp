@@ -8,6 +8,8 @@
 #include "platform/core/Exception.h"
 #include "platform/os/TextFile.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The controls an options window stores, with texts, numbers, Booleans and
@@ -17,17 +19,17 @@ struct TWindow
     TWindow()
     {
         auto *date = new TurDateEdit(&owner, nullptr);
-        date->SetName(QStringLiteral("edDate01"));
+        date->SetName(u"edDate01"_s);
         auto *store = new TurButtonEdit(&owner, nullptr);
-        store->SetName(QStringLiteral("edStoreId01"));
+        store->SetName(u"edStoreId01"_s);
         auto *design = new TurCheckBox(&owner, nullptr);
-        design->SetName(QStringLiteral("chkDesign"));
+        design->SetName(u"chkDesign"_s);
         storage = new TurConditionStorage(&owner);
-        storage->SetItems({QStringLiteral("edDate01.Text"), QStringLiteral("edDate01.DateType"),
-                           QStringLiteral("edDate01.MaxLength"), QStringLiteral("edStoreId01.Text"),
-                           QStringLiteral("edStoreId01.LabelPosition"), QStringLiteral("chkDesign.checked"),
-                           QStringLiteral("chkDesign.State"), QStringLiteral("chkDesign.Color"),
-                           QStringLiteral("chkDesign.Font.Style")});
+        storage->SetItems({u"edDate01.Text"_s, u"edDate01.DateType"_s,
+                           u"edDate01.MaxLength"_s, u"edStoreId01.Text"_s,
+                           u"edStoreId01.LabelPosition"_s, u"chkDesign.checked"_s,
+                           u"chkDesign.State"_s, u"chkDesign.Color"_s,
+                           u"chkDesign.Font.Style"_s});
     }
 
     TComponentObject owner{nullptr};

@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static TurDecoder *decoder = [] {
@@ -19,13 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = Big5::decode(FuzzSupport::Bytes(data, size));
     try {
         decoder->LoadContext(text);
-        static const QStringList keys = {QStringLiteral("ID"), QStringLiteral("Custom"),
-                                         QStringLiteral("AppPower"), QStringLiteral("CAA002")};
+        static const QStringList keys = {u"ID"_s, u"Custom"_s,
+                                         u"AppPower"_s, u"CAA002"_s};
         for (int section : {0, 1, 2, 3, 5, 7}) {
             for (const QString &key : keys)
                 decoder->GetValue(section, key);
         }
-        decoder->GetReciveValue(QStringLiteral("_ParamCount"));
+        decoder->GetReciveValue(u"_ParamCount"_s);
         decoder->GetContextXml();
     } catch (const Exception &) {
         // A document that does not parse is refused; the previous one stays.

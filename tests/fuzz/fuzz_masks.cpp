@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const auto [head, rest] = FuzzSupport::SplitAtNul(FuzzSupport::Bytes(data, size));
@@ -27,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     for (bool roc : {false, true}) {
         urCommon::DateTextToAD(mask, roc);
-        urCommon::FormatDateText(mask, roc, QStringLiteral("/"));
+        urCommon::FormatDateText(mask, roc, u"/"_s);
     }
     for (int length : {0, 4, 6, 8})
         urCommon::IsValidDateText(mask, length);

@@ -7,6 +7,8 @@
 #include "outside/host_app/SqlLexer.h"
 #include "outside/host_app/SqlTranslator.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct TShape
@@ -22,7 +24,7 @@ TShape ShapeOf(const QString &sql)
         if (!token.IsSignificant())
             continue;
         if (token.kind == TSqlToken::String) {
-            shape.tokens.append(QStringLiteral("'?'"));
+            shape.tokens.append(u"'?'"_s);
             shape.literals.append(token.StringValue());
         } else {
             shape.tokens.append(token.text);
@@ -36,7 +38,7 @@ QString WithOtherLiterals(const QString &sql)
 {
     QString out;
     for (const TSqlToken &token : SqlLexer::Tokenize(sql))
-        out += token.kind == TSqlToken::String ? QStringLiteral("'x'") : token.text;
+        out += token.kind == TSqlToken::String ? u"'x'"_s : token.text;
     return out;
 }
 
@@ -45,8 +47,8 @@ QString WithOtherLiterals(const QString &sql)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const TSqlDialect dialects[] = {
-        {TSqlBackend::SQLite, QStringLiteral("SELECT name, xtype FROM catalogue"), {QStringLiteral("DDA001"), QStringLiteral("KEA001")}},
-        {TSqlBackend::PostgreSQL, QStringLiteral("SELECT name, xtype FROM catalogue"), {QStringLiteral("DDA003")}},
+        {TSqlBackend::SQLite, u"SELECT name, xtype FROM catalogue"_s, {u"DDA001"_s, u"KEA001"_s}},
+        {TSqlBackend::PostgreSQL, u"SELECT name, xtype FROM catalogue"_s, {u"DDA003"_s}},
     };
     const QString sql = QString::fromUtf8(FuzzSupport::Bytes(data, size));
     SqlTranslator::SplitStatements(sql);

@@ -6,14 +6,16 @@
 
 #include <QWidget>
 
+using namespace Qt::StringLiterals;
+
 class TFailingPluginWindow : public QWidget, public TComponent
 {
     Q_OBJECT
 public:
     explicit TFailingPluginWindow(TComponent *owner) : TComponent(this, owner)
     {
-        SetName(QStringLiteral("Window"));
-        throw EComponentError(QStringLiteral("window failed"));
+        SetName(u"Window"_s);
+        throw EComponentError(u"window failed"_s);
     }
 };
 

@@ -51,14 +51,14 @@ private Q_SLOTS:
         auto *band = new TTestPanel(form.get(), form.get());
         // The label is a child widget of the band but owned by the form.
         auto *label = new TTestLabel(form.get(), band);
-        label->SetName(QStringLiteral("lblTitle"));
+        label->SetName(u"lblTitle"_s);
         QCOMPARE(label->parentWidget(), band);
         QCOMPARE(label->Owner(), form.get());
         QCOMPARE(form->ComponentCount(), 2);
         QCOMPARE(form->Components(1), label);
         QCOMPARE(band->ComponentCount(), 0);
         QCOMPARE(form->FindComponent(u"LBLTITLE"), label);
-        QCOMPARE(label->objectName(), QStringLiteral("lblTitle"));
+        QCOMPARE(label->objectName(), u"lblTitle"_s);
     }
 
     void freedWithOwnerWhicheverTreeGoesFirst()
