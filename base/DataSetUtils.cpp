@@ -12,9 +12,8 @@ using namespace Qt::StringLiterals;
 namespace DataSetUtils {
 
 const std::array<const char16_t *, EventCount> EventNames = {
-    u"AfterScroll", u"AfterEdit",  u"AfterInsert",  u"AfterOpen",  u"AfterPost",
-    u"AfterDelete", u"BeforeEdit", u"BeforeInsert", u"BeforeOpen", u"BeforePost",
-    u"BeforeDelete", u"OnCalcFields", u"OnNewRecord",
+    u"AfterScroll",  u"AfterEdit",  u"AfterInsert", u"AfterOpen",    u"AfterPost",    u"AfterDelete", u"BeforeEdit",
+    u"BeforeInsert", u"BeforeOpen", u"BeforePost",  u"BeforeDelete", u"OnCalcFields", u"OnNewRecord",
 };
 
 void DetachEvents(TDataSet *dataSet, TSavedEvents &saved)
@@ -79,7 +78,9 @@ class TFieldUnlocked
 {
 public:
     TFieldUnlocked(TField *field, bool suppressValidate)
-        : m_field(field), m_readOnly(field->ReadOnly()), m_onValidate(field->OnValidate()),
+        : m_field(field),
+          m_readOnly(field->ReadOnly()),
+          m_onValidate(field->OnValidate()),
           m_suppressValidate(suppressValidate)
     {
         if (m_suppressValidate)
@@ -115,10 +116,9 @@ bool SetFieldValue(const QVariant &value, TField *field, bool suppressValidate)
         return true;
     try {
         TFieldUnlocked unlocked(field, suppressValidate);
-        if (DataTypes::IsNumericType(field->DataType()) && !field->DisplayFormat().isEmpty()
-            && !IsNullValue(value))
-            field->SetAsFloat(urCommon::RoundTo(DataTypes::ValueToDouble(value),
-                                                DisplayDecimals(field->DisplayFormat())));
+        if (DataTypes::IsNumericType(field->DataType()) && !field->DisplayFormat().isEmpty() && !IsNullValue(value))
+            field->SetAsFloat(
+                urCommon::RoundTo(DataTypes::ValueToDouble(value), DisplayDecimals(field->DisplayFormat())));
         else
             field->SetAsVariant(value);
         return true;
@@ -135,8 +135,8 @@ bool CopyFieldValue(const TField *source, TField *dest, bool suppressValidate)
         return false;
     // Decimals travel exactly; Value() would hand them over as doubles.
     const QVariant value = DataTypes::IsDecimalType(source->DataType()) && !source->IsNull()
-        ? QVariant::fromValue(source->AsBCD())
-        : source->Value();
+                               ? QVariant::fromValue(source->AsBCD())
+                               : source->Value();
     return SetFieldValue(value, dest, suppressValidate);
 }
 
@@ -195,9 +195,9 @@ QString KeyFilter(const TDataSet *dataSet, const TFieldTable &fieldTable)
     for (const TField *field : dataSet->FieldList()) {
         if (!field->ProviderFlags().testFlag(pfInKey))
             continue;
-        const QString term = (filter.isEmpty() ? u"    %1 = %2"_s : u"and %1 = %2"_s)
-                                 .arg(ServerFieldName(field->FieldName(), fieldTable),
-                                      urCommon::QuotedStr(field->AsString()));
+        const QString term =
+            (filter.isEmpty() ? u"    %1 = %2"_s : u"and %1 = %2"_s)
+                .arg(ServerFieldName(field->FieldName(), fieldTable), urCommon::QuotedStr(field->AsString()));
         filter += term;
     }
     return filter;
@@ -250,8 +250,7 @@ TField *FirstEmptyFlaggedField(const TDataSet *dataSet, int flag)
         return nullptr;
     const int bit = 1 << flag;
     for (TField *field : dataSet->FieldList()) {
-        if ((int(field->ProviderFlags()) & bit) && field->IsDataField() && !field->ReadOnly()
-            && IsTextEmpty(field))
+        if ((int(field->ProviderFlags()) & bit) && field->IsDataField() && !field->ReadOnly() && IsTextEmpty(field))
             return field;
     }
     return nullptr;
@@ -262,8 +261,8 @@ TField *FirstEmptyListedField(const TDataSet *dataSet, const QStringList &list)
     if (!dataSet)
         return nullptr;
     for (TField *field : dataSet->FieldList()) {
-        if (list.contains(dataSet->Name() + field->FieldName(), Qt::CaseInsensitive)
-            && !field->ReadOnly() && IsTextEmpty(field))
+        if (list.contains(dataSet->Name() + field->FieldName(), Qt::CaseInsensitive) && !field->ReadOnly()
+            && IsTextEmpty(field))
             return field;
     }
     return nullptr;

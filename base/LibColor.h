@@ -55,31 +55,109 @@ TColor Color(Setting setting);
 bool LoadColors();
 
 // The settings by their registry names.
-inline QString tbBtnFontColor() { return Text(Setting::tbBtnFontColor); }
-inline QString tbColor() { return Text(Setting::tbColor); }
-inline QString tbSearchLabelColor() { return Text(Setting::tbSearchLabelColor); }
-inline QString tbSearchEditColor() { return Text(Setting::tbSearchEditColor); }
-inline QString FormColor() { return Text(Setting::FormColor); }
-inline QString KeyFieldColor() { return Text(Setting::KeyFieldColor); }
-inline QString FontColor() { return Text(Setting::FontColor); }
-inline QString RequireFieldColor() { return Text(Setting::RequireFieldColor); }
-inline QString CommonFieldFontColor() { return Text(Setting::CommonFieldFontColor); }
-inline QString CommonFieldColor() { return Text(Setting::CommonFieldColor); }
-inline QString GridOddRowColor() { return Text(Setting::GridOddRowColor); }
-inline QString GridEvenRowColor() { return Text(Setting::GridEvenRowColor); }
-inline QString GridActiveRowColor() { return Text(Setting::GridActiveRowColor); }
-inline QString GridTitleColor() { return Text(Setting::GridTitleColor); }
-inline QString GridIndexFieldColor() { return Text(Setting::GridIndexFieldColor); }
-inline QString GridFixFieldColor() { return Text(Setting::GridFixFieldColor); }
-inline QString GridFontColor() { return Text(Setting::GridFontColor); }
-inline QString GridIndicatorIconColor() { return Text(Setting::GridIndicatorIconColor); }
-inline QString GridDataLineColor() { return Text(Setting::GridDataLineColor); }
-inline QString GridTitleLineColor() { return Text(Setting::GridTitleLineColor); }
-inline QString GridTitleFontColor() { return Text(Setting::GridTitleFontColor); }
-inline QString GridTitleLBColor() { return Text(Setting::GridTitleLBColor); }
-inline QString GridReadOnlyFieldColor() { return Text(Setting::GridReadOnlyFieldColor); }
-inline QString KeyFieldFontColor() { return Text(Setting::KeyFieldFontColor); }
-inline QString RequiredFieldFontColor() { return Text(Setting::RequiredFieldFontColor); }
-inline QString RelativeFieldFontColor() { return Text(Setting::RelativeFieldFontColor); }
+inline QString tbBtnFontColor()
+{
+    return Text(Setting::tbBtnFontColor);
+}
+inline QString tbColor()
+{
+    return Text(Setting::tbColor);
+}
+inline QString tbSearchLabelColor()
+{
+    return Text(Setting::tbSearchLabelColor);
+}
+inline QString tbSearchEditColor()
+{
+    return Text(Setting::tbSearchEditColor);
+}
+inline QString FormColor()
+{
+    return Text(Setting::FormColor);
+}
+inline QString KeyFieldColor()
+{
+    return Text(Setting::KeyFieldColor);
+}
+inline QString FontColor()
+{
+    return Text(Setting::FontColor);
+}
+inline QString RequireFieldColor()
+{
+    return Text(Setting::RequireFieldColor);
+}
+inline QString CommonFieldFontColor()
+{
+    return Text(Setting::CommonFieldFontColor);
+}
+inline QString CommonFieldColor()
+{
+    return Text(Setting::CommonFieldColor);
+}
+inline QString GridOddRowColor()
+{
+    return Text(Setting::GridOddRowColor);
+}
+inline QString GridEvenRowColor()
+{
+    return Text(Setting::GridEvenRowColor);
+}
+inline QString GridActiveRowColor()
+{
+    return Text(Setting::GridActiveRowColor);
+}
+inline QString GridTitleColor()
+{
+    return Text(Setting::GridTitleColor);
+}
+inline QString GridIndexFieldColor()
+{
+    return Text(Setting::GridIndexFieldColor);
+}
+inline QString GridFixFieldColor()
+{
+    return Text(Setting::GridFixFieldColor);
+}
+inline QString GridFontColor()
+{
+    return Text(Setting::GridFontColor);
+}
+inline QString GridIndicatorIconColor()
+{
+    return Text(Setting::GridIndicatorIconColor);
+}
+inline QString GridDataLineColor()
+{
+    return Text(Setting::GridDataLineColor);
+}
+inline QString GridTitleLineColor()
+{
+    return Text(Setting::GridTitleLineColor);
+}
+inline QString GridTitleFontColor()
+{
+    return Text(Setting::GridTitleFontColor);
+}
+inline QString GridTitleLBColor()
+{
+    return Text(Setting::GridTitleLBColor);
+}
+inline QString GridReadOnlyFieldColor()
+{
+    return Text(Setting::GridReadOnlyFieldColor);
+}
+inline QString KeyFieldFontColor()
+{
+    return Text(Setting::KeyFieldFontColor);
+}
+inline QString RequiredFieldFontColor()
+{
+    return Text(Setting::RequiredFieldFontColor);
+}
+inline QString RelativeFieldFontColor()
+{
+    return Text(Setting::RelativeFieldFontColor);
+}
 
 } // namespace LibColor

@@ -1,7 +1,7 @@
 #include "base/LibWTS.h"
 
-bool TWTSInfo::QueryClient(QString & /*address*/, QString & /*clientName*/,
-                           QString & /*userName*/, QString & /*sessionId*/) const
+bool TWTSInfo::QueryClient(QString & /*address*/, QString & /*clientName*/, QString & /*userName*/,
+                           QString & /*sessionId*/) const
 {
     return false;
 }

@@ -17,6 +17,5 @@ public:
     /// address ("%d.%d.%d.%d", or the client name when it has none), the client
     /// computer's name, the user name and the session id. False, the texts
     /// untouched, when any of them cannot be had.
-    bool QueryClient(QString &address, QString &clientName, QString &userName,
-                     QString &sessionId) const;
+    bool QueryClient(QString &address, QString &clientName, QString &userName, QString &sessionId) const;
 };

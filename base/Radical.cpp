@@ -42,26 +42,24 @@ namespace RadicalControls {
 
 bool IsMemo(const QObject *object)
 {
-    return Radical::InheritsFromName(object, u"TCustomMemo")
-        || qobject_cast<const QPlainTextEdit *>(object) || qobject_cast<const QTextEdit *>(object);
+    return Radical::InheritsFromName(object, u"TCustomMemo") || qobject_cast<const QPlainTextEdit *>(object)
+           || qobject_cast<const QTextEdit *>(object);
 }
 
 bool IsEdit(const QObject *object)
 {
     return Radical::InheritsFromName(object, u"TCustomEdit") || qobject_cast<const QLineEdit *>(object)
-        || IsMemo(object);
+           || IsMemo(object);
 }
 
 bool IsComboBox(const QObject *object)
 {
-    return Radical::InheritsFromName(object, u"TCustomComboBox")
-        || qobject_cast<const QComboBox *>(object);
+    return Radical::InheritsFromName(object, u"TCustomComboBox") || qobject_cast<const QComboBox *>(object);
 }
 
 bool IsGrid(const QObject *object)
 {
-    return Radical::InheritsFromName(object, u"TwwDBGrid")
-        || qobject_cast<const QAbstractItemView *>(object);
+    return Radical::InheritsFromName(object, u"TwwDBGrid") || qobject_cast<const QAbstractItemView *>(object);
 }
 
 // The system's data grid, whose columns follow the fields of its data source.
@@ -82,7 +80,6 @@ const QString kRegistryKey = u"\\Software\\Orvanta\\MOX"_s;
 const char kGetExcepKey = 0;
 
 QString g_dateSeparator = u"/"_s;
-
 
 // The busy cursor for the lifetime of the object.
 class TBusyCursor
@@ -110,8 +107,7 @@ private:
 // True when a grid holds the widget (an editor inside a grid cell).
 bool InsideGrid(const QWidget *widget, const QWidget *window)
 {
-    for (const QWidget *w = widget ? widget->parentWidget() : nullptr; w && w != window;
-         w = w->parentWidget()) {
+    for (const QWidget *w = widget ? widget->parentWidget() : nullptr; w && w != window; w = w->parentWidget()) {
         if (IsGrid(w))
             return true;
     }
@@ -165,8 +161,7 @@ const char *const kLogParams[9] = {"BUE002", "BUE003", "BUE004", "BUE005", "BUE0
 
 TFieldData::TFieldData(TComponent *owner, const QString &fieldName, int order, const QString &fixed)
     : TComponentObject(owner), FFixed(fixed), FFieldName(fieldName), FOrder(order)
-{
-}
+{}
 
 // ---- TfrmRadical: creation ----------------------------------------------------------
 
@@ -463,8 +458,8 @@ void TfrmRadical::SaveToMOXBUE(const TLogValues &values)
 void TfrmRadical::LogProgramUse(const TLogValues &Values)
 {
     if (!FLogChecked) {
-        const std::unique_ptr<TurADODataSet> objects = OpenSql(
-            u"SELECT * FROM  sysobjects WHERE (name = 'SaveToMOXBUE' or  name = 'MOXBUE' )"_s);
+        const std::unique_ptr<TurADODataSet> objects =
+            OpenSql(u"SELECT * FROM  sysobjects WHERE (name = 'SaveToMOXBUE' or  name = 'MOXBUE' )"_s);
         if (!objects || objects->RecordCount() < 2)
             return;
         FLogChecked = true;
@@ -514,9 +509,8 @@ void TfrmRadical::FormClose(QObject *, TCloseAction &Action)
         const QString computer = urCommon::ComputerName(u"VK"_s);
         const QString user = ContextValue(TurDecoder::UsrInfo, u"ID"_s);
         QString answer;
-        FDecoder->RequestSql(u"DELETE FROM MOXBWA WHERE BWA001="_s + urCommon::QuotedStr(computer)
-                                 + u" AND BWA002="_s + urCommon::QuotedStr(user) + u" AND BWA003="_s
-                                 + urCommon::QuotedStr(programName),
+        FDecoder->RequestSql(u"DELETE FROM MOXBWA WHERE BWA001="_s + urCommon::QuotedStr(computer) + u" AND BWA002="_s
+                                 + urCommon::QuotedStr(user) + u" AND BWA003="_s + urCommon::QuotedStr(programName),
                              0, answer);
         LogProgramUse({ProgramId(), {}, {}, computer, u"2C"_s, {}, {}, user, user});
     } catch (...) {
@@ -617,8 +611,7 @@ void TfrmRadical::urDBButtonEditDialog(QObject *Sender)
     if (LibRTTI::HasPublishedProp(Sender, "Hotkey")) {
         key = quint16(LibRTTI::GetOrdPropValue(Sender, "Hotkey"));
         auto *control = qobject_cast<QWidget *>(Sender);
-        if (control && control->isEnabled() && control->isVisibleTo(this)
-            && control->focusPolicy() != Qt::NoFocus)
+        if (control && control->isEnabled() && control->isVisibleTo(this) && control->focusPolicy() != Qt::NoFocus)
             control->setFocus();
     }
     FormKeyDown(this, key, TShiftState());
@@ -640,7 +633,6 @@ void TfrmRadical::StartHelpVideo()
     }
     QProcess::startDetached(Files::toPlatformPath(InstallFile(u"Lumivue.exe"_s)), {FStudyFiles});
 }
-
 
 // ---- colours ------------------------------------------------------------------------
 
@@ -740,7 +732,8 @@ int ShowMessageByID(TfrmRadical *Window, const QString &MessageID, const QVarian
     QString text;
     if (Window && Window->Decoder())
         Window->Decoder()->RequestMessage(MessageID, text);
-    text = text.isEmpty() ? TextFormat::Format(u"Message ID[%s] not define"_s, {MessageID}) : TextFormat::Format(text, Args);
+    text = text.isEmpty() ? TextFormat::Format(u"Message ID[%s] not define"_s, {MessageID})
+                          : TextFormat::Format(text, Args);
     const QString caption = Caption.isEmpty() && Window ? Window->Caption() : Caption;
     return Dialogs::MessageBox(text, caption, Flags);
 }

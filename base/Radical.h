@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ui/Keys.h"
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Keys.h"
 
 #include <QPixmap>
 #include <QString>
@@ -214,8 +214,8 @@ public:
     void OpenHostForm(const QString &FormName, const QStringList &ParamValues, QString &Result);
     /// Opens the host form with the program-opening parameter block ("_Parent",
     /// "_ParentLimit", keys and parameter values); Result receives its answer.
-    void OpenHostFormEx(const QString &FormName, const QStringList &KeyNames,
-                        const QStringList &KeyValues, const QStringList &ParamValues, QString &Result);
+    void OpenHostFormEx(const QString &FormName, const QStringList &KeyNames, const QStringList &KeyValues,
+                        const QStringList &ParamValues, QString &Result);
     /// Caption and visibility of the field FieldName from section "FIELD" of
     /// the product ini file: for the field of the data source's dataset (when
     /// given and present) and for the control.
@@ -355,8 +355,8 @@ QString ProgramIdOf(const QString &className);
 /// with Args ("%s", "%d", ...; EConvertError when they do not fit), or
 /// "Message ID[<id>] not define" when the host knows none. Caption: the given
 /// one, else the window's. Returns the message box's answer (IDOK, IDNO, ...).
-int ShowMessageByID(TfrmRadical *Window, const QString &MessageID, const QVariantList &Args = {},
-                    int Flags = 0, const QString &Caption = {});
+int ShowMessageByID(TfrmRadical *Window, const QString &MessageID, const QVariantList &Args = {}, int Flags = 0,
+                    const QString &Caption = {});
 
 /// True when the class or one of its ancestors has the name (case-insensitive).
 bool InheritsFromName(const QMetaObject *metaObject, QStringView name);

@@ -36,8 +36,8 @@ public:
     QString ConnectString() const { return FConnectString; }
 
 protected:
-    TDataSet *cdsMaster = nullptr;   ///< set by the derived module; not owned here
-    TurDecoder *FDecoder = nullptr;  ///< the owning window's connector, not owned
+    TDataSet *cdsMaster = nullptr;  ///< set by the derived module; not owned here
+    TurDecoder *FDecoder = nullptr; ///< the owning window's connector, not owned
     QString FUserID;
     QString FConnectString;
     bool FIsROC = false;

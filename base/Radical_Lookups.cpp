@@ -26,8 +26,7 @@ const QString kFieldSection = u"FIELD"_s;
 // The data source of a data control's published "DataSource", or nullptr.
 TDataSource *DataSourceOf(const QObject *control)
 {
-    return qobject_cast<TDataSource *>(
-        TypInfo::ObjectFromVariant(TypInfo::GetPropValue(control, "DataSource")));
+    return qobject_cast<TDataSource *>(TypInfo::ObjectFromVariant(TypInfo::GetPropValue(control, "DataSource")));
 }
 
 TDataSet *DataSetOf(const TDataSource *source)
@@ -105,17 +104,14 @@ void TfrmRadical::OpenLookup(const QString &Name, const QString &SeqID, const QS
 
     QString formName = explicitForm;
     if (formName.isEmpty()) {
-        const auto is = [&tableName](QStringView name) {
-            return tableName.compare(name, Qt::CaseInsensitive) == 0;
-        };
+        const auto is = [&tableName](QStringView name) { return tableName.compare(name, Qt::CaseInsensitive) == 0; };
         if (is(u"MOXDEA"))
             formName = u"UWgoods"_s;
         else if (is(u"MOXDFA") || is(u"MOXDHA"))
             formName = ClassName().toUpper().mid(4, 3) == u"CRM"_s ? u"UWCrmcust"_s : u"UWcust"_s;
         else if (is(u"MOXDGA"))
-            formName = ContextValue(TurDecoder::AppInfo, u"Name"_s).toUpper().startsWith(u"PZL"_s)
-                ? u"UWSUPPLY-PZL"_s
-                : u"UWsupply"_s;
+            formName = ContextValue(TurDecoder::AppInfo, u"Name"_s).toUpper().startsWith(u"PZL"_s) ? u"UWSUPPLY-PZL"_s
+                                                                                                   : u"UWsupply"_s;
         else if (is(u"KQDFJA"))
             formName = u"UWPARTNER"_s;
         else
@@ -178,9 +174,8 @@ void TfrmRadical::OpenHostForm(const QString &FormName, const QStringList &Param
     OpenHostFormEx(FormName, {}, {}, ParamValues, Result);
 }
 
-void TfrmRadical::OpenHostFormEx(const QString &FormName, const QStringList &KeyNames,
-                                 const QStringList &KeyValues, const QStringList &ParamValues,
-                                 QString &Result)
+void TfrmRadical::OpenHostFormEx(const QString &FormName, const QStringList &KeyNames, const QStringList &KeyValues,
+                                 const QStringList &ParamValues, QString &Result)
 {
     FDecoder->AddParam(u"_Parent"_s, ContextValue(TurDecoder::AppInfo, u"Name"_s), true);
     FDecoder->AddParam(u"_ParentLimit"_s, ContextValue(TurDecoder::AppInfo, u"AppPower"_s), false);
@@ -275,9 +270,9 @@ TFieldSettings TfrmRadical::LoadFieldSettings(const QString &GridName, const QSt
     TFieldSettings list;
     const QString condition = GridName.isEmpty() ? QString() : u" and BCB004= "_s + urCommon::QuotedStr(GridName);
     const QString sql = u" Select * from MOXBCB where BCB001="_s
-        + urCommon::QuotedStr(ContextValue(TurDecoder::UsrInfo, u"ID"_s)) + u" and "_s + u"BCB"_s + u"002="_s
-        + urCommon::QuotedStr(GetProgramName()) + u" and "_s + u"BCB"_s + u"005="_s + urCommon::QuotedStr(Kind) + condition
-        + u" order by BCB007 "_s;
+                        + urCommon::QuotedStr(ContextValue(TurDecoder::UsrInfo, u"ID"_s)) + u" and "_s + u"BCB"_s
+                        + u"002="_s + urCommon::QuotedStr(GetProgramName()) + u" and "_s + u"BCB"_s + u"005="_s
+                        + urCommon::QuotedStr(Kind) + condition + u" order by BCB007 "_s;
 
     const std::unique_ptr<TurADODataSet> table = OpenSql(u"SELECT * FROM  sysobjects where (name ='MOXBCB')"_s);
     if (!table || table->IsEmpty())
@@ -296,9 +291,9 @@ TFieldSettings TfrmRadical::LoadFieldSettings(const QString &GridName, const QSt
         TFieldSetting setting;
         setting.FieldName = nameField ? nameField->AsString() : QString();
         if (Kind != u"T"_s) {
-            setting.Data = std::make_unique<TFieldData>(nullptr, setting.FieldName,
-                                                        orderField ? orderField->AsInteger() : 0,
-                                                        fixedField ? fixedField->AsString() : QString());
+            setting.Data =
+                std::make_unique<TFieldData>(nullptr, setting.FieldName, orderField ? orderField->AsInteger() : 0,
+                                             fixedField ? fixedField->AsString() : QString());
         }
         list.push_back(std::move(setting));
     }

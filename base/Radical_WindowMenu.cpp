@@ -101,7 +101,7 @@ void TfrmRadical::UpdateStudyButton()
     // The button acts as F10, which needs the player.
     const QString picture = InstallFile(u"Cdrom.bmp"_s);
     const bool shown = !FStudyFiles.isEmpty() && FDecoder && Files::fileExists(Files::toPlatformPath(picture))
-        && Files::fileExists(Files::toPlatformPath(InstallFile(u"Lumivue.exe"_s)));
+                       && Files::fileExists(Files::toPlatformPath(InstallFile(u"Lumivue.exe"_s)));
     if (shown && FStudyBitmap.isNull())
         FStudyBitmap.load(Files::toPlatformPath(picture));
     FStudyButton->setIcon(QIcon(FStudyBitmap));

@@ -23,10 +23,7 @@ public:
     // Text already decoded.
     explicit TUtf8TextStream(const QString &text) : m_text(&text) { open(ReadOnly | Unbuffered); }
     // Text in the code page.
-    explicit TUtf8TextStream(const QByteArray &codePageText) : m_bytes(&codePageText)
-    {
-        open(ReadOnly | Unbuffered);
-    }
+    explicit TUtf8TextStream(const QByteArray &codePageText) : m_bytes(&codePageText) { open(ReadOnly | Unbuffered); }
 
     bool isSequential() const override { return true; }
     bool reset() override
@@ -61,10 +58,7 @@ protected:
 private:
     static constexpr qsizetype PieceChars = 128 * 1024;
 
-    qsizetype SourceLeft() const
-    {
-        return (m_text ? m_text->size() : m_bytes->size()) - m_source;
-    }
+    qsizetype SourceLeft() const { return (m_text ? m_text->size() : m_bytes->size()) - m_source; }
 
     bool NextPiece()
     {
@@ -251,8 +245,9 @@ void TurADODataSet::ApplyKeyInfo(const QString &TableName)
         if (!table.isValid() || table.toString().compare(TableName, Qt::CaseInsensitive) != 0)
             continue;
         TProviderFlags flags;
-        if (recordset->FieldProperty(column, u"BASECOLUMNNAME"_s).toString().compare(field->FieldName(),
-                                                                                    Qt::CaseInsensitive)
+        if (recordset->FieldProperty(column, u"BASECOLUMNNAME"_s)
+                .toString()
+                .compare(field->FieldName(), Qt::CaseInsensitive)
             == 0)
             flags |= pfInUpdate;
         if (recordset->FieldProperty(column, u"KEYCOLUMN"_s).toBool())

@@ -42,8 +42,7 @@ public:
     /// the values as text; only with loPartialKey, when the scan finds nothing,
     /// a case-insensitive search by the partial key.
     bool Locate(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options) override;
-    QVariant Lookup(const QString &KeyFields, const QVariant &KeyValues,
-                    const QString &ResultFields) override;
+    QVariant Lookup(const QString &KeyFields, const QVariant &KeyValues, const QString &ResultFields) override;
 
     /// The table whose columns may be updated (empty in this system), and a
     /// value passed along with it that is not read.
@@ -66,8 +65,7 @@ protected:
     /// Finds the record whose key fields hold the values. With SyncCursor the
     /// data set's record set moves to it; without, its values are copied into
     /// the temporary record buffer. Any error counts as not found.
-    bool LocateKey(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options,
-                   bool SyncCursor);
+    bool LocateKey(const QString &KeyFields, const QVariant &KeyValues, TLocateOptions Options, bool SyncCursor);
 
 private:
     bool ScanExact(const QList<TField *> &fields, const QVariantList &values);

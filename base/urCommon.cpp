@@ -187,8 +187,8 @@ QString QuotedStr(const QString &value)
     return u'\'' + escaped + u'\'';
 }
 
-QString AddRangeCondition(const QString &condition, const QString &fieldName,
-                          const QString &fromValue, const QString &toValue)
+QString AddRangeCondition(const QString &condition, const QString &fieldName, const QString &fromValue,
+                          const QString &toValue)
 {
     const QString from = fromValue.trimmed();
     const QString to = toValue.trimmed();
@@ -203,8 +203,8 @@ QString AddRangeCondition(const QString &condition, const QString &fieldName,
         return start + u" ( " + fieldName + u" >= " + quotedFrom + u" )";
     if (from.isEmpty())
         return start + u" ( " + fieldName + u" <= " + quotedTo + u" )";
-    return start + u" (( " + fieldName + u" between " + quotedFrom + u" and " + quotedTo
-        + u" ) or ( " + fieldName + u" between " + quotedTo + u" and " + quotedFrom + u" ))";
+    return start + u" (( " + fieldName + u" between " + quotedFrom + u" and " + quotedTo + u" ) or ( " + fieldName
+           + u" between " + quotedTo + u" and " + quotedFrom + u" ))";
 }
 
 int CompareFloat(double a, double b)
@@ -276,8 +276,7 @@ Registry::Root RegistryRoot()
     // every later write through the machine root would be lost.
     Registry registry(Registry::Root::LocalMachine);
     if (registry.openKey(u"Software\\Orvanta\\MOX"_s, true, Registry::Access::ReadWrite)
-        && registry.writeString(u"WriteTest"_s, u"Test"_s)
-        && registry.deleteValue(u"WriteTest"_s))
+        && registry.writeString(u"WriteTest"_s, u"Test"_s) && registry.deleteValue(u"WriteTest"_s))
         return Registry::Root::LocalMachine;
     return Registry::Root::CurrentUser;
 }

@@ -60,8 +60,8 @@ QString QuotedStr(const QString &value);
 /// trimmed values (as SQL string literals): an equality, a lower or an upper
 /// bound, or a between that also matches a reversed range. Both empty:
 /// condition unchanged.
-QString AddRangeCondition(const QString &condition, const QString &fieldName,
-                          const QString &fromValue, const QString &toValue);
+QString AddRangeCondition(const QString &condition, const QString &fieldName, const QString &fromValue,
+                          const QString &toValue);
 
 /// 0 when a and b differ by less than 0.00001, else 1 when a > b, else -1.
 int CompareFloat(double a, double b);

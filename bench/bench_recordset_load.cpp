@@ -139,7 +139,11 @@ TFieldDefs ReportColumns()
 QString GenerateAnswer(int rows)
 {
     QRandomGenerator rng(20230501);
-    struct TGoods { QString Code, Name, Unit; double Price; };
+    struct TGoods
+    {
+        QString Code, Name, Unit;
+        double Price;
+    };
     std::vector<TGoods> goods;
     const QStringList units = {u"個"_s, u"箱"_s, u"盒"_s, u"打"_s, u"組"_s, u"台"_s, u"包"_s, u"支"_s};
     for (int i = 0; i < 2000; ++i)
@@ -165,7 +169,8 @@ QString GenerateAnswer(int rows)
         const int day = 1 + (written * 31 / rows);
         const QString date = u"202305%1"_s.arg(day, 2, 10, QLatin1Char('0'));
         const bool isReturn = rng.bounded(10) == 0;
-        const QString doc = (isReturn ? u"SR"_s : u"SA"_s) + date + u"%1"_s.arg(++docNo % 10000, 4, 10, QLatin1Char('0'));
+        const QString doc =
+            (isReturn ? u"SR"_s : u"SA"_s) + date + u"%1"_s.arg(++docNo % 10000, 4, 10, QLatin1Char('0'));
         const int customer = rng.bounded(300);
         const bool taxFree = rng.bounded(10) == 0;
         const bool foreign = rng.bounded(20) == 0;
@@ -173,7 +178,14 @@ QString GenerateAnswer(int rows)
         const int lines = std::min(1 + rng.bounded(8), rows - written);
         const QString invoice = taxFree ? QString() : u"AB%1"_s.arg(10000000 + docNo);
         // Lines first, for the document totals.
-        struct TLine { int Goods; double Qty; bool Gift; double Amount; int Store; };
+        struct TLine
+        {
+            int Goods;
+            double Qty;
+            bool Gift;
+            double Amount;
+            int Store;
+        };
         std::vector<TLine> docLines;
         double total = 0;
         for (int l = 0; l < lines; ++l) {
@@ -193,7 +205,9 @@ QString GenerateAnswer(int rows)
             const TGoods &g = goods[size_t(line.Goods)];
             const QString store = u"W%1"_s.arg(line.Store + 1, 2, 10, QLatin1Char('0'));
             // Amounts as the database holds them: exact, to the column's scale.
-            auto money = [](double v, int scale) { return QVariant::fromValue(TDecimal::FromDouble(v)->Rounded(scale)); };
+            auto money = [](double v, int scale) {
+                return QVariant::fromValue(TDecimal::FromDouble(v)->Rounded(scale));
+            };
             const QVariantList values = {
                 isReturn ? u"34"_s : u"33"_s,
                 doc,
@@ -292,8 +306,8 @@ int RunPhase(const QString &phase, const QString &file)
     if (phase == u"pugixml"_s) {
         r = Time([&] {
             pugi::xml_document doc;
-            const pugi::xml_parse_result ok = doc.load_buffer(utf8.constData(), size_t(utf8.size()),
-                                                              pugi::parse_default, pugi::encoding_utf8);
+            const pugi::xml_parse_result ok =
+                doc.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
             if (!ok)
                 std::exit(3);
             rows = int(std::distance(doc.document_element().last_child().children().begin(),
@@ -347,7 +361,11 @@ int RunAll(int rowCount)
                     static_cast<long long>(text.size()), static_cast<long long>(f.size()),
                     static_cast<long long>(text.toUtf8().size()));
     }
-    struct TPhase { const char *Name; const char *Label; };
+    struct TPhase
+    {
+        const char *Name;
+        const char *Label;
+    };
     const TPhase phases[] = {
         {"pugixml", "plain pugixml parse (UTF-8, parse_default)"},
         {"load-stream", "TurADODataSet::LoadFromStream (UTF-8)"},

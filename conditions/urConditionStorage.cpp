@@ -45,7 +45,8 @@ TValueKind KindOf(const QMetaProperty &property, const QString &path)
     if (property.isEnumType())
         return TValueKind::Enumeration;
     switch (property.metaType().id()) {
-    case QMetaType::Bool: return TValueKind::Boolean;
+    case QMetaType::Bool:
+        return TValueKind::Boolean;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
@@ -54,12 +55,17 @@ TValueKind KindOf(const QMetaProperty &property, const QString &path)
     case QMetaType::ULong:
     case QMetaType::SChar:
     case QMetaType::UChar:
-    case QMetaType::Char: return TValueKind::Integer;
-    case QMetaType::QChar: return TValueKind::Character;
+    case QMetaType::Char:
+        return TValueKind::Integer;
+    case QMetaType::QChar:
+        return TValueKind::Character;
     case QMetaType::Double:
-    case QMetaType::Float: return TValueKind::Float;
-    case QMetaType::QString: return TValueKind::String;
-    default: return TValueKind::None; // 64-bit integers, objects, events, lists, ...
+    case QMetaType::Float:
+        return TValueKind::Float;
+    case QMetaType::QString:
+        return TValueKind::String;
+    default:
+        return TValueKind::None; // 64-bit integers, objects, events, lists, ...
     }
 }
 
@@ -143,20 +149,33 @@ bool TurConditionStorage::PropertyText(const QObject *component, const QString &
     const QMetaProperty *info = &leaf;
     const QVariant value = info->read(holder);
     switch (KindOf(*info, property)) {
-    case TValueKind::None: return false;
+    case TValueKind::None:
+        return false;
     case TValueKind::Set:
-    case TValueKind::Integer: text = QString::number(value.toLongLong()); return true;
-    case TValueKind::Character: text = QString::number(value.toChar().unicode()); return true;
-    case TValueKind::Boolean: text = value.toBool() ? u"True"_s : u"False"_s; return true;
+    case TValueKind::Integer:
+        text = QString::number(value.toLongLong());
+        return true;
+    case TValueKind::Character:
+        text = QString::number(value.toChar().unicode());
+        return true;
+    case TValueKind::Boolean:
+        text = value.toBool() ? u"True"_s : u"False"_s;
+        return true;
     case TValueKind::Enumeration: {
         const int ordinal = value.toInt();
         const char *key = info->enumerator().valueToKey(ordinal);
         text = key ? QString::fromLatin1(key) : QString::number(ordinal);
         return true;
     }
-    case TValueKind::Float: text = QString::number(value.toDouble(), 'g', 15); return true;
-    case TValueKind::String: text = value.toString(); return true;
-    case TValueKind::Lines: text = value.toStringList().join(LineBreak); return true;
+    case TValueKind::Float:
+        text = QString::number(value.toDouble(), 'g', 15);
+        return true;
+    case TValueKind::String:
+        text = value.toString();
+        return true;
+    case TValueKind::Lines:
+        text = value.toStringList().join(LineBreak);
+        return true;
     }
     return false;
 }
@@ -171,7 +190,8 @@ bool TurConditionStorage::SetPropertyText(QObject *component, const QString &pro
     const QString name = QString::fromLatin1(info->name());
     component = holder;
     switch (KindOf(*info, property)) {
-    case TValueKind::None: return false;
+    case TValueKind::None:
+        return false;
     case TValueKind::Set:
     case TValueKind::Integer:
         return TypInfo::SetPropValue(component, name, QVariant(int(ReadInteger(text))));
@@ -202,7 +222,8 @@ bool TurConditionStorage::SetPropertyText(QObject *component, const QString &pro
             throw EConvertError(u"'%1' is not a valid floating point value"_s.arg(text));
         return TypInfo::SetPropValue(component, name, QVariant(value));
     }
-    case TValueKind::String: return info->write(component, text);
+    case TValueKind::String:
+        return info->write(component, text);
     case TValueKind::Lines: {
         QString lines = text;
         lines.replace(LineBreak, u"\n"_s).replace(u'\r', u'\n');
@@ -269,7 +290,7 @@ void TurConditionStorage::ApplyXml(const QString &text)
         const QByteArray propertyText = propertyName.toUtf8();
         const pugi::xml_node element = condition.find_child([&](const pugi::xml_node &node) {
             return node.type() == pugi::node_element && elementName == node.name()
-                && propertyText == node.attribute(PropertyName).value();
+                   && propertyText == node.attribute(PropertyName).value();
         });
         const pugi::xml_attribute value = element.attribute(ValueName);
         if (!value)

@@ -8,16 +8,26 @@ namespace {
 QChar QtPlace(QChar c)
 {
     switch (c.unicode()) {
-    case u'L': return u'A';
-    case u'l': return u'a';
-    case u'A': return u'N';
-    case u'a': return u'n';
-    case u'C': return u'X';
-    case u'c': return u'x';
-    case u'0': return u'9';
-    case u'9': return u'0';
-    case u'#': return u'#';
-    default: return {};
+    case u'L':
+        return u'A';
+    case u'l':
+        return u'a';
+    case u'A':
+        return u'N';
+    case u'a':
+        return u'n';
+    case u'C':
+        return u'X';
+    case u'c':
+        return u'x';
+    case u'0':
+        return u'9';
+    case u'9':
+        return u'0';
+    case u'#':
+        return u'#';
+    default:
+        return {};
     }
 }
 

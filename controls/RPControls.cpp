@@ -10,15 +10,13 @@ using namespace Qt::StringLiterals;
 
 TRPPanel::TRPPanel(TComponent *owner, QWidget *parent)
     : QFrame(parent), TComponent(this, owner), TurControlProps(this, QPalette::Window, clBtnFace)
-{
-}
+{}
 
 TRPPanel::~TRPPanel() = default;
 
 TRPLabel::TRPLabel(TComponent *owner, QWidget *parent)
     : QLabel(parent), TComponent(this, owner), TurControlProps(this, QPalette::Window, clBtnFace)
-{
-}
+{}
 
 TRPLabel::~TRPLabel() = default;
 
@@ -38,8 +36,7 @@ TRPButton::~TRPButton() = default;
 
 TRPEdit::TRPEdit(TComponent *owner, QWidget *parent)
     : QLineEdit(parent), TComponent(this, owner), TurControlProps(this, QPalette::Base, clWindow)
-{
-}
+{}
 
 TRPEdit::~TRPEdit() = default;
 
@@ -58,10 +55,11 @@ void TRPMemoLines::SetStrings(const QStringList &lines)
 }
 
 TRPMemo::TRPMemo(TComponent *owner, QWidget *parent)
-    : QPlainTextEdit(parent), TComponent(this, owner), TurControlProps(this, QPalette::Base, clWindow),
+    : QPlainTextEdit(parent),
+      TComponent(this, owner),
+      TurControlProps(this, QPalette::Base, clWindow),
       m_lines(new TRPMemoLines(this))
-{
-}
+{}
 
 TRPMemo::~TRPMemo() = default;
 

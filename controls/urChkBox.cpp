@@ -6,8 +6,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
 #include <QShortcutEvent>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -19,9 +19,12 @@ namespace {
 QString DefaultPictureName(TurCheckBox::TCheckBoxState state)
 {
     switch (state) {
-    case TurCheckBox::cbChecked: return u"CHECKED"_s;
-    case TurCheckBox::cbGrayed: return u"GRAYED"_s;
-    case TurCheckBox::cbUnchecked: break;
+    case TurCheckBox::cbChecked:
+        return u"CHECKED"_s;
+    case TurCheckBox::cbGrayed:
+        return u"GRAYED"_s;
+    case TurCheckBox::cbUnchecked:
+        break;
     }
     return u"UNCHECKED"_s;
 }
@@ -90,9 +93,15 @@ void TurCheckBox::SetCells(TCheckBoxState state, int cells)
 void TurCheckBox::Toggle()
 {
     switch (m_state) {
-    case cbUnchecked: SetState(m_allowGrayed ? cbGrayed : cbChecked); break;
-    case cbChecked: SetState(cbUnchecked); break;
-    case cbGrayed: SetState(cbChecked); break;
+    case cbUnchecked:
+        SetState(m_allowGrayed ? cbGrayed : cbChecked);
+        break;
+    case cbChecked:
+        SetState(cbUnchecked);
+        break;
+    case cbGrayed:
+        SetState(cbChecked);
+        break;
     }
 }
 
@@ -226,8 +235,11 @@ void TurCheckBox::changeEvent(QEvent *event)
     case QEvent::FontChange:
     case QEvent::EnabledChange:
     case QEvent::PaletteChange:
-    case QEvent::StyleChange: update(); break;
-    default: break;
+    case QEvent::StyleChange:
+        update();
+        break;
+    default:
+        break;
     }
 }
 

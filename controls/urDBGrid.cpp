@@ -95,8 +95,8 @@ protected:
         TColor brush = m_grid->CalcTitleColor(fieldName);
         TColor fontColor = clWindowText;
         int alignment = int(Qt::AlignCenter);
-        m_grid->OnCalcTitleAttributes().Call<TurDBGrid::TCalcTitleAttributesEvent>(
-            m_grid, fieldName, fontColor, brush, alignment);
+        m_grid->OnCalcTitleAttributes().Call<TurDBGrid::TCalcTitleAttributesEvent>(m_grid, fieldName, fontColor, brush,
+                                                                                   alignment);
         painter->fillRect(rect, Colors::ToQColor(brush));
         painter->setPen(Colors::ToQColor(clBtnShadow));
         painter->drawLine(rect.topRight(), rect.bottomRight());
@@ -106,8 +106,9 @@ protected:
         if (image >= 0 && image < m_grid->TitleImages().size()) {
             const QImage &picture = m_grid->TitleImages().at(image);
             textRect.setRight(textRect.right() - picture.width() - 2);
-            painter->drawImage(QPoint(rect.right() - picture.width() - 2, rect.top() + (rect.height() - picture.height()) / 2),
-                               picture);
+            painter->drawImage(
+                QPoint(rect.right() - picture.width() - 2, rect.top() + (rect.height() - picture.height()) / 2),
+                picture);
         }
         painter->setPen(Colors::ToQColor(fontColor));
         painter->drawText(textRect, alignment | Qt::TextSingleLine, m_grid->ColumnTitle(section));
@@ -158,9 +159,8 @@ TurDBGrid::TurDBGrid(TComponent *owner, QWidget *parent)
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &TurDBGrid::ApplySelected);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column) { m_onColWidthChanged.Call<TColWidthChangedEvent>(this, column); });
-    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
-        m_onColumnMoved.Call<TColumnMovedEvent>(this, from, to);
-    });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this,
+            [this](int, int from, int to) { m_onColumnMoved.Call<TColumnMovedEvent>(this, from, to); });
 }
 
 TurDBGrid::~TurDBGrid() = default;
@@ -295,8 +295,7 @@ void TurDBGrid::CalcCellColor(const TField *field, TGridDrawState state, bool hi
         fontColor = Font()->Color();
     }
     const TurGridOrder order = Order();
-    if (field && !order.FieldName.isEmpty()
-        && field->FieldName().compare(order.FieldName, Qt::CaseInsensitive) == 0)
+    if (field && !order.FieldName.isEmpty() && field->FieldName().compare(order.FieldName, Qt::CaseInsensitive) == 0)
         brush = m_colors->IndexField();
     if (fixed && highlight)
         brush = m_colors->FixField();
@@ -306,8 +305,7 @@ int TurDBGrid::CalcTitleImage(int column) const
 {
     const TField *field = ColumnField(column);
     const TurGridOrder order = Order();
-    if (!field || order.FieldName.isEmpty()
-        || field->FieldName().compare(order.FieldName, Qt::CaseInsensitive) != 0)
+    if (!field || order.FieldName.isEmpty() || field->FieldName().compare(order.FieldName, Qt::CaseInsensitive) != 0)
         return -1;
     return order.Ascending ? ImageDesc : ImageAsc;
 }

@@ -74,8 +74,7 @@ QString DateToMaskedText(QDate date, TurDateType type)
     const int yearLength = type == dtsTaiwan ? 3 : 4;
     if (year < 0 || year > (type == dtsTaiwan ? 999 : 9999))
         return {};
-    return u"%1%2%3"_s
-        .arg(year, yearLength, 10, QChar(u'0'))
+    return u"%1%2%3"_s.arg(year, yearLength, 10, QChar(u'0'))
         .arg(date.month(), 2, 10, QChar(u'0'))
         .arg(date.day(), 2, 10, QChar(u'0'));
 }
@@ -89,10 +88,7 @@ QString DateToText(QDate date)
 
 // ---- Focus-changed notification
 
-TFocusChangedEvent::TFocusChangedEvent(QWidget *activeControl)
-    : QEvent(EventType()), m_activeControl(activeControl)
-{
-}
+TFocusChangedEvent::TFocusChangedEvent(QWidget *activeControl) : QEvent(EventType()), m_activeControl(activeControl) {}
 
 QEvent::Type TFocusChangedEvent::EventType()
 {
@@ -184,8 +180,12 @@ public:
             const QSize s = label->size();
             QPoint at;
             switch (position) {
-            case urEdit::lpAbove: at = {r.x(), r.y() - s.height() - labelSpacing}; break;
-            case urEdit::lpBelow: at = {r.x(), r.y() + r.height() + labelSpacing}; break;
+            case urEdit::lpAbove:
+                at = {r.x(), r.y() - s.height() - labelSpacing};
+                break;
+            case urEdit::lpBelow:
+                at = {r.x(), r.y() + r.height() + labelSpacing};
+                break;
             case urEdit::lpLeft:
                 at = {r.x() - s.width() - labelSpacing, r.y() + (r.height() - s.height()) / 2};
                 break;
@@ -242,11 +242,20 @@ protected:
         if (watched == m_control) {
             switch (event->type()) {
             case QEvent::Move:
-            case QEvent::Resize: Place(); break;
-            case QEvent::ParentChange: SyncParent(); break;
-            case QEvent::EnabledChange: SyncEnabled(); break;
-            case QEvent::FontChange: SyncFont(); break;
-            default: break;
+            case QEvent::Resize:
+                Place();
+                break;
+            case QEvent::ParentChange:
+                SyncParent();
+                break;
+            case QEvent::EnabledChange:
+                SyncEnabled();
+                break;
+            case QEvent::FontChange:
+                SyncFont();
+                break;
+            default:
+                break;
             }
         }
         return false;
@@ -418,9 +427,7 @@ void TurEditControl::NotifyFocusChanged()
     QCoreApplication::sendEvent(form, &event);
 }
 
-void TurEditControl::DoExit()
-{
-}
+void TurEditControl::DoExit() {}
 
 void TurEditControl::keyPressEvent(QKeyEvent *event)
 {
@@ -458,9 +465,7 @@ void TurEditControl::focusOutEvent(QFocusEvent *event)
     m_onExit.Call<TNotifyEvent>(this);
 }
 
-TurCustomEdit::TurCustomEdit(TComponent *owner, QWidget *parent) : TurEditControl(owner, parent, true)
-{
-}
+TurCustomEdit::TurCustomEdit(TComponent *owner, QWidget *parent) : TurEditControl(owner, parent, true) {}
 
 TurCustomEdit::~TurCustomEdit() = default;
 
@@ -477,10 +482,7 @@ TurButtonEdit::~TurButtonEdit() = default;
 
 // ---- Mask edits
 
-TurCustomMaskEdit::TurCustomMaskEdit(TComponent *owner, QWidget *parent)
-    : TurEditControl(owner, parent, true)
-{
-}
+TurCustomMaskEdit::TurCustomMaskEdit(TComponent *owner, QWidget *parent) : TurEditControl(owner, parent, true) {}
 
 TurCustomMaskEdit::~TurCustomMaskEdit() = default;
 
@@ -606,9 +608,7 @@ void TurDateEdit::RejectTypedDate(const QString &typed)
 
 // ---- Data-aware controls
 
-TurFieldLink::TurFieldLink(std::function<void()> dataChanged) : m_dataChanged(std::move(dataChanged))
-{
-}
+TurFieldLink::TurFieldLink(std::function<void()> dataChanged) : m_dataChanged(std::move(dataChanged)) {}
 
 TurFieldLink::~TurFieldLink() = default;
 

@@ -3,11 +3,11 @@
 #include "controls/EditMask.h"
 #include "controls/SpeedButton.h"
 #include "controls/urControl.h"
-#include "platform/ui/Keys.h"
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
 #include "platform/data/DataSet.h" // DataSource.h needs the complete data set
 #include "platform/data/DataSource.h"
+#include "platform/ui/Keys.h"
 
 #include <QDate>
 #include <QEvent>

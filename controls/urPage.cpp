@@ -59,8 +59,7 @@ private:
 
 TTabSheet::TTabSheet(TComponent *owner, QWidget *parent)
     : QWidget(parent), TComponent(this, owner), TurControlProps(this, QPalette::Window, clBtnFace)
-{
-}
+{}
 
 TTabSheet::~TTabSheet() = default;
 

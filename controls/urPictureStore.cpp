@@ -19,11 +19,11 @@ struct TurModulePictureSource::Private
     ResourceEntry entry = nullptr;
 };
 
-TurModulePictureSource::TurModulePictureSource(const QString &installDir)
-    : d(std::make_unique<Private>())
+TurModulePictureSource::TurModulePictureSource(const QString &installDir) : d(std::make_unique<Private>())
 {
     // Found by name as Windows finds a library: in the BIN folder, else beside the program.
-    for (const QString &moduleName : {QDir(installDir).filePath(u"BIN/MOXIMG"_s), QDir(installDir).filePath(u"MOXIMG"_s)}) {
+    for (const QString &moduleName :
+         {QDir(installDir).filePath(u"BIN/MOXIMG"_s), QDir(installDir).filePath(u"MOXIMG"_s)}) {
         if (d->module.load(moduleName)) {
             d->entry = d->module.resolveAs<Private::ResourceEntry>(EntryName);
             break;
@@ -47,8 +47,7 @@ QImage TurModulePictureSource::Resource(const QString &name)
     const QByteArray latin = name.toLatin1();
     if (d->entry(latin.constData(), &data, &size) != 1 || !data || size <= 0)
         return {};
-    return urPictureStore::ImageFromResource(
-        QByteArrayView(reinterpret_cast<const char *>(data), size));
+    return urPictureStore::ImageFromResource(QByteArrayView(reinterpret_cast<const char *>(data), size));
 }
 
 namespace urPictureStore {
@@ -65,8 +64,7 @@ struct Store
     TurPictureSource *Source()
     {
         if (!source && !sourceGiven) {
-            const QString dir =
-                installDir.isEmpty() ? QCoreApplication::applicationDirPath() : installDir;
+            const QString dir = installDir.isEmpty() ? QCoreApplication::applicationDirPath() : installDir;
             source = std::make_unique<TurModulePictureSource>(dir);
         }
         return source.get();

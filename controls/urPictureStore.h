@@ -6,7 +6,6 @@
 
 #include <memory>
 
-
 /// Where the controls' button pictures come from.
 class TurPictureSource
 {

@@ -119,8 +119,7 @@ bool Toptkqdrp11::GetReportParams(QVariant &Params)
     const QString date2 = edDate02->Text();
     const QString store1 = edStoreId01->Text();
     const QString store2 = edStoreId02->Text();
-    Params = QVariantList{QVariantList{date1, date2}, QVariantList{store1, store2}, chk01->Checked(),
-                          chk02->Checked()};
+    Params = QVariantList{QVariantList{date1, date2}, QVariantList{store1, store2}, chk01->Checked(), chk02->Checked()};
     return true;
 }
 

@@ -215,7 +215,7 @@ bool Tfmtkqdrp11::PrepareQuery(QVariant &Params)
         // outside it: a document's header amounts are shared out over them.
         FStoreAmountsSQL = u" select KEB001,KEB006,sum(KEB011) as KEB011  from  WVTKEB  where  KEB001 in "
                            "(select KEA001  from  WVTKEA  left join  WVTKEB  on  KEA001=KEB001 "_s
-            + where + u") group by KEB001,KEB006 "_s;
+                           + where + u") group by KEB001,KEB006 "_s;
     }
 
     const QString sales = select + from + where;
@@ -242,9 +242,9 @@ void Tfmtkqdrp11::SetupNumberLabels()
 {
     TRPDetailFmt::SetupNumberLabels();
     const std::pair<const char16_t *, int> labels[] = {
-        {u"lblKEB007", 1},    {u"lblKEB007A", 1},   {u"lblSumKEB007", 1}, {u"lblTotKEB007", 1},
-        {u"lblAllKeb007", 3}, {u"lblKEB010", 2},    {u"lblKEB011", 3},    {u"lblKEA023", 3},
-        {u"lblKEA024", 7},    {u"lblKEA025", 3},    {u"lblSumKEA025", 3}, {u"lblTotKEA025", 3},
+        {u"lblKEB007", 1},    {u"lblKEB007A", 1}, {u"lblSumKEB007", 1}, {u"lblTotKEB007", 1},
+        {u"lblAllKeb007", 3}, {u"lblKEB010", 2},  {u"lblKEB011", 3},    {u"lblKEA023", 3},
+        {u"lblKEA024", 7},    {u"lblKEA025", 3},  {u"lblSumKEA025", 3}, {u"lblTotKEA025", 3},
     };
     for (const auto &[name, kind] : labels)
         RegisterNumberLabel(QString::fromUtf16(name), false, u"cost"_s, kind);

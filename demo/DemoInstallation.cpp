@@ -38,14 +38,16 @@ bool WriteSettingsFiles(const TInstallation &installation, QString *error)
                         {{u"optkqdrp11"_s, u"PrintBlack"_s, u"F"_s}}},
                        error);
     // Matching rules and the product ini files live in the system folder.
-    ok = ok && WriteIni(installation.Root() + u"/Match.ini"_s,
-                        {{{u"Product"_s, u"DA1"_s, u"商業版"_s}}, {{u"Product"_s, u"DA2"_s, u"物流版"_s}}}, error);
+    ok = ok
+         && WriteIni(installation.Root() + u"/Match.ini"_s,
+                     {{{u"Product"_s, u"DA1"_s, u"商業版"_s}}, {{u"Product"_s, u"DA2"_s, u"物流版"_s}}}, error);
     for (const QString &product : {u"DA1"_s, u"DA2"_s}) {
-        ok = ok && WriteIni(installation.Root() + u'/' + product + u".ini"_s,
-                            {{{u"FIELD"_s, u"KEA001CAP"_s, u"銷貨單號"_s}},
-                             {{u"FIELD"_s, u"KEA003CAP"_s, u"銷貨日期"_s}},
-                             {{u"FIELD"_s, u"KEB006CAP"_s, u"倉庫"_s}}},
-                            error);
+        ok = ok
+             && WriteIni(installation.Root() + u'/' + product + u".ini"_s,
+                         {{{u"FIELD"_s, u"KEA001CAP"_s, u"銷貨單號"_s}},
+                          {{u"FIELD"_s, u"KEA003CAP"_s, u"銷貨日期"_s}},
+                          {{u"FIELD"_s, u"KEB006CAP"_s, u"倉庫"_s}}},
+                         error);
     }
     return ok;
 }
@@ -117,7 +119,8 @@ bool Create(const TDemoOptions &options, QString *error, const std::function<voi
         return fail(u"the number of lines, the days and the first date must be valid"_s);
     const QList<TDemoCompany> companies = Companies(options);
     if (companies.isEmpty())
-        return fail(u"none of the companies %1 is a demo company (DEMO1, DEMO2)"_s.arg(options.Companies.join(u", "_s)));
+        return fail(
+            u"none of the companies %1 is a demo company (DEMO1, DEMO2)"_s.arg(options.Companies.join(u", "_s)));
 
     TInstallation installation(options.Out);
     QString why;
@@ -153,8 +156,8 @@ bool Create(const TDemoOptions &options, QString *error, const std::function<voi
         if (!DemoSeed::CreateSchema(database, &why) || !DemoSeed::Fill(database, company, &why))
             return fail(u"%1: %2"_s.arg(company.Id, why));
         if (progress)
-            progress(u"%1 (%2, %3): %4 sales lines in %5 ms"_s.arg(company.Id, company.ProductType,
-                                                                   connection->DisplayText())
+            progress(u"%1 (%2, %3): %4 sales lines in %5 ms"_s
+                         .arg(company.Id, company.ProductType, connection->DisplayText())
                          .arg(company.Lines)
                          .arg(timer.elapsed()));
         Files::forceFolders(installation.Folder(TInstallation::LastCnd) + company.Id);

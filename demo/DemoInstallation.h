@@ -13,14 +13,14 @@
 /// one schema per company on a PostgreSQL server).
 struct TDemoOptions
 {
-    QString Out;                 ///< the installation folder
-    QString Database;            ///< empty: SQLite; else a PostgreSQL connection setting
-    qint64 Lines = 2000;         ///< sales lines per company
+    QString Out;         ///< the installation folder
+    QString Database;    ///< empty: SQLite; else a PostgreSQL connection setting
+    qint64 Lines = 2000; ///< sales lines per company
     quint64 Seed = 1;
     QDate From = QDate(2024, 1, 1);
     int Days = 92;
-    QStringList Companies;       ///< empty: every demo company
-    QString ModulesFrom;         ///< folder whose program modules are copied into BIN; empty: none
+    QStringList Companies; ///< empty: every demo company
+    QString ModulesFrom;   ///< folder whose program modules are copied into BIN; empty: none
 };
 
 namespace DemoInstallation {

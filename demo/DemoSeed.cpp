@@ -32,7 +32,10 @@ public:
     int Range(int low, int high) { return low + int(Next() % quint64(high - low + 1)); }
     bool Chance(int percent) { return Range(1, 100) <= percent; }
     template <class List>
-    const auto &Pick(const List &list) { return list[Range(0, int(list.size()) - 1)]; }
+    const auto &Pick(const List &list)
+    {
+        return list[Range(0, int(list.size()) - 1)];
+    }
 
 private:
     quint64 m_state;
@@ -48,8 +51,8 @@ public:
         QStringList marks;
         for (qsizetype i = 0; i < columns.size(); ++i)
             marks.append(u"?"_s);
-        m_prepared = m_query.prepare(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, columns.join(u", "_s),
-                                                                               marks.join(u", "_s)));
+        m_prepared = m_query.prepare(
+            u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, columns.join(u", "_s), marks.join(u", "_s)));
         if (!m_prepared)
             m_error = m_query.lastError().text();
     }
@@ -98,8 +101,7 @@ class TGenerator
 public:
     TGenerator(THostDatabase &database, const TDemoCompany &company)
         : m_db(database), m_company(company), m_random(company.Seed)
-    {
-    }
+    {}
 
     bool Run(QString &error)
     {
@@ -113,10 +115,7 @@ private:
     {
         return date.toString(u"yyyyMMdd"_s) + u"%1"_s.arg(hour, 2, 10, QChar(u'0')) + u"0000"_s;
     }
-    QVariantList Audit(const QDate &date) const
-    {
-        return {Creator, Stamp(date), Creator, Stamp(date)};
-    }
+    QVariantList Audit(const QDate &date) const { return {Creator, Stamp(date), Creator, Stamp(date)}; }
     bool Insert(const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
     {
         TInserter insert(m_db, table, columns);
@@ -139,29 +138,31 @@ private:
     {
         const QString name = m_company.Name.isEmpty() ? u"示範商業股份有限公司"_s : m_company.Name;
         const QDate d = m_company.From;
-        bool ok = Insert(u"MOXCAA"_s,
-                         WithAudit(u"CAA"_s, {u"CAA001"_s, u"CAA002"_s, u"CAA003"_s, u"CAA004"_s, u"CAA005"_s,
-                                               u"CAA006"_s, u"CAA007"_s, u"CAA008"_s, u"CAA009"_s, u"CAA010"_s,
-                                               u"CAA011"_s, u"CAA012"_s, u"CAA013"_s, u"CAA014"_s, u"CAA015"_s,
-                                               u"CAA016"_s}),
-                         {QVariantList{m_company.Id, m_company.RocCalendar ? u"T"_s : u"F"_s, u"/"_s, u"NTD"_s,
-                                       name, m_company.ProductType, u"24536806"_s,
-                                       u"台北市中山區南京東路二段100號8樓"_s, u"02-2581-6600"_s, 0, 2, 2, 0, 0,
-                                       4, 2}
-                          + Audit(d)});
-        ok = ok && Insert(u"MOXBCA"_s,
-                          {u"BCA001"_s, u"BCA002"_s, u"BCA003"_s, u"BCA004"_s, u"BCA005"_s, u"BCA006"_s,
-                           u"BCA027"_s, u"BCA028"_s},
-                          {{1, u"KQDRP11"_s, u"收入日報表"_s, u"kqdrp11.dll"_s, u"1101"_s, u"1.0.0"_s,
-                            u"KQD"_s, QString()}});
-        ok = ok && Insert(u"MOXBAA"_s, {u"BAA001"_s, u"BAA002"_s, u"BAA003"_s},
-                          {{u"ADMIN"_s, u"系統管理員"_s, u"資訊部"_s},
-                           {u"USER01"_s, u"陳業務"_s, u"業務部"_s},
-                           {u"VIEWER"_s, u"林查詢"_s, u"會計部"_s}});
-        ok = ok && Insert(u"MOXBAB"_s, {u"BAB001"_s, u"BAB002"_s, u"BAB003"_s, u"BAB004"_s, u"BAB005"_s},
-                          {{u"ADMIN"_s, u"KQDRP11"_s, u"TTTTTTTTTT"_s, u"T"_s, u"T"_s},
-                           {u"USER01"_s, u"KQDRP11"_s, u"TTTTTTTTFT"_s, u"F"_s, u"T"_s},
-                           {u"VIEWER"_s, u"KQDRP11"_s, u"TTTTTFTTFF"_s, u"F"_s, u"F"_s}});
+        bool ok =
+            Insert(u"MOXCAA"_s,
+                   WithAudit(u"CAA"_s, {u"CAA001"_s, u"CAA002"_s, u"CAA003"_s, u"CAA004"_s, u"CAA005"_s, u"CAA006"_s,
+                                        u"CAA007"_s, u"CAA008"_s, u"CAA009"_s, u"CAA010"_s, u"CAA011"_s, u"CAA012"_s,
+                                        u"CAA013"_s, u"CAA014"_s, u"CAA015"_s, u"CAA016"_s}),
+                   {QVariantList{m_company.Id, m_company.RocCalendar ? u"T"_s : u"F"_s, u"/"_s, u"NTD"_s, name,
+                                 m_company.ProductType, u"24536806"_s, u"台北市中山區南京東路二段100號8樓"_s,
+                                 u"02-2581-6600"_s, 0, 2, 2, 0, 0, 4, 2}
+                    + Audit(d)});
+        ok = ok
+             && Insert(
+                 u"MOXBCA"_s,
+                 {u"BCA001"_s, u"BCA002"_s, u"BCA003"_s, u"BCA004"_s, u"BCA005"_s, u"BCA006"_s, u"BCA027"_s,
+                  u"BCA028"_s},
+                 {{1, u"KQDRP11"_s, u"收入日報表"_s, u"kqdrp11.dll"_s, u"1101"_s, u"1.0.0"_s, u"KQD"_s, QString()}});
+        ok = ok
+             && Insert(u"MOXBAA"_s, {u"BAA001"_s, u"BAA002"_s, u"BAA003"_s},
+                       {{u"ADMIN"_s, u"系統管理員"_s, u"資訊部"_s},
+                        {u"USER01"_s, u"陳業務"_s, u"業務部"_s},
+                        {u"VIEWER"_s, u"林查詢"_s, u"會計部"_s}});
+        ok = ok
+             && Insert(u"MOXBAB"_s, {u"BAB001"_s, u"BAB002"_s, u"BAB003"_s, u"BAB004"_s, u"BAB005"_s},
+                       {{u"ADMIN"_s, u"KQDRP11"_s, u"TTTTTTTTTT"_s, u"T"_s, u"T"_s},
+                        {u"USER01"_s, u"KQDRP11"_s, u"TTTTTTTTFT"_s, u"F"_s, u"T"_s},
+                        {u"VIEWER"_s, u"KQDRP11"_s, u"TTTTTFTTFF"_s, u"F"_s, u"F"_s}});
         QList<QVariantList> messages;
         const QList<std::pair<QString, QString>> texts = DemoMessages::Messages();
         for (const auto &[id, text] : texts)
@@ -172,11 +173,11 @@ private:
         for (const DemoCaptions::TCaption &c : captionRows)
             captions.append({c.Table, c.Column, c.Caption});
         ok = ok && Insert(u"MOXBFA"_s, {u"BFA001"_s, u"BFA002"_s, u"BFA003"_s}, captions);
-        ok = ok && Insert(u"MOXCCA"_s,
-                          WithAudit(u"CCA"_s, {u"CCA001"_s, u"CCA002"_s, u"CCA003"_s, u"CCA004"_s, u"CCA005"_s,
-                                               u"CCA006"_s}),
-                          {QVariantList{u"KQDRP11"_s, u"KQDRP11"_s, u"F"_s, u"N01"_s, u"S01"_s, QString()}
-                           + Audit(d)});
+        ok = ok
+             && Insert(
+                 u"MOXCCA"_s,
+                 WithAudit(u"CCA"_s, {u"CCA001"_s, u"CCA002"_s, u"CCA003"_s, u"CCA004"_s, u"CCA005"_s, u"CCA006"_s}),
+                 {QVariantList{u"KQDRP11"_s, u"KQDRP11"_s, u"F"_s, u"N01"_s, u"S01"_s, QString()} + Audit(d)});
         return ok;
     }
 
@@ -194,8 +195,7 @@ private:
             values.append(QVariantList{r[0], r[1], r[2], r[3]} + Audit(m_company.From));
             m_warehouses.append(r[0]);
         }
-        return Insert(u"MOXDDA"_s, WithAudit(u"DDA"_s, {u"DDA001"_s, u"DDA002"_s, u"DDA003"_s, u"DDA004"_s}),
-                      values);
+        return Insert(u"MOXDDA"_s, WithAudit(u"DDA"_s, {u"DDA001"_s, u"DDA002"_s, u"DDA003"_s, u"DDA004"_s}), values);
     }
 
     bool Staff()
@@ -207,11 +207,9 @@ private:
         for (qsizetype i = 0; i < names.size(); ++i) {
             const QString code = u"E%1"_s.arg(i + 1, 3, 10, QChar(u'0'));
             m_staff.append(code);
-            values.append(QVariantList{code, names[i], u"業務部"_s, titles[i % titles.size()]}
-                          + Audit(m_company.From));
+            values.append(QVariantList{code, names[i], u"業務部"_s, titles[i % titles.size()]} + Audit(m_company.From));
         }
-        return Insert(u"MOXDBA"_s, WithAudit(u"DBA"_s, {u"DBA001"_s, u"DBA002"_s, u"DBA003"_s, u"DBA004"_s}),
-                      values);
+        return Insert(u"MOXDBA"_s, WithAudit(u"DBA"_s, {u"DBA001"_s, u"DBA002"_s, u"DBA003"_s, u"DBA004"_s}), values);
     }
 
     // Separate statements: the order of the two draws must not depend on the compiler.
@@ -229,10 +227,9 @@ private:
         const QStringList cores = {u"大同"_s, u"永豐"_s, u"長春"_s, u"信義"_s, u"金華"_s, u"福興"_s,
                                    u"天成"_s, u"宏達"_s, u"建新"_s, u"富春"_s, u"德昌"_s, u"瑞豐"_s,
                                    u"順發"_s, u"聯合"_s, u"光明"_s, u"正大"_s};
-        const QStringList kinds = {u"商行"_s, u"企業社"_s, u"實業有限公司"_s, u"貿易股份有限公司"_s,
-                                   u"百貨行"_s, u"五金行"_s, u"文具行"_s, u"電器行"_s};
-        const QStringList streets = {u"中山路"_s, u"中正路"_s, u"民生路"_s, u"復興路"_s, u"和平路"_s,
-                                     u"建國路"_s};
+        const QStringList kinds = {u"商行"_s,   u"企業社"_s, u"實業有限公司"_s, u"貿易股份有限公司"_s,
+                                   u"百貨行"_s, u"五金行"_s, u"文具行"_s,       u"電器行"_s};
+        const QStringList streets = {u"中山路"_s, u"中正路"_s, u"民生路"_s, u"復興路"_s, u"和平路"_s, u"建國路"_s};
         const int count = int(qBound(qint64(40), 40 + m_company.Lines / 5000, qint64(2000)));
         QList<QVariantList> values;
         for (int i = 0; i < count; ++i) {
@@ -243,14 +240,15 @@ private:
             m_customers.append({code, salesperson});
             values.append(QVariantList{code, QString(city + core), QString(city + core + m_random.Pick(kinds)),
                                        u"%1"_s.arg(m_random.Range(10000000, 99999999)),
-                                       u"0%1-%2-%3"_s.arg(m_random.Range(2, 8)).arg(m_random.Range(2000, 8999))
+                                       u"0%1-%2-%3"_s.arg(m_random.Range(2, 8))
+                                           .arg(m_random.Range(2000, 8999))
                                            .arg(m_random.Range(1000, 9999)),
                                        Address(city, streets), salesperson}
                           + Audit(m_company.From));
         }
         return Insert(u"MOXDFA"_s,
-                      WithAudit(u"DFA"_s, {u"DFA001"_s, u"DFA002"_s, u"DFA003"_s, u"DFA004"_s, u"DFA005"_s,
-                                           u"DFA006"_s, u"DFA007"_s}),
+                      WithAudit(u"DFA"_s, {u"DFA001"_s, u"DFA002"_s, u"DFA003"_s, u"DFA004"_s, u"DFA005"_s, u"DFA006"_s,
+                                           u"DFA007"_s}),
                       values);
     }
 
@@ -262,16 +260,16 @@ private:
             int Price;
         };
         const QList<TKind> kinds = {
-            {u"原子筆"_s, u"支"_s, 15},   {u"筆記本"_s, u"本"_s, 45},    {u"A4影印紙"_s, u"包"_s, 120},
-            {u"資料夾"_s, u"個"_s, 25},   {u"釘書機"_s, u"台"_s, 180},   {u"計算機"_s, u"台"_s, 450},
-            {u"碳粉匣"_s, u"盒"_s, 2200}, {u"延長線"_s, u"條"_s, 350},   {u"無線滑鼠"_s, u"個"_s, 590},
-            {u"鍵盤"_s, u"個"_s, 890},    {u"隨身碟"_s, u"個"_s, 320},   {u"藍牙喇叭"_s, u"組"_s, 1290},
-            {u"鹼性電池"_s, u"顆"_s, 18}, {u"透明膠帶"_s, u"捲"_s, 22},  {u"白板筆"_s, u"支"_s, 30},
-            {u"便利貼"_s, u"本"_s, 35},   {u"收納箱"_s, u"個"_s, 260},   {u"LED檯燈"_s, u"盞"_s, 990},
+            {u"原子筆"_s, u"支"_s, 15},   {u"筆記本"_s, u"本"_s, 45},   {u"A4影印紙"_s, u"包"_s, 120},
+            {u"資料夾"_s, u"個"_s, 25},   {u"釘書機"_s, u"台"_s, 180},  {u"計算機"_s, u"台"_s, 450},
+            {u"碳粉匣"_s, u"盒"_s, 2200}, {u"延長線"_s, u"條"_s, 350},  {u"無線滑鼠"_s, u"個"_s, 590},
+            {u"鍵盤"_s, u"個"_s, 890},    {u"隨身碟"_s, u"個"_s, 320},  {u"藍牙喇叭"_s, u"組"_s, 1290},
+            {u"鹼性電池"_s, u"顆"_s, 18}, {u"透明膠帶"_s, u"捲"_s, 22}, {u"白板筆"_s, u"支"_s, 30},
+            {u"便利貼"_s, u"本"_s, 35},   {u"收納箱"_s, u"個"_s, 260},  {u"LED檯燈"_s, u"盞"_s, 990},
             {u"電風扇"_s, u"台"_s, 1680}, {u"保溫杯"_s, u"個"_s, 499},
         };
-        const QStringList variants = {u"黑色"_s, u"藍色"_s, u"紅色"_s, u"白色"_s, u"大"_s, u"中"_s,
-                                      u"小"_s, u"經濟型"_s, u"豪華型"_s, u"商用型"_s};
+        const QStringList variants = {u"黑色"_s, u"藍色"_s, u"紅色"_s,   u"白色"_s,   u"大"_s,
+                                      u"中"_s,   u"小"_s,   u"經濟型"_s, u"豪華型"_s, u"商用型"_s};
         const int count = int(qBound(qint64(80), 80 + m_company.Lines / 10000, qint64(600)));
         QList<QVariantList> values;
         for (int i = 0; i < count; ++i) {
@@ -284,30 +282,34 @@ private:
             values.append(QVariantList{code, name, variant, kind.Unit, price, RoundTo(price * 0.68, 2)}
                           + Audit(m_company.From));
         }
-        return Insert(u"MOXDEA"_s,
-                      WithAudit(u"DEA"_s, {u"DEA001"_s, u"DEA002"_s, u"DEA003"_s, u"DEA004"_s, u"DEA005"_s,
-                                           u"DEA006"_s}),
-                      values);
+        return Insert(
+            u"MOXDEA"_s,
+            WithAudit(u"DEA"_s, {u"DEA001"_s, u"DEA002"_s, u"DEA003"_s, u"DEA004"_s, u"DEA005"_s, u"DEA006"_s}),
+            values);
     }
 
     bool Texts()
     {
-        bool ok = Insert(u"MOXDIA"_s,
-                         WithAudit(u"DIA"_s, {u"DIA001"_s, u"DIA002"_s, u"DIA003"_s, u"DIA004"_s, u"DIA005"_s,
-                                              u"DIA006"_s, u"DIA007"_s}),
-                         {QVariantList{u"S01"_s, u"一般簽核"_s, u"總經理"_s, u"經理"_s, u"主管"_s, u"會計"_s,
-                                       u"製表"_s} + Audit(m_company.From),
-                          QVariantList{u"S02"_s, u"財務簽核"_s, u"董事長"_s, u"總經理"_s, u"財務長"_s,
-                                       u"稽核"_s, u"經辦"_s} + Audit(m_company.From),
-                          QVariantList{u"S03"_s, u"門市簽核"_s, u"店長"_s, u"值班主管"_s, u"收銀"_s,
-                                       QString(), QString()} + Audit(m_company.From)});
-        ok = ok && Insert(u"MOXDJA"_s,
-                          WithAudit(u"DJA"_s, {u"DJA001"_s, u"DJA002"_s, u"DJA003"_s, u"DJA004"_s, u"DJA005"_s}),
-                          {QVariantList{u"N01"_s, u"本報表僅供公司內部參考，請勿外流。"_s,
-                                        u"金額以新台幣元計，外幣單據以原幣列示。"_s,
-                                        u"如有疑問請洽會計部分機 216。"_s, u"一般註記"_s} + Audit(m_company.From),
-                           QVariantList{u"N02"_s, u"月底結帳前請核對發票號碼。"_s, u"退貨單須附退貨原因。"_s,
-                                        QString(), u"月結註記"_s} + Audit(m_company.From)});
+        bool ok =
+            Insert(u"MOXDIA"_s,
+                   WithAudit(u"DIA"_s, {u"DIA001"_s, u"DIA002"_s, u"DIA003"_s, u"DIA004"_s, u"DIA005"_s, u"DIA006"_s,
+                                        u"DIA007"_s}),
+                   {QVariantList{u"S01"_s, u"一般簽核"_s, u"總經理"_s, u"經理"_s, u"主管"_s, u"會計"_s, u"製表"_s}
+                        + Audit(m_company.From),
+                    QVariantList{u"S02"_s, u"財務簽核"_s, u"董事長"_s, u"總經理"_s, u"財務長"_s, u"稽核"_s, u"經辦"_s}
+                        + Audit(m_company.From),
+                    QVariantList{u"S03"_s, u"門市簽核"_s, u"店長"_s, u"值班主管"_s, u"收銀"_s, QString(), QString()}
+                        + Audit(m_company.From)});
+        ok = ok
+             && Insert(u"MOXDJA"_s,
+                       WithAudit(u"DJA"_s, {u"DJA001"_s, u"DJA002"_s, u"DJA003"_s, u"DJA004"_s, u"DJA005"_s}),
+                       {QVariantList{u"N01"_s, u"本報表僅供公司內部參考，請勿外流。"_s,
+                                     u"金額以新台幣元計，外幣單據以原幣列示。"_s, u"如有疑問請洽會計部分機 216。"_s,
+                                     u"一般註記"_s}
+                            + Audit(m_company.From),
+                        QVariantList{u"N02"_s, u"月底結帳前請核對發票號碼。"_s, u"退貨單須附退貨原因。"_s, QString(),
+                                     u"月結註記"_s}
+                            + Audit(m_company.From)});
         return ok;
     }
 
@@ -329,8 +331,8 @@ private:
         TInserter returnHeader(m_db, u"WVTKFA"_s, columns(u"KFA"_s, headerColumns));
         TInserter returnLine(m_db, u"WVTKFB"_s, columns(u"KFB"_s, lineColumns));
 
-        const QStringList remarks = {QString(), QString(), QString(), u"急件"_s, u"月結30天"_s,
-                                     u"貨到付款"_s, u"分批出貨"_s};
+        const QStringList remarks = {QString(),     QString(),     QString(),    u"急件"_s,
+                                     u"月結30天"_s, u"貨到付款"_s, u"分批出貨"_s};
         const qint64 expectedDocs = qMax<qint64>(1, m_company.Lines * 2 / 9);
         qint64 written = 0;
         qint64 docIndex = 0;
@@ -383,11 +385,23 @@ private:
                 tax = RoundTo(sum - net, decimals);
             }
             const QString invoiceNo = taxType == u"0"_s ? QString() : u"AB%1"_s.arg(++invoice);
-            const QVariantList header = QVariantList{docNo, u"33"_s, dateText, customer.Code, u"D01"_s, salesperson,
-                                                     warehouse, currency, rate, taxType,
-                                                     taxType == u"0"_s ? 0.0 : 0.05, net, tax, net + tax, invoiceNo,
+            const QVariantList header = QVariantList{docNo,
+                                                     u"33"_s,
+                                                     dateText,
+                                                     customer.Code,
+                                                     u"D01"_s,
+                                                     salesperson,
+                                                     warehouse,
+                                                     currency,
+                                                     rate,
+                                                     taxType,
+                                                     taxType == u"0"_s ? 0.0 : 0.05,
+                                                     net,
+                                                     tax,
+                                                     net + tax,
+                                                     invoiceNo,
                                                      m_random.Pick(remarks)}
-                + Audit(date);
+                                        + Audit(date);
             if (!salesHeader.Add(header))
                 return Failed(salesHeader);
             for (const QVariantList &line : std::as_const(lines)) {
@@ -398,10 +412,10 @@ private:
 
             // About one document in twelve is partly returned a few days later.
             if (m_random.Chance(8)) {
-                const QDate returnDate = qMin(date.addDays(m_random.Range(1, 7)),
-                                              m_company.From.addDays(m_company.Days - 1));
-                const QString returnNo = u"SR%1%2"_s.arg(returnDate.toString(u"yyyyMMdd"_s))
-                                             .arg(++returnSeq, 5, 10, QChar(u'0'));
+                const QDate returnDate =
+                    qMin(date.addDays(m_random.Range(1, 7)), m_company.From.addDays(m_company.Days - 1));
+                const QString returnNo =
+                    u"SR%1%2"_s.arg(returnDate.toString(u"yyyyMMdd"_s)).arg(++returnSeq, 5, 10, QChar(u'0'));
                 double returnSum = 0;
                 QList<QVariantList> returned;
                 for (const QVariantList &line : std::as_const(lines)) {
@@ -410,18 +424,30 @@ private:
                     const double qty = qMax(1.0, std::floor(line[6].toDouble() / 3));
                     const double amount = RoundTo(qty * line[7].toDouble(), decimals);
                     returnSum += amount;
-                    returned.append(QVariantList{returnNo, int(returned.size()) + 1, line[2], line[3], line[4],
-                                                 line[5], qty, line[7], amount, u"F"_s, u"品質不良退回"_s}
+                    returned.append(QVariantList{returnNo, int(returned.size()) + 1, line[2], line[3], line[4], line[5],
+                                                 qty, line[7], amount, u"F"_s, u"品質不良退回"_s}
                                     + Audit(returnDate));
                 }
                 if (returned.isEmpty())
                     continue;
                 const double returnTax = taxType == u"1"_s ? RoundTo(returnSum * 0.05, decimals) : 0.0;
-                const QVariantList returnHead =
-                    QVariantList{returnNo, u"34"_s, returnDate.toString(u"yyyyMMdd"_s), customer.Code, u"D01"_s,
-                                 salesperson, warehouse, currency, rate, taxType, taxType == u"0"_s ? 0.0 : 0.05,
-                                 returnSum, returnTax, returnSum + returnTax, invoiceNo, u"退貨"_s}
-                    + Audit(returnDate);
+                const QVariantList returnHead = QVariantList{returnNo,
+                                                             u"34"_s,
+                                                             returnDate.toString(u"yyyyMMdd"_s),
+                                                             customer.Code,
+                                                             u"D01"_s,
+                                                             salesperson,
+                                                             warehouse,
+                                                             currency,
+                                                             rate,
+                                                             taxType,
+                                                             taxType == u"0"_s ? 0.0 : 0.05,
+                                                             returnSum,
+                                                             returnTax,
+                                                             returnSum + returnTax,
+                                                             invoiceNo,
+                                                             u"退貨"_s}
+                                                + Audit(returnDate);
                 if (!returnHeader.Add(returnHead))
                     return Failed(returnHeader);
                 for (const QVariantList &line : std::as_const(returned)) {

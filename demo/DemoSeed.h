@@ -11,9 +11,9 @@ struct TDemoCompany
     QString Id = QStringLiteral("DEMO1");
     QString Name;
     QString ProductType = QStringLiteral("DA1"); ///< "DA1" or "DA2"
-    bool RocCalendar = false;  ///< dates shown in the Republic of China calendar
+    bool RocCalendar = false;                    ///< dates shown in the Republic of China calendar
     quint64 Seed = 1;
-    qint64 Lines = 2000;       ///< sales lines; returns add about one in twenty
+    qint64 Lines = 2000; ///< sales lines; returns add about one in twenty
     QDate From = QDate(2024, 1, 1);
     int Days = 92;
 };

@@ -66,8 +66,8 @@ void AlignControls(const QList<QWidget *> &Controls, int Horizontal, int Vertica
     using namespace ControlGeometry;
     int offsetX = 0;
     int offsetY = 0;
-    const bool needsContainer = Horizontal == acSpace || Horizontal == acWindowCenter || Vertical == acSpace
-        || Vertical == acWindowCenter;
+    const bool needsContainer =
+        Horizontal == acSpace || Horizontal == acWindowCenter || Vertical == acSpace || Vertical == acWindowCenter;
     if (needsContainer) {
         QWidget *container = Controls.first()->parentWidget();
         if (!container)
@@ -85,27 +85,47 @@ void AlignControls(const QList<QWidget *> &Controls, int Horizontal, int Vertica
         offsetY = container->contentsRect().height() / 2 - sumY / count;
     }
     if (Horizontal == acSpace)
-        SpaceEqually(Controls, [](const QWidget *w) { return Left(w); }, [](QWidget *w, int v) { SetLeft(w, v); },
-                     [](const QWidget *w) { return Width(w); });
+        SpaceEqually(
+            Controls, [](const QWidget *w) { return Left(w); }, [](QWidget *w, int v) { SetLeft(w, v); },
+            [](const QWidget *w) { return Width(w); });
     if (Vertical == acSpace)
-        SpaceEqually(Controls, [](const QWidget *w) { return Top(w); }, [](QWidget *w, int v) { SetTop(w, v); },
-                     [](const QWidget *w) { return Height(w); });
+        SpaceEqually(
+            Controls, [](const QWidget *w) { return Top(w); }, [](QWidget *w, int v) { SetTop(w, v); },
+            [](const QWidget *w) { return Height(w); });
     for (QWidget *control : Controls) {
         // The reference is read afresh: it is aligned to itself first and never moves.
         const QWidget *reference = Controls.first();
         switch (Horizontal) {
-        case acLeft: SetLeft(control, Left(reference)); break;
-        case acCenter: SetLeft(control, Left(reference) + (Width(reference) - Width(control)) / 2); break;
-        case acRight: SetLeft(control, Left(reference) + Width(reference) - Width(control)); break;
-        case acWindowCenter: SetLeft(control, Left(control) + offsetX); break;
-        default: break;
+        case acLeft:
+            SetLeft(control, Left(reference));
+            break;
+        case acCenter:
+            SetLeft(control, Left(reference) + (Width(reference) - Width(control)) / 2);
+            break;
+        case acRight:
+            SetLeft(control, Left(reference) + Width(reference) - Width(control));
+            break;
+        case acWindowCenter:
+            SetLeft(control, Left(control) + offsetX);
+            break;
+        default:
+            break;
         }
         switch (Vertical) {
-        case acTop: SetTop(control, Top(reference)); break;
-        case acCenter: SetTop(control, Top(reference) + (Height(reference) - Height(control)) / 2); break;
-        case acBottom: SetTop(control, Top(reference) + Height(reference) - Height(control)); break;
-        case acWindowCenter: SetTop(control, Top(control) + offsetY); break;
-        default: break;
+        case acTop:
+            SetTop(control, Top(reference));
+            break;
+        case acCenter:
+            SetTop(control, Top(reference) + (Height(reference) - Height(control)) / 2);
+            break;
+        case acBottom:
+            SetTop(control, Top(reference) + Height(reference) - Height(control));
+            break;
+        case acWindowCenter:
+            SetTop(control, Top(control) + offsetY);
+            break;
+        default:
+            break;
         }
     }
 }
@@ -117,11 +137,11 @@ TAlignmentForm::TAlignmentForm(TComponent *owner, QWidget *parent) : TOkCancelFo
     SetCaption(u"對齊方式"_s);
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
-    HorizontalAlignment = new TRadioGroup(
-        u"水平"_s, {u"不改變"_s, u"左邊"_s, u"中間"_s, u"右邊"_s, u"間隔相同"_s, u"視窗中間"_s}, this);
+    HorizontalAlignment =
+        new TRadioGroup(u"水平"_s, {u"不改變"_s, u"左邊"_s, u"中間"_s, u"右邊"_s, u"間隔相同"_s, u"視窗中間"_s}, this);
     HorizontalAlignment->setObjectName(u"HorizontalAlignment"_s);
-    VerticalAlignment = new TRadioGroup(
-        u"垂直"_s, {u"不改變"_s, u"上面"_s, u"中間"_s, u"下面"_s, u"間隔相同"_s, u"視窗中間"_s}, this);
+    VerticalAlignment =
+        new TRadioGroup(u"垂直"_s, {u"不改變"_s, u"上面"_s, u"中間"_s, u"下面"_s, u"間隔相同"_s, u"視窗中間"_s}, this);
     VerticalAlignment->setObjectName(u"VerticalAlignment"_s);
     btnOK = new QPushButton(u"確定"_s, this);
     btnOK->setObjectName(u"btnOK"_s);

@@ -13,7 +13,14 @@ class TRadioGroup;
 namespace AlignF {
 
 enum TAlignCode : int {
-    acNone = 0, acLeft = 1, acTop = 2, acCenter = 3, acRight = 4, acBottom = 5, acSpace = 6, acWindowCenter = 7
+    acNone = 0,
+    acLeft = 1,
+    acTop = 2,
+    acCenter = 3,
+    acRight = 4,
+    acBottom = 5,
+    acSpace = 6,
+    acWindowCenter = 7
 };
 
 /// Shows the alignment dialog modally; on OK the chosen codes, false on Cancel.

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr TColor StandardColours[] = {clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray,
-                                      clSilver, clRed, clLime, clYellow, clBlue, clFuchsia, clAqua, clWhite};
+constexpr TColor StandardColours[] = {clBlack,  clMaroon, clGreen, clOlive,  clNavy, clPurple,  clTeal, clGray,
+                                      clSilver, clRed,    clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite};
 
 } // namespace
 

@@ -11,9 +11,14 @@ void TOkCancelForm::keyPressEvent(QKeyEvent *event)
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         switch (event->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: SetModalResult(mrOk); return;
-        case Qt::Key_Escape: SetModalResult(mrCancel); return;
-        default: break;
+        case Qt::Key_Enter:
+            SetModalResult(mrOk);
+            return;
+        case Qt::Key_Escape:
+            SetModalResult(mrCancel);
+            return;
+        default:
+            break;
         }
     }
     TForm::keyPressEvent(event);

@@ -38,10 +38,10 @@ const QString WhereMarker = u"/*where*/"_s;
 
 QStringList PaperSizes()
 {
-    return {u"系統"_s,  u"Letter"_s, u"LetterSmall"_s, u"Tabloid"_s, u"Ledger"_s, u"Legal"_s, u"Statement"_s,
-            u"Executive"_s, u"A3"_s, u"A4"_s, u"A4Small"_s, u"A5"_s, u"B4"_s, u"B5"_s, u"Folio"_s, u"Quarto"_s,
-            u"qr10X14"_s, u"qr11X17"_s, u"Note"_s, u"Env9"_s, u"Env10"_s, u"Env11"_s, u"Env12"_s, u"Env14"_s,
-            u"CSheet"_s, u"DSheet"_s, u"ESheet"_s, u"自訂"_s};
+    return {u"系統"_s,      u"Letter"_s, u"LetterSmall"_s, u"Tabloid"_s, u"Ledger"_s, u"Legal"_s,  u"Statement"_s,
+            u"Executive"_s, u"A3"_s,     u"A4"_s,          u"A4Small"_s, u"A5"_s,     u"B4"_s,     u"B5"_s,
+            u"Folio"_s,     u"Quarto"_s, u"qr10X14"_s,     u"qr11X17"_s, u"Note"_s,   u"Env9"_s,   u"Env10"_s,
+            u"Env11"_s,     u"Env12"_s,  u"Env14"_s,       u"CSheet"_s,  u"DSheet"_s, u"ESheet"_s, u"自訂"_s};
 }
 
 QString EntryText(const QObject *component)
@@ -106,8 +106,8 @@ void TfrmRPDesignProp::AddRow(int Page, const QString &Path, TKind Kind, const Q
     case TKind::Font:
     case TKind::Picture: {
         auto *button = new QPushButton(Label, page);
-        connect(button, &QPushButton::clicked, this, Kind == TKind::Font ? &TfrmRPDesignProp::EditFont
-                                                                         : &TfrmRPDesignProp::EditPicture);
+        connect(button, &QPushButton::clicked, this,
+                Kind == TKind::Font ? &TfrmRPDesignProp::EditFont : &TfrmRPDesignProp::EditPicture);
         row.Editor = button;
         break;
     }
@@ -151,8 +151,7 @@ void TfrmRPDesignProp::CreateControls()
     AddRow(pgPosition, u"Transparent"_s, K::Boolean, u"chkTransparent"_s, u"透明"_s);
     AddRow(pgPosition, u"Enabled"_s, K::Boolean, u"chkEnabled"_s, u"可列印"_s);
     AddRow(pgPosition, u"Color"_s, K::Colour, u"cboColor"_s, u"背景顏色"_s);
-    AddRow(pgText, u"Alignment"_s, K::Enumeration, u"cboAlignment"_s, u"靠齊方式"_s,
-           {u"靠左"_s, u"靠右"_s, u"置中"_s});
+    AddRow(pgText, u"Alignment"_s, K::Enumeration, u"cboAlignment"_s, u"靠齊方式"_s, {u"靠左"_s, u"靠右"_s, u"置中"_s});
     AddRow(pgText, u"AutoStretch"_s, K::Boolean, u"chkAutoStretch"_s, u"自動折行"_s);
     AddRow(pgText, u"WordWrap"_s, K::Boolean, u"chkWordWrap"_s, u"整字斷字"_s);
     AddRow(pgText, u"ParentFont"_s, K::Boolean, u"chkParentFont"_s, u"使用父字型"_s);
@@ -315,8 +314,8 @@ void TfrmRPDesignProp::ShowRow(const TRow &Row)
     if (Row.Label)
         Row.Label->setEnabled(has);
     const QVariant value = has && Row.Kind != TKind::Font && Row.Kind != TKind::Picture
-        ? found->second.PropInfo.read(found->second.Instance)
-        : QVariant();
+                               ? found->second.PropInfo.read(found->second.Instance)
+                               : QVariant();
     switch (Row.Kind) {
     case TKind::Real:
         static_cast<QLineEdit *>(editor)->setText(has ? QString::number(value.toDouble(), 'f', 2) : QString());
@@ -324,15 +323,21 @@ void TfrmRPDesignProp::ShowRow(const TRow &Row)
     case TKind::Integer:
         static_cast<QLineEdit *>(editor)->setText(has ? QString::number(value.toLongLong()) : QString());
         break;
-    case TKind::Text: static_cast<QLineEdit *>(editor)->setText(has ? value.toString() : QString()); break;
-    case TKind::Boolean: static_cast<QCheckBox *>(editor)->setChecked(has && value.toBool()); break;
+    case TKind::Text:
+        static_cast<QLineEdit *>(editor)->setText(has ? value.toString() : QString());
+        break;
+    case TKind::Boolean:
+        static_cast<QCheckBox *>(editor)->setChecked(has && value.toBool());
+        break;
     case TKind::Colour:
         if (has)
             static_cast<TColorBox *>(editor)->SetColour(TColor(value.toInt()));
         else
             static_cast<TColorBox *>(editor)->ClearColour();
         break;
-    case TKind::Enumeration: static_cast<QComboBox *>(editor)->setCurrentIndex(has ? value.toInt() : -1); break;
+    case TKind::Enumeration:
+        static_cast<QComboBox *>(editor)->setCurrentIndex(has ? value.toInt() : -1);
+        break;
     case TKind::Field: {
         auto *box = static_cast<QComboBox *>(editor);
         if (!has)
@@ -342,7 +347,8 @@ void TfrmRPDesignProp::ShowRow(const TRow &Row)
         break;
     }
     case TKind::Font:
-    case TKind::Picture: break;
+    case TKind::Picture:
+        break;
     }
 }
 
@@ -388,7 +394,9 @@ bool TfrmRPDesignProp::ApplyField(const QString &Path)
         value = int(colour);
         break;
     }
-    case TKind::Boolean: value = static_cast<QCheckBox *>(row->Editor)->isChecked(); break;
+    case TKind::Boolean:
+        value = static_cast<QCheckBox *>(row->Editor)->isChecked();
+        break;
     case TKind::Enumeration: {
         const int index = static_cast<QComboBox *>(row->Editor)->currentIndex();
         if (index < 0)
@@ -396,10 +404,15 @@ bool TfrmRPDesignProp::ApplyField(const QString &Path)
         value = index;
         break;
     }
-    case TKind::Text: value = static_cast<QLineEdit *>(row->Editor)->text(); break;
-    case TKind::Field: value = static_cast<QComboBox *>(row->Editor)->currentText(); break;
+    case TKind::Text:
+        value = static_cast<QLineEdit *>(row->Editor)->text();
+        break;
+    case TKind::Field:
+        value = static_cast<QComboBox *>(row->Editor)->currentText();
+        break;
     case TKind::Font:
-    case TKind::Picture: return false;
+    case TKind::Picture:
+        return false;
     }
     if (!TypInfo::SetPropValue(instance, name, value))
         return false;
@@ -452,7 +465,9 @@ void TfrmRPDesignProp::DesignMessage(TDesignMessage &Message)
 {
     const QList<QWidget *> selection = Message.Selection ? *Message.Selection : QList<QWidget *>();
     switch (Message.Msg) {
-    case DesignMsgSelectionChanged: SelectionChanged(selection, Message.Designer); break;
+    case DesignMsgSelectionChanged:
+        SelectionChanged(selection, Message.Designer);
+        break;
     case DesignMsgModified:
         if (selection.size() == 1) {
             BuildRecords(selection.first());
@@ -462,9 +477,14 @@ void TfrmRPDesignProp::DesignMessage(TDesignMessage &Message)
             ShowFields();
         }
         break;
-    case DesignMsgDelete: DeleteAddedControls(selection); break;
-    case DesignMsgEditSQL: EditSQL(); break;
-    default: break;
+    case DesignMsgDelete:
+        DeleteAddedControls(selection);
+        break;
+    case DesignMsgEditSQL:
+        EditSQL();
+        break;
+    default:
+        break;
     }
 }
 
@@ -541,10 +561,18 @@ bool TfrmRPDesignProp::CreateControl(QWidget *Clicked)
         return false;
     TQRPrintable *control = nullptr;
     switch (kind) {
-    case 1: control = new TQRLabel(rootComponent, band); break;
-    case 2: control = new TQRDBText(rootComponent, band); break;
-    case 3: control = new TQRShape(rootComponent, band); break;
-    default: control = new TQRMemo(rootComponent, band); break;
+    case 1:
+        control = new TQRLabel(rootComponent, band);
+        break;
+    case 2:
+        control = new TQRDBText(rootComponent, band);
+        break;
+    case 3:
+        control = new TQRShape(rootComponent, band);
+        break;
+    default:
+        control = new TQRMemo(rootComponent, band);
+        break;
     }
     const QString className = control->ClassName();
     control->SetName(FDesigner->UniqueName(u"addtion_"_s + className.mid(1, className.size() - 2)));
@@ -609,7 +637,7 @@ void TfrmRPDesignProp::EditSQL()
         if (!text.contains(WhereMarker)
             && Dialogs::MessageBox(u"SQL中沒有設定/*where*/字串可能會有查詢條件設定的問題,\r是否重新設定？"_s,
                                    Caption(), MB_YESNO | MB_ICONQUESTION)
-                == IDYES)
+                   == IDYES)
             continue;
         if (FFieldListProvider) {
             QString fields;

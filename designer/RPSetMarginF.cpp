@@ -82,9 +82,7 @@ std::optional<TMarginSettings> ReadSection(const IniFile &ini, const QString &se
     };
     if (!readMargin(LeftMarginKey, settings.LeftMargin) || !readMargin(TopMarginKey, settings.TopMargin))
         return std::nullopt;
-    const auto readFlag = [&](const QString &key) {
-        return ini.readString(section, key, Flag(false)) == u"T";
-    };
+    const auto readFlag = [&](const QString &key) { return ini.readString(section, key, Flag(false)) == u"T"; };
     settings.ZoomToA4 = readFlag(ZoomToA4Key);
     settings.PrintTotalCount = readFlag(PrintTotalCountKey);
     settings.PrintBlack = readFlag(PrintBlackKey);
@@ -113,8 +111,8 @@ std::optional<TMarginSettings> ReadMarginSettings(const QString &installDir, con
             return std::nullopt;
         }
         const QString installed = formats + SettingsFileName();
-        const bool made = Files::fileExists(installed) ? Files::copyFileOver(installed, fileName)
-                                                       : Files::writeAtomic(fileName, {});
+        const bool made =
+            Files::fileExists(installed) ? Files::copyFileOver(installed, fileName) : Files::writeAtomic(fileName, {});
         if (!made) {
             Dialogs::ShowMessage(u"為了儲存設定條件須建立檔案\r檔案路徑："_s + fileName + u"\r"_s
                                  + u"寫入檔案失敗,可能原因為沒有寫入或修改權限 "_s);
@@ -149,8 +147,7 @@ QLabel *NewLabel(QWidget *parent, const QString &name, const QString &text, cons
     return label;
 }
 
-QCheckBox *NewCheckBox(QWidget *parent, const QString &name, const QString &caption,
-                       const QRect &bounds)
+QCheckBox *NewCheckBox(QWidget *parent, const QString &name, const QString &caption, const QRect &bounds)
 {
     auto *box = new QCheckBox(caption, parent);
     box->setObjectName(name);
@@ -158,8 +155,7 @@ QCheckBox *NewCheckBox(QWidget *parent, const QString &name, const QString &capt
     return box;
 }
 
-QPushButton *NewButton(QWidget *parent, const QString &name, const QString &caption,
-                       const QRect &bounds)
+QPushButton *NewButton(QWidget *parent, const QString &name, const QString &caption, const QRect &bounds)
 {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(name);
@@ -169,8 +165,7 @@ QPushButton *NewButton(QWidget *parent, const QString &name, const QString &capt
 
 } // namespace
 
-TSetMarginDlg::TSetMarginDlg(TComponent *owner, QWidget *parent)
-    : TForm(owner, parent)
+TSetMarginDlg::TSetMarginDlg(TComponent *owner, QWidget *parent) : TForm(owner, parent)
 {
     SetCaption(u"邊界微調"_s);
     SetBorderStyle(bsDialog);
@@ -186,11 +181,9 @@ TSetMarginDlg::~TSetMarginDlg() = default;
 
 void TSetMarginDlg::CreateControls()
 {
-    Label2 = NewLabel(this, u"Label2"_s,
-                      u"使用時機：當報表列出後，出現【右邊】或是【下面】資料被截掉時。"_s,
+    Label2 = NewLabel(this, u"Label2"_s, u"使用時機：當報表列出後，出現【右邊】或是【下面】資料被截掉時。"_s,
                       QRect(12, 8, 353, 28));
-    Label1 = NewLabel(this, u"Label1"_s,
-                      u"說明：利用本設定作業可以對目前開啟的報表進行左邊界及上邊界的設定。"_s,
+    Label1 = NewLabel(this, u"Label1"_s, u"說明：利用本設定作業可以對目前開啟的報表進行左邊界及上邊界的設定。"_s,
                       QRect(12, 38, 353, 28));
 
     PnlSetting = new QFrame(this);
@@ -222,28 +215,22 @@ void TSetMarginDlg::CreateControls()
     CBDefault->SetCaption(u"還原預設值"_s);
     ControlGeometry::SetBounds(CBDefault, 12, 110, 160, 17);
     CBDefault->SetOnClick(TMethod::Bind(this, &TSetMarginDlg::CBDefaultClick));
-    Label3 = NewLabel(this, u"Label3"_s, u"注意：此邊界值不包含原印表機驅動程式設定的邊界值"_s,
-                      QRect(12, 130, 353, 14), clFuchsia);
-    Label5 = NewLabel(this, u"Label5"_s, u"備註：邊界建議範圍為 5mm ~ 20mm"_s,
-                      QRect(12, 146, 353, 14));
-    chkZoomToA4 = NewCheckBox(this, u"chkZoomToA4"_s, u"調整紙張大小為A4"_s,
-                              QRect(12, 166, 300, 17));
+    Label3 = NewLabel(this, u"Label3"_s, u"注意：此邊界值不包含原印表機驅動程式設定的邊界值"_s, QRect(12, 130, 353, 14),
+                      clFuchsia);
+    Label5 = NewLabel(this, u"Label5"_s, u"備註：邊界建議範圍為 5mm ~ 20mm"_s, QRect(12, 146, 353, 14));
+    chkZoomToA4 = NewCheckBox(this, u"chkZoomToA4"_s, u"調整紙張大小為A4"_s, QRect(12, 166, 300, 17));
     Label4 = NewLabel(this, u"Label4"_s,
                       u"注意：建議當您的雷射印表機無法正確列印時(無法接受系統預設紙張格式)，"
                       u"您才需要調整系統紙張為A4 格式"_s,
                       QRect(28, 184, 337, 28), clFuchsia);
-    chkPrintTotalPageCount = NewCheckBox(this, u"chkPrintTotalPageCount"_s,
-                                         u"列印時顯示總頁次"_s, QRect(12, 216, 300, 17));
-    Label6 = NewLabel(this, u"Label6"_s, u"注意：此選項會影響程式執行效能"_s,
-                      QRect(28, 234, 337, 14), clFuchsia);
-    chkPrintBlack = NewCheckBox(this, u"chkPrintBlack"_s,
-                                u"列印時[金額、數量]小於等於0時,顯示黑色"_s,
-                                QRect(12, 252, 353, 17));
-    Label7 = NewLabel(this, u"Label7"_s,
-                      u"當一些點陣式印表機無法列印報表上有顏色的字體時，請勾選此選項。"_s,
+    chkPrintTotalPageCount =
+        NewCheckBox(this, u"chkPrintTotalPageCount"_s, u"列印時顯示總頁次"_s, QRect(12, 216, 300, 17));
+    Label6 = NewLabel(this, u"Label6"_s, u"注意：此選項會影響程式執行效能"_s, QRect(28, 234, 337, 14), clFuchsia);
+    chkPrintBlack =
+        NewCheckBox(this, u"chkPrintBlack"_s, u"列印時[金額、數量]小於等於0時,顯示黑色"_s, QRect(12, 252, 353, 17));
+    Label7 = NewLabel(this, u"Label7"_s, u"當一些點陣式印表機無法列印報表上有顏色的字體時，請勾選此選項。"_s,
                       QRect(28, 270, 337, 28), clFuchsia);
-    lblinierror = NewLabel(this, u"lblinierror"_s, u"初始化失敗，請關閉重試！"_s,
-                           QRect(12, 311, 190, 14), clRed);
+    lblinierror = NewLabel(this, u"lblinierror"_s, u"初始化失敗，請關閉重試！"_s, QRect(12, 311, 190, 14), clRed);
     lblinierror->hide();
 
     btnOk = NewButton(this, u"btnOk"_s, u"確定"_s, QRect(208, 305, 75, 25));
@@ -315,8 +302,8 @@ void TSetMarginDlg::FormShow(QObject *)
 void TSetMarginDlg::CBDefaultClick(QObject *)
 {
     const bool enabled = !CBDefault->Checked();
-    for (QWidget *control : std::initializer_list<QWidget *>{PnlSetting, EdLeft, EdTop, LblLeftM,
-                                                             Lblmm1, LblTopM, Lblmm2})
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{PnlSetting, EdLeft, EdTop, LblLeftM, Lblmm1, LblTopM, Lblmm2})
         control->setEnabled(enabled);
 }
 

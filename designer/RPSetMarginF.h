@@ -24,9 +24,9 @@ struct TMarginSettings
 
     int LeftMargin = DefaultMargin; ///< "Left Margin", millimetres
     int TopMargin = DefaultMargin;  ///< "Top Margin", millimetres
-    bool ZoomToA4 = false;        ///< "ZoomToA4": force the paper to A4
-    bool PrintTotalCount = false; ///< "PrintTotalCount": print the page count
-    bool PrintBlack = false;      ///< "PrintBlack": amounts at or below zero in black
+    bool ZoomToA4 = false;          ///< "ZoomToA4": force the paper to A4
+    bool PrintTotalCount = false;   ///< "PrintTotalCount": print the page count
+    bool PrintBlack = false;        ///< "PrintBlack": amounts at or below zero in black
 
     friend bool operator==(const TMarginSettings &, const TMarginSettings &) = default;
 };

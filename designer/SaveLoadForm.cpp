@@ -23,26 +23,28 @@ const QString &SavedPropertyText()
 {
     static const QString text = [] {
         const QStringList geometry = {u"Left"_s, u"Top"_s, u"Width"_s, u"Height"_s};
-        const QStringList frame = {u"Frame.Color"_s,    u"Frame.DrawTop"_s, u"Frame.DrawBottom"_s, u"Frame.DrawLeft"_s,
+        const QStringList frame = {u"Frame.Color"_s,     u"Frame.DrawTop"_s, u"Frame.DrawBottom"_s, u"Frame.DrawLeft"_s,
                                    u"Frame.DrawRight"_s, u"Frame.Style"_s,   u"Frame.Width"_s};
         const QStringList font = {u"Font.Charset"_s, u"Font.Color"_s, u"Font.Height"_s, u"Font.Name"_s,
                                   u"Font.Style"_s};
         const QStringList band = geometry + QStringList{u"Size.Values"_s} + frame
-            + QStringList{u"AlignToBottom"_s, u"Color"_s} + font + QStringList{u"ParentFont"_s, u"Transparent"_s};
-        const QStringList label = geometry + QStringList{u"Enabled"_s, u"Size.Values"_s} + frame
+                                 + QStringList{u"AlignToBottom"_s, u"Color"_s} + font
+                                 + QStringList{u"ParentFont"_s, u"Transparent"_s};
+        const QStringList label =
+            geometry + QStringList{u"Enabled"_s, u"Size.Values"_s} + frame
             + QStringList{u"Alignment"_s, u"AlignToBand"_s, u"AutoSize"_s, u"AutoStretch"_s, u"Caption"_s, u"Color"_s}
             + font + QStringList{u"FontSize"_s, u"ParentFont"_s, u"Transparent"_s, u"WordWrap"_s};
         const QStringList textHead = geometry + QStringList{u"Enabled"_s} + frame
-            + QStringList{u"Size.Values"_s, u"Alignment"_s, u"AlignToBand"_s, u"AutoSize"_s, u"AutoStretch"_s,
-                          u"Color"_s}
-            + font;
-        const QStringList dbText = textHead
-            + QStringList{u"FontSize"_s, u"Mask"_s, u"ParentFont"_s, u"Transparent"_s, u"WordWrap"_s, u"DataField"_s};
-        const QStringList dbIdText = textHead
-            + QStringList{u"FontSize"_s, u"Mask"_s, u"ParentFont"_s, u"Transparent"_s, u"WordWrap"_s,
-                          u"Items.Strings"_s, u"DataField"_s};
-        const QStringList memo = textHead
-            + QStringList{u"FontSize"_s, u"ParentFont"_s, u"Transparent"_s, u"WordWrap"_s, u"Lines.Strings"_s};
+                                     + QStringList{u"Size.Values"_s, u"Alignment"_s,   u"AlignToBand"_s,
+                                                   u"AutoSize"_s,    u"AutoStretch"_s, u"Color"_s}
+                                     + font;
+        const QStringList dbText = textHead + QStringList{u"FontSize"_s,    u"Mask"_s,     u"ParentFont"_s,
+                                                          u"Transparent"_s, u"WordWrap"_s, u"DataField"_s};
+        const QStringList dbIdText =
+            textHead + QStringList{u"FontSize"_s, u"Mask"_s,          u"ParentFont"_s, u"Transparent"_s,
+                                   u"WordWrap"_s, u"Items.Strings"_s, u"DataField"_s};
+        const QStringList memo =
+            textHead + QStringList{u"FontSize"_s, u"ParentFont"_s, u"Transparent"_s, u"WordWrap"_s, u"Lines.Strings"_s};
         const QStringList sections[][2] = {
             {{u"TQuickRep"_s},
              geometry + frame + font
@@ -170,8 +172,8 @@ int FirstNonBig5Line(const QByteArray &bytes)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString asUtf8 = utf8.decode(bytes);
     if (!utf8.hasError()) {
-        const qsizetype firstWide = std::find_if(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; })
-            - bytes.begin();
+        const qsizetype firstWide =
+            std::find_if(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; }) - bytes.begin();
         return int(bytes.left(firstWide).count('\n')) + 1;
     }
     const QList<QByteArray> lines = bytes.split('\n');
@@ -184,7 +186,7 @@ int FirstNonBig5Line(const QByteArray &bytes)
 
 // A component text checked for the encoding and parsed; nothing (error set) otherwise.
 std::optional<TComponentTextObject> ParseFormatText(const QByteArray &bytes, const QString &fileName,
-                                                   TFormatFileError *error)
+                                                    TFormatFileError *error)
 {
     if (const int line = FirstNonBig5Line(bytes); line > 0) {
         if (error)
@@ -358,8 +360,8 @@ bool RepairFormFile(const TComponent *Layout, const QString &FileName)
     return true;
 }
 
-bool SaveFormText(const TComponent *Layout, const QString &FileName, TComponent *Owner,
-                  const QStringList &AddedNames, TFormatFileError *Error)
+bool SaveFormText(const TComponent *Layout, const QString &FileName, TComponent *Owner, const QStringList &AddedNames,
+                  TFormatFileError *Error)
 {
     std::unique_ptr<TComponent> fresh(ClassRegistry::CreateComponent(Layout->ClassName(), Owner));
     for (const QString &name : AddedNames) {
@@ -394,7 +396,8 @@ bool LoadFormText(TComponent *Layout, const QString &FileName, TFormatFileError 
         return false;
     if (!RepairFormFile(Layout, path)) {
         if (Error)
-            *Error = TFormatFileError{FileName, 1, u"這是另一個報表格式的檔案: %1"_s.arg(FirstWord(Big5::decode(bytes)))};
+            *Error =
+                TFormatFileError{FileName, 1, u"這是另一個報表格式的檔案: %1"_s.arg(FirstWord(Big5::decode(bytes)))};
         return false;
     }
     if (!readBytes(bytes))

@@ -97,8 +97,8 @@ QByteArray ComponentToText(const TComponent *Control);
 /// A new control without owner from a component text, when its class is one
 /// of Classes; component references and handlers are looked up in
 /// ReferenceRoot. Nothing (and Error set) on any failure.
-std::unique_ptr<TComponent> TextToComponent(QByteArrayView Text, const QStringList &Classes,
-                                            TComponent *ReferenceRoot, QString *Error = nullptr);
+std::unique_ptr<TComponent> TextToComponent(QByteArrayView Text, const QStringList &Classes, TComponent *ReferenceRoot,
+                                            QString *Error = nullptr);
 
 /// Writes the added-information document: each control under "AdddtionComp"
 /// with its component text and its parent's name, the SQL (when not empty)

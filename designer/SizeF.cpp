@@ -132,8 +132,12 @@ TSizeForm::~TSizeForm() = default;
 bool TSizeForm::SizeCode(const TRadioGroup *Group, const QLineEdit *Edit, int &Code, QString &BadText)
 {
     switch (Group->ItemIndex()) {
-    case 1: Code = SizeF::scSmallest; return true;
-    case 2: Code = SizeF::scLargest; return true;
+    case 1:
+        Code = SizeF::scSmallest;
+        return true;
+    case 2:
+        Code = SizeF::scLargest;
+        return true;
     case TypedItem: {
         const QString text = Edit->text().trimmed();
         bool ok = true;
@@ -142,7 +146,9 @@ bool TSizeForm::SizeCode(const TRadioGroup *Group, const QLineEdit *Edit, int &C
             BadText = Edit->text();
         return ok;
     }
-    default: Code = SizeF::scNone; return true;
+    default:
+        Code = SizeF::scNone;
+        return true;
     }
 }
 

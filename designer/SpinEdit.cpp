@@ -11,8 +11,7 @@ constexpr int NoLengthLimit = 32767;
 
 } // namespace
 
-TSpinEdit::TSpinEdit(TComponent *owner, QWidget *parent)
-    : QSpinBox(parent), TComponent(this, owner)
+TSpinEdit::TSpinEdit(TComponent *owner, QWidget *parent) : QSpinBox(parent), TComponent(this, owner)
 {
     setRange(0, 100);
     setAccelerated(true);

@@ -10,8 +10,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPixmap>
 
 #include <algorithm>
@@ -79,8 +79,15 @@ int SnapToGrid(int Value, int Step)
 
 QStringList DesignerMenuCaptions()
 {
-    return {u"對齊格線(&G)"_s, u"提至上一層(&F)"_s, u"移至下一層(&B)"_s, u"-"_s, u"元件對齊(&A)..."_s,
-            u"大小(&S)..."_s,  u"-"_s,               u"編修完成(&C)"_s,   u"-"_s};
+    return {u"對齊格線(&G)"_s,
+            u"提至上一層(&F)"_s,
+            u"移至下一層(&B)"_s,
+            u"-"_s,
+            u"元件對齊(&A)..."_s,
+            u"大小(&S)..."_s,
+            u"-"_s,
+            u"編修完成(&C)"_s,
+            u"-"_s};
 }
 
 } // namespace VKDesigner
@@ -102,8 +109,8 @@ void TVKFormDesigner::EndUpdate()
         return;
     const QList<QWidget *> selection = Selection();
     const bool same = selection.size() == FSelectionSnapshot.size()
-        && std::all_of(selection.begin(), selection.end(),
-                       [this](QWidget *w) { return FSelectionSnapshot.contains(w); });
+                      && std::all_of(selection.begin(), selection.end(),
+                                     [this](QWidget *w) { return FSelectionSnapshot.contains(w); });
     if (!same)
         VKDesigner::BroadcastDesignMessage(DesignMsgSelectionChanged, &selection, this);
 }
@@ -149,8 +156,7 @@ void TVKFormDesigner::PurgeSelection()
 
 bool TVKFormDesigner::IsSelected(const QWidget *C) const
 {
-    return C && std::any_of(FSelection.begin(), FSelection.end(),
-                            [C](const QPointer<QWidget> &w) { return w == C; });
+    return C && std::any_of(FSelection.begin(), FSelection.end(), [C](const QPointer<QWidget> &w) { return w == C; });
 }
 
 bool TVKFormDesigner::IsOwnedByRoot(const QWidget *C) const
@@ -271,9 +277,9 @@ void TVKFormDesigner::UpdateMarks()
             const QRect r = GlobalRect(control);
             const int w = r.width();
             const int h = r.height();
-            const QPoint offsets[] = {{0, 0},           {(w - 4) / 2, 0},     {w - 4, 0},
-                                      {0, (h - 4) / 2}, {w - 4, (h - 4) / 2}, {0, h - 4},
-                                      {(w - 4) / 2, h - 4}, {w - 4, h - 4}};
+            const QPoint offsets[] = {
+                {0, 0},     {(w - 4) / 2, 0},     {w - 4, 0},    {0, (h - 4) / 2}, {w - 4, (h - 4) / 2},
+                {0, h - 4}, {(w - 4) / 2, h - 4}, {w - 4, h - 4}};
             for (const QPoint &offset : offsets)
                 marks.append(TEdgeRect::FromRect(QRect(r.topLeft() + offset, QSize(4, 4))));
         }
@@ -356,8 +362,7 @@ void TVKFormDesigner::ReduceToContainerOf(const QWidget *C)
 {
     const QWidget *container = SelectionContainerOf(C);
     TUpdateBracket bracket(this);
-    FSelection.removeIf(
-        [&](const QPointer<QWidget> &w) { return w.isNull() || SelectionContainerOf(w) != container; });
+    FSelection.removeIf([&](const QPointer<QWidget> &w) { return w.isNull() || SelectionContainerOf(w) != container; });
 }
 
 QWidget *TVKFormDesigner::ContainerOf(QWidget *Sender) const

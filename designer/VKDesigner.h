@@ -18,7 +18,6 @@
 #include <memory>
 #include <utility>
 
-
 class QPaintEvent;
 class TVKFormDesigner;
 

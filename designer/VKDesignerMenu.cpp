@@ -16,10 +16,14 @@ void TVKFormDesigner::BuildDesignerMenu()
 {
     const QStringList captions = VKDesigner::DesignerMenuCaptions();
     using TAction = void (TVKFormDesigner::*)();
-    const TAction actions[] = {&TVKFormDesigner::AlignToGrid,    &TVKFormDesigner::BringToFront,
-                               &TVKFormDesigner::SendToBack,     nullptr,
-                               &TVKFormDesigner::AlignSelection, &TVKFormDesigner::SizeSelection,
-                               nullptr,                          &TVKFormDesigner::FinishEditing,
+    const TAction actions[] = {&TVKFormDesigner::AlignToGrid,
+                               &TVKFormDesigner::BringToFront,
+                               &TVKFormDesigner::SendToBack,
+                               nullptr,
+                               &TVKFormDesigner::AlignSelection,
+                               &TVKFormDesigner::SizeSelection,
+                               nullptr,
+                               &TVKFormDesigner::FinishEditing,
                                nullptr};
     FDesignerMenu->clear();
     // The application's own items come first and keep their handlers.

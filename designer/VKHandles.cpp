@@ -5,8 +5,8 @@
 
 #include <QEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 #include <algorithm>
 #include <utility>
@@ -39,15 +39,24 @@ QPoint HandlePoint(THandlePosition Position, int w, int h, int clientWidth, int 
     const int xs[] = {0, w / 2, w - dx};
     const int ys[] = {0, h / 2, h - dy};
     switch (Position) {
-    case 1: return {xs[0], ys[0]};
-    case 2: return {xs[1], ys[0]};
-    case 3: return {xs[2], ys[0]};
-    case 4: return {xs[0], ys[1]};
-    case 5: return {xs[2], ys[1]};
-    case 6: return {xs[0], ys[2]};
-    case 7: return {xs[1], ys[2]};
-    case 8: return {xs[2], ys[2]};
-    default: return {};
+    case 1:
+        return {xs[0], ys[0]};
+    case 2:
+        return {xs[1], ys[0]};
+    case 3:
+        return {xs[2], ys[0]};
+    case 4:
+        return {xs[0], ys[1]};
+    case 5:
+        return {xs[2], ys[1]};
+    case 6:
+        return {xs[0], ys[2]};
+    case 7:
+        return {xs[1], ys[2]};
+    case 8:
+        return {xs[2], ys[2]};
+    default:
+        return {};
     }
 }
 
@@ -55,14 +64,19 @@ Qt::CursorShape SizingCursor(THandlePosition Position)
 {
     switch (Position) {
     case 1:
-    case 8: return Qt::SizeFDiagCursor;
+    case 8:
+        return Qt::SizeFDiagCursor;
     case 3:
-    case 6: return Qt::SizeBDiagCursor;
+    case 6:
+        return Qt::SizeBDiagCursor;
     case 2:
-    case 7: return Qt::SizeVerCursor;
+    case 7:
+        return Qt::SizeVerCursor;
     case 4:
-    case 5: return Qt::SizeHorCursor;
-    default: return Qt::ArrowCursor;
+    case 5:
+        return Qt::SizeHorCursor;
+    default:
+        return Qt::ArrowCursor;
     }
 }
 
@@ -245,8 +259,8 @@ void TCHandle::Reposition()
         return;
     }
     const QRect client = FControl->contentsRect();
-    QPoint point = VKHandles::HandlePoint(FPosition, FControl->width(), FControl->height(), client.width(),
-                                          client.height());
+    QPoint point =
+        VKHandles::HandlePoint(FPosition, FControl->width(), FControl->height(), client.width(), client.height());
     const QRect visible = VKHandles::VisibleClientArea(FParentControl).adjusted(-1, -1, 1, 1);
     // A handle whose point is clipped away goes out of sight instead of over another area.
     if (!visible.contains(FControl->mapToGlobal(point)))
@@ -266,8 +280,8 @@ bool TCHandle::OfferToDesigner(QEvent *event)
 bool TCHandle::event(QEvent *event)
 {
     const QEvent::Type type = event->type();
-    const bool leftPress = type == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+    const bool leftPress =
+        type == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
     // What is not a handle drag goes to the designer as if aimed at the
     // control: a right click on a handle opens the control's context menu.
     if (FControl && !FCapturing && !leftPress && type != QEvent::Move && type != QEvent::Resize

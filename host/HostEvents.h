@@ -13,8 +13,7 @@ class QObject;
 using TLoadDataEvent = void(QObject *Sender, int Kind, const QString &Request, QString &Result);
 /// "OnLoadForm": opens the named host form with the parameter block and puts
 /// its answer in Result. Mode is always 1.
-using TLoadFormEvent = void(const QString &FormName, QObject *Sender, QString &Result,
-                            const QString &Params, int Mode);
+using TLoadFormEvent = void(const QString &FormName, QObject *Sender, QString &Result, const QString &Params, int Mode);
 /// "onAppExcep": reports an unhandled exception of the plug-in. The same
 /// signature as the application's OnException.
 using TAppExcepEvent = void(QObject *Sender, const Exception &E);

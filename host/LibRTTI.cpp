@@ -40,8 +40,7 @@ TMethod GetEventProp(const QObject *component, QAnyStringView name)
 bool SetEventProp(QObject *component, QAnyStringView name, const TMethod &handler)
 {
     const std::optional<QMetaProperty> property = FindProp(component, name, {TPropKind::Event});
-    return property && property->isWritable()
-        && property->write(component, QVariant::fromValue(handler));
+    return property && property->isWritable() && property->write(component, QVariant::fromValue(handler));
 }
 
 QString GetStrPropValue(const QObject *component, QAnyStringView name)
@@ -60,8 +59,7 @@ bool SetStrPropValue(QObject *component, QAnyStringView name, const QString &val
 
 qint64 GetOrdPropValue(const QObject *component, QAnyStringView name)
 {
-    const std::optional<QMetaProperty> property =
-        FindProp(component, name, {TPropKind::Ordinal, TPropKind::Object});
+    const std::optional<QMetaProperty> property = FindProp(component, name, {TPropKind::Ordinal, TPropKind::Object});
     if (!property || !property->isReadable())
         return 0;
     const QVariant value = TypInfo::GetPropValue(component, QString::fromLatin1(property->name()));
@@ -74,8 +72,7 @@ bool SetOrdPropValue(QObject *component, QAnyStringView name, qint64 value)
 {
     const std::optional<QMetaProperty> property = FindProp(component, name, {TPropKind::Ordinal});
     return property
-        && TypInfo::SetPropValue(component, QString::fromLatin1(property->name()),
-                                 QVariant::fromValue(value));
+           && TypInfo::SetPropValue(component, QString::fromLatin1(property->name()), QVariant::fromValue(value));
 }
 
 bool HasPublishedProp(const QObject *component, QAnyStringView name)

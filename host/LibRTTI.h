@@ -2,8 +2,8 @@
 
 #include "platform/core/Method.h"
 
-#include <QString>
 #include <QAnyStringView>
+#include <QString>
 
 class QObject;
 

@@ -12,10 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-EXmlError::EXmlError(const QString &message, qsizetype offset)
-    : Exception(message), m_offset(offset)
-{
-}
+EXmlError::EXmlError(const QString &message, qsizetype offset) : Exception(message), m_offset(offset) {}
 
 TXmlDocument::TXmlDocument() : m_dom(std::make_shared<pugi::xml_document>()) {}
 
@@ -85,10 +82,7 @@ pugi::xml_node FirstElement(pugi::xml_node node)
 struct TStringWriter : pugi::xml_writer
 {
     std::string text;
-    void write(const void *data, size_t size) override
-    {
-        text.append(static_cast<const char *>(data), size);
-    }
+    void write(const void *data, size_t size) override { text.append(static_cast<const char *>(data), size); }
 };
 
 [[noreturn]] void ThrowParseError(const QByteArray &utf8, ptrdiff_t byteOffset, const QString &reason)
@@ -105,9 +99,8 @@ TXmlDocument Parse(const QString &text)
     TXmlDocument document;
     // Parsed as a fragment so that text or a second element beside the root
     // element is seen, and refused below as a strict XML parser would.
-    const pugi::xml_parse_result result =
-        document.Dom().load_buffer(utf8.constData(), size_t(utf8.size()),
-                                   kParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
+    const pugi::xml_parse_result result = document.Dom().load_buffer(
+        utf8.constData(), size_t(utf8.size()), kParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
     if (!result)
         ThrowParseError(utf8, result.offset, QString::fromLatin1(result.description()));
     int elements = 0;
@@ -124,9 +117,7 @@ TXmlDocument Parse(const QString &text)
 
 bool IsBig5Name(const QString &name)
 {
-    static const QStringList names = {u"big5"_s, u"cp950"_s,
-                                      u"ms950"_s, u"x-big5"_s,
-                                      u"windows-950"_s};
+    static const QStringList names = {u"big5"_s, u"cp950"_s, u"ms950"_s, u"x-big5"_s, u"windows-950"_s};
     return names.contains(name, Qt::CaseInsensitive);
 }
 
@@ -138,8 +129,7 @@ QString DecodeXmlFile(const QByteArray &bytes, const QString &fileName)
         QStringDecoder decoder(*bom);
         return decoder.decode(bytes);
     }
-    static const QRegularExpression declaration(
-        QStringLiteral(R"(^\s*<\?xml[^>]*?encoding\s*=\s*["']([^"']+)["'])"));
+    static const QRegularExpression declaration(QStringLiteral(R"(^\s*<\?xml[^>]*?encoding\s*=\s*["']([^"']+)["'])"));
     const QString head = QString::fromLatin1(bytes.left(256));
     const QRegularExpressionMatch match = declaration.match(head);
     const QString declared = match.hasMatch() ? match.captured(1) : QString();

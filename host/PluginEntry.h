@@ -76,10 +76,9 @@ quintptr StartPlug(quintptr AOwner, const unsigned char *Params,
 } // namespace PluginEntry
 
 /// Defines the module's StartPlug export, creating WindowClass(owner).
-#define MOX_EXPORT_START_PLUG(WindowClass)                                                         \
-    extern "C" Q_DECL_EXPORT quintptr StartPlug(quintptr AOwner, const unsigned char *Params)     \
-    {                                                                                              \
-        return PluginEntry::StartPlug(AOwner, Params, [](TComponent *owner) -> TComponent * {      \
-            return new WindowClass(owner);                                                         \
-        });                                                                                        \
+#define MOX_EXPORT_START_PLUG(WindowClass)                                                                             \
+    extern "C" Q_DECL_EXPORT quintptr StartPlug(quintptr AOwner, const unsigned char *Params)                          \
+    {                                                                                                                  \
+        return PluginEntry::StartPlug(AOwner, Params,                                                                  \
+                                      [](TComponent *owner) -> TComponent * { return new WindowClass(owner); });       \
     }

@@ -141,28 +141,24 @@ void TurDecoder::RequestSql(const QString &sql, int maxRows, QString &result, bo
 
 QString TurDecoder::BuildFilterPacket(const QString &filter, const QString &orderBy, int maxRows) const
 {
-    return u"<MOX><ServerPack MaxRows=\""_s + QString::number(maxRows)
-        + u"\"><Filter>"_s + CData(filter) + u"</Filter><OrderBy>"_s
-        + CData(orderBy) + u"</OrderBy></ServerPack></MOX>"_s;
+    return u"<MOX><ServerPack MaxRows=\""_s + QString::number(maxRows) + u"\"><Filter>"_s + CData(filter)
+           + u"</Filter><OrderBy>"_s + CData(orderBy) + u"</OrderBy></ServerPack></MOX>"_s;
 }
 
-void TurDecoder::RequestCode(const QString &tableName, const QString &id, QString &result,
-                             int maxRows, const QString &orderBy, const QStringList &values,
-                             const QString &filter)
+void TurDecoder::RequestCode(const QString &tableName, const QString &id, QString &result, int maxRows,
+                             const QString &orderBy, const QStringList &values, const QString &filter)
 {
     // The attribute values are escaped too: a quote in a sort order must not
     // end the attribute and change the request.
-    QString packet = u"<MOX><Code Name=\""_s + LibXML::EscapeXml(tableName)
-        + u"\" ID=\""_s + LibXML::EscapeXml(id) + u"\" MaxRows=\""_s
-        + QString::number(maxRows) + u"\" OrderBy=\""_s + LibXML::EscapeXml(orderBy)
-        + u"\"/>"_s;
+    QString packet = u"<MOX><Code Name=\""_s + LibXML::EscapeXml(tableName) + u"\" ID=\""_s + LibXML::EscapeXml(id)
+                     + u"\" MaxRows=\""_s + QString::number(maxRows) + u"\" OrderBy=\""_s + LibXML::EscapeXml(orderBy)
+                     + u"\"/>"_s;
     if (!filter.isEmpty())
         packet += u"<Filter>"_s + CData(filter) + u"</Filter>"_s;
     packet += u"<Values>"_s;
     for (qsizetype i = 0; i < values.size(); ++i) {
         const QString number = QString::number(i + 1);
-        packet += u"<Value"_s + number + u'>' + LibXML::EscapeXml(values.at(i))
-            + u"</Value"_s + number + u'>';
+        packet += u"<Value"_s + number + u'>' + LibXML::EscapeXml(values.at(i)) + u"</Value"_s + number + u'>';
     }
     packet += u"</Values></MOX>"_s;
     SendRequest(HostEvents::rkCode, packet, result);
@@ -238,8 +234,7 @@ void TurDecoder::ReplaceSection(int section, const QString &inner)
     if (name.isEmpty())
         return;
     // Parse before touching the document, so that bad text loses nothing.
-    const TXmlDocument part = LibXML::LoadXmlText(u'<' + name + u'>' + inner + u"</"_s
-                                                  + name + u'>');
+    const TXmlDocument part = LibXML::LoadXmlText(u'<' + name + u'>' + inner + u"</"_s + name + u'>');
     pugi::xml_node root = LibXML::FindNode(FDocument, kRoot, true);
     if (!root)
         return;
@@ -265,9 +260,7 @@ QString TurDecoder::FolderValue(const QString &key)
 
 void TurDecoder::LoadMatchRules()
 {
-    const QString file = FindInFolders(FolderValue(u"Custom"_s),
-                                       FolderValue(u"System"_s),
-                                       u"Match.ini"_s);
+    const QString file = FindInFolders(FolderValue(u"Custom"_s), FolderValue(u"System"_s), u"Match.ini"_s);
     if (!file.isEmpty())
         FMatcher->LoadFromFile(file);
 }
@@ -284,9 +277,7 @@ void TurDecoder::OpenProductIni()
     // The product type comes from the host: it names a file, never a path.
     if (productType.contains(u'/') || productType.contains(u'\\'))
         return;
-    const QString file = FindInFolders(FolderValue(u"Custom"_s),
-                                       FolderValue(u"System"_s),
-                                       productType + u".ini"_s);
+    const QString file = FindInFolders(FolderValue(u"Custom"_s), FolderValue(u"System"_s), productType + u".ini"_s);
     if (file.isEmpty())
         return;
     auto ini = std::make_unique<IniFile>();

@@ -100,9 +100,8 @@ public:
     QString BuildFilterPacket(const QString &filter, const QString &orderBy, int maxRows) const;
     /// Sends the code packet (kind 1) for the code table name and identifier,
     /// with the values numbered from 1 and, when not empty, the filter.
-    void RequestCode(const QString &tableName, const QString &id, QString &result,
-                     int maxRows = -1, const QString &orderBy = {},
-                     const QStringList &values = {}, const QString &filter = {});
+    void RequestCode(const QString &tableName, const QString &id, QString &result, int maxRows = -1,
+                     const QString &orderBy = {}, const QStringList &values = {}, const QString &filter = {});
     /// Asks for the descriptive text of a program (kind 8).
     void RequestVersionText(const QString &programName, QString &result);
     /// Asks for the text of a nine-digit message identifier (kind 9).

@@ -44,8 +44,7 @@ int WidthOfW(const TFont &font)
 class TWaitCursor
 {
 public:
-    TWaitCursor()
-        : m_active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    TWaitCursor() : m_active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
     {
         if (m_active)
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -256,8 +255,8 @@ QStringList TRPBaseFmt::MissingColumns()
     };
     // The columns of the layout's own statement, without rows.
     const QString where = FWherePart.trimmed().isEmpty() ? u" "_s : u" where 1 = 0 "_s;
-    const std::unique_ptr<TurADODataSet> own = OpenQuery(
-        ApplyPlaceholders(FSelectPart + FFromPart + FJoinPart + where + FGroupPart + FOrderPart), 0);
+    const std::unique_ptr<TurADODataSet> own =
+        OpenQuery(ApplyPlaceholders(FSelectPart + FFromPart + FJoinPart + where + FGroupPart + FOrderPart), 0);
     if (own->Active()) {
         for (const TField *field : own->FieldList())
             need(field->FieldName());
@@ -319,7 +318,7 @@ void TRPBaseFmt::RegisterNumberLabel(const QString &Name, bool HideByRights, con
     if (HideByRights) {
         const quint16 rights = OwnerRights();
         hide = (RightName.compare(u"cost"_s, Qt::CaseInsensitive) == 0 && !(rights & Radical::RightCost))
-            || (RightName.compare(u"sale"_s, Qt::CaseInsensitive) == 0 && !(rights & Radical::RightSale));
+               || (RightName.compare(u"sale"_s, Qt::CaseInsensitive) == 0 && !(rights & Radical::RightSale));
     }
     label->SetOnPrint(hide ? TMethod::Bind(this, &TRPBaseFmt::MaskLabelValue)
                            : TMethod::Bind(this, &TRPBaseFmt::FormatNumberLabel));

@@ -387,10 +387,7 @@ protected:
 private:
     struct TCaseLess
     {
-        bool operator()(const QString &a, const QString &b) const
-        {
-            return a.compare(b, Qt::CaseInsensitive) < 0;
-        }
+        bool operator()(const QString &a, const QString &b) const { return a.compare(b, Qt::CaseInsensitive) < 0; }
     };
 
     QObject *ComponentObject(const QString &Name) const;

@@ -75,7 +75,6 @@ private:
     QList<QPointer<QWidget>> m_controls;
 };
 
-
 } // namespace
 
 // ---- TRPBaseOpt: creation ---------------------------------------------------------
@@ -232,8 +231,8 @@ void TRPBaseOpt::CreateControls()
     Bvl01->SetName(u"Bvl01"_s);
     Bvl02 = new TRPBevel(this, tbsDesign);
     Bvl02->SetName(u"Bvl02"_s);
-    for (QWidget *hidden : std::initializer_list<QWidget *>{lblCust, cboDesignCust, BtnExpend, lblText_A,
-                                                            lblText_B, lblText_C, Bvl01, Bvl02})
+    for (QWidget *hidden : std::initializer_list<QWidget *>{lblCust, cboDesignCust, BtnExpend, lblText_A, lblText_B,
+                                                            lblText_C, Bvl01, Bvl02})
         hidden->hide();
 
     // Printing with a custom format.
@@ -488,8 +487,7 @@ bool TRPBaseOpt::ShowDataView()
 void TRPBaseOpt::ApplyDesignRights()
 {
     const bool design = FCanDesign || FCanDesignCustom;
-    for (QWidget *control :
-         std::initializer_list<QWidget *>{btnDesign, lblNew, lblStand, cboFile, edDesign, btnNew}) {
+    for (QWidget *control : std::initializer_list<QWidget *>{btnDesign, lblNew, lblStand, cboFile, edDesign, btnNew}) {
         control->setVisible(design);
         control->setEnabled(design);
     }
@@ -820,7 +818,7 @@ bool TRPBaseOpt::SendReport(int Kind)
     if (RefuseEmptyCustomFormat(u"請選擇要傳送的自訂格式"_s))
         return false;
     const bool allowed = (Kind == skMail && (FSendOutFlags & SendMailFlag) != 0)
-        || (Kind == skFax && (FSendOutFlags & SendFaxFlag) != 0);
+                         || (Kind == skFax && (FSendOutFlags & SendFaxFlag) != 0);
     if (!allowed || !BuildReport())
         return false;
     const bool sent = FLayout->SendOut(Kind);

@@ -361,7 +361,7 @@ protected:
     bool FCanDesign = false;
     bool FCanDesignCustom = false;
     QString FMarginSuffix;
-    QString FWindowName; ///< the name SetWindowName was given
+    QString FWindowName;            ///< the name SetWindowName was given
     TtobReport *FToolbar = nullptr; ///< owned component
     QList<QPointer<QWidget>> FDisabledWindows;
     QPointer<QWidget> FActiveWindow;

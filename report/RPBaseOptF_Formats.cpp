@@ -21,8 +21,8 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
-#include <QScopedValueRollback>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -58,8 +58,7 @@ public:
 bool HasForbiddenCharacter(const QString &name)
 {
     static const QString forbidden = u"\\/:*?\"<>|"_s;
-    return std::any_of(name.cbegin(), name.cend(),
-                       [](QChar c) { return c.unicode() < 32 || forbidden.contains(c); });
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 32 || forbidden.contains(c); });
 }
 
 } // namespace
@@ -129,8 +128,8 @@ void TRPBaseOpt::btnNewClick(QObject *)
             Inform(u"自訂格式檔建立失敗。"_s + u"\r\n"_s + error.ToString());
     } else if (urCommon::CopyFileOver(PlatformPath(sourceFormat), PlatformPath(targetFormat))) {
         created = FileExists(sourceAddtion)
-            ? urCommon::CopyFileOver(PlatformPath(sourceAddtion), PlatformPath(targetAddtion))
-            : writeEmptyAddtion(error);
+                      ? urCommon::CopyFileOver(PlatformPath(sourceAddtion), PlatformPath(targetAddtion))
+                      : writeEmptyAddtion(error);
         Inform(created ? u"自訂格式檔建立完成。"_s : u"自訂格式檔建立失敗。"_s + u"\r\n"_s + error.ToString());
     } else {
         Inform(u"自訂格式檔建立失敗。"_s);
@@ -213,8 +212,8 @@ void TRPBaseOpt::OpenPropertyEditor()
     QString fieldSQL = FLayout->AddedSQL();
     if (fieldSQL.isEmpty())
         fieldSQL = FLayout->SelectPart() + FLayout->FromPart() + FLayout->JoinPart()
-            + (FLayout->WherePart().trimmed().isEmpty() ? u" "_s : u" where 1 = 0 "_s) + FLayout->GroupPart()
-            + FLayout->OrderPart();
+                   + (FLayout->WherePart().trimmed().isEmpty() ? u" "_s : u" where 1 = 0 "_s) + FLayout->GroupPart()
+                   + FLayout->OrderPart();
     QString fields;
     if (GetFieldList(fieldSQL, fields))
         FPropEditor->SetFieldList(fields);
@@ -222,7 +221,8 @@ void TRPBaseOpt::OpenPropertyEditor()
     FPropEditor->SetLayoutSQL(FLayout->SelectPart() + FLayout->FromPart() + FLayout->JoinPart() + u"/*where*/"_s
                               + FLayout->GroupPart() + FLayout->OrderPart());
     FPropEditor->SetAddedControls(FLayout->AddedControls());
-    FPropEditor->SetFieldListProvider([this](const QString &SQL, QString &Fields) { return GetFieldList(SQL, Fields); });
+    FPropEditor->SetFieldListProvider(
+        [this](const QString &SQL, QString &Fields) { return GetFieldList(SQL, Fields); });
     FPropEditor->SetSQLTester([this](const QString &SQL, QString &Answer) { return TestSQL(SQL, Answer); });
     VKDesigner::RegisterDesignListener(FPropEditor);
     FPropEditor->show();
@@ -241,8 +241,7 @@ void TRPBaseOpt::EndDesign(const TAddedControlList &Controls, const QString &Add
 {
     if (FLayout) {
         FLayout->SetAddedControls(Controls);
-        if (!FDesignFailed
-            && Radical::ShowMessageByID(this, u"120001000"_s, {}, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        if (!FDesignFailed && Radical::ShowMessageByID(this, u"120001000"_s, {}, MB_YESNO | MB_ICONQUESTION) == IDYES) {
             TFormatFileError error;
             bool saved = false;
             if (chkDesign->Checked()) {

@@ -40,8 +40,8 @@ bool TRPBaseOpt::NoteLookup(bool ShowMessage)
     if (code.isEmpty())
         return true;
     QString answer;
-    LookupByCode(u"MOXDJA"_s, u"001"_s, {}, {u"DJA002"_s, u"DJA003"_s, u"DJA004"_s}, u"DJA001="_s + urCommon::QuotedStr(code),
-                 answer);
+    LookupByCode(u"MOXDJA"_s, u"001"_s, {}, {u"DJA002"_s, u"DJA003"_s, u"DJA004"_s},
+                 u"DJA001="_s + urCommon::QuotedStr(code), answer);
     if (answer.isEmpty()) {
         if (ShowMessage)
             Radical::ShowMessageByID(this, u"120001003"_s, {code}, MB_OK | MB_ICONEXCLAMATION);

@@ -63,8 +63,8 @@ bool TRPBaseOpt::CustomFormatExists() const
 {
     const QString style = cboDesign->Text();
     return !style.isEmpty()
-        && !FindFormatFile(FCustomDir + LayoutClassName() + u'_' + RPBaseOptF::StyleFilePart(style) + u".dat"_s)
-                .isEmpty();
+           && !FindFormatFile(FCustomDir + LayoutClassName() + u'_' + RPBaseOptF::StyleFilePart(style) + u".dat"_s)
+                   .isEmpty();
 }
 
 bool TRPBaseOpt::UseCustomFormat() const

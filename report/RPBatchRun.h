@@ -56,14 +56,14 @@ private:
 /// What the options window hands a layout besides its parameters.
 struct TRPBatchSettings
 {
-    QString SigninText;      ///< sign-off titles separated by ";;"
-    QString NoteText;        ///< note lines
+    QString SigninText; ///< sign-off titles separated by ";;"
+    QString NoteText;   ///< note lines
     bool PrintTotalCount = false;
     bool PrintBlack = false;
-    int LeftMargin = -1;     ///< millimetres; below 0: the layout's own
+    int LeftMargin = -1; ///< millimetres; below 0: the layout's own
     int TopMargin = -1;
     bool ZoomToA4 = false;
-    QString FormatFile;      ///< a format file to apply; empty: the standard layout
+    QString FormatFile; ///< a format file to apply; empty: the standard layout
     QString PrinterName;
 };
 

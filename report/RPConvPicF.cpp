@@ -7,8 +7,11 @@
 using namespace Qt::StringLiterals;
 
 TfrmConvPic::TfrmConvPic(TComponent *owner, QWidget *parent)
-    : TForm(owner, parent), ProgressBar(new QProgressBar(this)), Label1(new QLabel(u"目前頁數:"_s, this)),
-      lblState(new QLabel(this)), btnCancel(new QPushButton(u"取消"_s, this))
+    : TForm(owner, parent),
+      ProgressBar(new QProgressBar(this)),
+      Label1(new QLabel(u"目前頁數:"_s, this)),
+      lblState(new QLabel(this)),
+      btnCancel(new QPushButton(u"取消"_s, this))
 {
     SetCaption(u"轉圖檔中"_s);
     SetBorderStyle(bsDialog);

@@ -93,8 +93,9 @@ void TRPDetailFmt::bndPageHeaderBeforePrint(TQRCustomBand *, bool &)
     // The report name's width follows its text, and a name aligned to the band
     // prints at the band's centre whatever its design position: place the
     // underline where the name prints.
-    const double width = lblReportName->AutoSize() ? std::ceil(TextWidth(*lblReportName->Font(), lblReportName->Caption()))
-                                                   : lblReportName->Width();
+    const double width = lblReportName->AutoSize()
+                             ? std::ceil(TextWidth(*lblReportName->Font(), lblReportName->Caption()))
+                             : lblReportName->Width();
     double left = lblReportName->Left();
     const double room = lblReportName->AlignToBand() ? BandWidth() : lblReportName->Width();
     if (lblReportName->AlignToBand())

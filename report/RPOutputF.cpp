@@ -3,11 +3,11 @@
 #include "base/Radical.h"
 #include "base/urCommon.h"
 #include "host/urDecoder.h"
-#include "report/contracts/BmpToFile.h"
-#include "report/contracts/SendOut.h"
 #include "report/RPBaseFmtF.h"
 #include "report/RPConvPicF.h"
 #include "report/RPLayoutOwner.h"
+#include "report/contracts/BmpToFile.h"
+#include "report/contracts/SendOut.h"
 
 #include "platform/core/Application.h"
 #include "platform/core/MethodTable.h"
@@ -25,12 +25,12 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
-#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
@@ -234,8 +234,8 @@ QString TRPOutput::MessageText(const TRPBaseFmt &Format, const QString &MessageI
     return text;
 }
 
-int TRPOutput::ShowMessageByID(const TRPBaseFmt &Format, const QString &MessageID, const QVariantList &Args,
-                               int Flags, const QString &Caption)
+int TRPOutput::ShowMessageByID(const TRPBaseFmt &Format, const QString &MessageID, const QVariantList &Args, int Flags,
+                               const QString &Caption)
 {
     return Radical::ShowMessageByID(dynamic_cast<TfrmRadical *>(Format.Owner()), MessageID, Args, Flags, Caption);
 }
@@ -264,11 +264,11 @@ bool TRPOutput::PreparePages()
         // The preview event binds the printer object to the progress window,
         // after the handler the report has.
         const TMethod handler = report->OnPreview();
-        const TPreviewEventScope scope(
-            report, TMethod::FromCallable<TNotifyEvent>(this, &previewKey, [handler, &progress, report](QObject *Sender) {
-                handler.Call<TNotifyEvent>(Sender);
-                progress.Bind(report->QRPrinter());
-            }));
+        const TPreviewEventScope scope(report, TMethod::FromCallable<TNotifyEvent>(
+                                                   this, &previewKey, [handler, &progress, report](QObject *Sender) {
+                                                       handler.Call<TNotifyEvent>(Sender);
+                                                       progress.Bind(report->QRPrinter());
+                                                   }));
         struct TUnbind
         {
             TPrepareProgress &progress;
@@ -567,7 +567,7 @@ void TRPOutput::WriteSendOutLog(const QString &Text)
             c = u' ';
     }
     const QString line = QDateTime::currentDateTime().toString(u"yyyy/MM/dd HH:mm:ss"_s) + u'\t' + userId + u'\t'
-        + companyId + u'\t' + programName + u'\t' + text + u"\r\n"_s;
+                         + companyId + u'\t' + programName + u'\t' + text + u"\r\n"_s;
     FSendOutLogStream->write(Big5::encode(line));
     FSendOutLogStream->flush();
 }

@@ -20,8 +20,8 @@
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -47,10 +47,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList PaperSizeNames = {
-    u"Default"_s, u"Letter"_s, u"LetterSmall"_s, u"Tabloid"_s, u"Ledger"_s, u"Legal"_s, u"Statement"_s,
-    u"Executive"_s, u"A3"_s, u"A4"_s, u"A4Small"_s, u"A5"_s, u"B4"_s, u"B5"_s, u"Folio"_s, u"Quarto"_s,
-    u"qr10X14"_s, u"qr11X17"_s, u"Note"_s, u"Env9"_s, u"Env10"_s, u"Env11"_s, u"Env12"_s, u"Env14"_s,
-    u"CSheet"_s, u"DSheet"_s, u"ESheet"_s, u"Custom"_s};
+    u"Default"_s,   u"Letter"_s, u"LetterSmall"_s, u"Tabloid"_s, u"Ledger"_s, u"Legal"_s,  u"Statement"_s,
+    u"Executive"_s, u"A3"_s,     u"A4"_s,          u"A4Small"_s, u"A5"_s,     u"B4"_s,     u"B5"_s,
+    u"Folio"_s,     u"Quarto"_s, u"qr10X14"_s,     u"qr11X17"_s, u"Note"_s,   u"Env9"_s,   u"Env10"_s,
+    u"Env11"_s,     u"Env12"_s,  u"Env14"_s,       u"CSheet"_s,  u"DSheet"_s, u"ESheet"_s, u"Custom"_s};
 const QStringList UnitNames = {u"MM"_s, u"Inches"_s, u"Pixels"_s, u"Characters"_s, u"Native"_s};
 
 const QString PaperPanelText = u" 紙張格式 : "_s;
@@ -273,9 +273,8 @@ void TRPPreview::CreateControls()
 
     FindBar = new TRPFindBar(this);
     FindBar->hide();
-    connect(FindBar, &TRPFindBar::FindRequested, this, [this](const QString &text, bool backward) {
-        FindText(text, backward);
-    });
+    connect(FindBar, &TRPFindBar::FindRequested, this,
+            [this](const QString &text, bool backward) { FindText(text, backward); });
 
     auto *pages = new QHBoxLayout;
     pages->setContentsMargins(0, 0, 0, 0);
@@ -421,8 +420,7 @@ bool TRPPreview::FindText(const QString &Text, bool Backward)
     FHitPage = hit->Page;
     FHitItem = hit->Item;
     QRPreview->SetHighlight(hit->Page, hit->Rect);
-    FindBar->SetResult(u"第 %1 頁，共 %2 處"_s.arg(hit->Page).arg(QRTextSearch::Count(pages->Document(), Text)),
-                       true);
+    FindBar->SetResult(u"第 %1 頁，共 %2 處"_s.arg(hit->Page).arg(QRTextSearch::Count(pages->Document(), Text)), true);
     return true;
 }
 

@@ -92,8 +92,7 @@ public:
     /// the saved-report entry (the first pair) is taken off, "RTF" becomes
     /// "Word RTF" once, and with SavedReportLast the saved-report entry is
     /// appended. SavedReport receives the removed entry as description and mask.
-    static QString SaveFilter(const QString &LibraryFilter, bool SavedReportLast,
-                              QStringList *SavedReport = nullptr);
+    static QString SaveFilter(const QString &LibraryFilter, bool SavedReportLast, QStringList *SavedReport = nullptr);
     /// True when an argument of the program's command line is "/q" in any case.
     static bool SavedReportSwitch();
 
@@ -155,8 +154,8 @@ public:
     QToolButton *ToolButton1;
     QToolButton *btnExit;
     QStatusBar *StatusBar;
-    QLabel *StatusPanel0; ///< the page position
-    QLabel *StatusPanel1; ///< the paper information
+    QLabel *StatusPanel0;    ///< the page position
+    QLabel *StatusPanel1;    ///< the paper information
     TQRPageStrip *PageStrip; ///< the thumbnails beside the pages
     TRPFindBar *FindBar;     ///< Ctrl+F
     QPlainTextEdit *moPaperSize;

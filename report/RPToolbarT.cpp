@@ -20,8 +20,8 @@ struct TButtonInfo
     const char16_t *hint;
     bool visible;
     int code;
-    int picture;                   ///< the glyph in the button picture store
-    QStyle::StandardPixmap glyph;  ///< the glyph without the store
+    int picture;                  ///< the glyph in the button picture store
+    QStyle::StandardPixmap glyph; ///< the glyph without the store
 };
 
 // In button order.
@@ -51,18 +51,14 @@ struct TShortcut
 
 // F8 alone previews, with Ctrl+Alt it exports to Word: the Ctrl+Alt rows come first.
 const TShortcut Shortcuts[] = {
-    {80, true, TtobReport::bPrinterSetup}, {112, true, TtobReport::bPrinterSetup},
-    {68, true, TtobReport::bDesign},       {100, true, TtobReport::bDesign},
-    {71, true, TtobReport::bOLAP},         {103, true, TtobReport::bOLAP},
-    {87, true, TtobReport::bConvWord},     {119, true, TtobReport::bConvWord},
-    {88, true, TtobReport::bConvExcel},    {120, true, TtobReport::bConvExcel},
-    {72, true, TtobReport::bConvHTML},     {104, true, TtobReport::bConvHTML},
-    {84, true, TtobReport::bConvText},     {116, true, TtobReport::bConvText},
-    {70, true, TtobReport::bSendFax},      {102, true, TtobReport::bSendFax},
-    {83, true, TtobReport::bSendMail},     {115, true, TtobReport::bSendMail},
-    {77, true, TtobReport::bMargin},       {109, true, TtobReport::bMargin},
-    {27, false, TtobReport::bClose},       {117, false, TtobReport::bConvPic},
-    {118, false, TtobReport::bPrint},      {119, false, TtobReport::bPreview},
+    {80, true, TtobReport::bPrinterSetup}, {112, true, TtobReport::bPrinterSetup}, {68, true, TtobReport::bDesign},
+    {100, true, TtobReport::bDesign},      {71, true, TtobReport::bOLAP},          {103, true, TtobReport::bOLAP},
+    {87, true, TtobReport::bConvWord},     {119, true, TtobReport::bConvWord},     {88, true, TtobReport::bConvExcel},
+    {120, true, TtobReport::bConvExcel},   {72, true, TtobReport::bConvHTML},      {104, true, TtobReport::bConvHTML},
+    {84, true, TtobReport::bConvText},     {116, true, TtobReport::bConvText},     {70, true, TtobReport::bSendFax},
+    {102, true, TtobReport::bSendFax},     {83, true, TtobReport::bSendMail},      {115, true, TtobReport::bSendMail},
+    {77, true, TtobReport::bMargin},       {109, true, TtobReport::bMargin},       {27, false, TtobReport::bClose},
+    {117, false, TtobReport::bConvPic},    {118, false, TtobReport::bPrint},       {119, false, TtobReport::bPreview},
 };
 
 } // namespace
@@ -101,8 +97,8 @@ TtobReport::TtobReport(TComponent *owner, QWidget *parent) : TfraToolbar(owner, 
         button->installEventFilter(this);
         button->setVisible(info.visible);
         const int code = info.code;
-        button->SetOnClick(TMethod::FromCallable<TNotifyEvent>(
-            this, &info, [this, code](QObject *) { DoAction(this, code); }));
+        button->SetOnClick(
+            TMethod::FromCallable<TNotifyEvent>(this, &info, [this, code](QObject *) { DoAction(this, code); }));
         FButtons[i] = button;
     }
     btnPrinterSetup = FButtons[bPrinterSetup];

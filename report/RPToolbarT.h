@@ -20,8 +20,20 @@ class TtobReport : public TfraToolbar
 public:
     /// The buttons in their order (layout and rights walk this order).
     enum TButton {
-        bPrinterSetup, bPrint, bPreview, bOLAP, bConvPic, bConvWord, bConvExcel,
-        bConvHTML, bConvText, bSendFax, bSendMail, bDesign, bMargin, bClose,
+        bPrinterSetup,
+        bPrint,
+        bPreview,
+        bOLAP,
+        bConvPic,
+        bConvWord,
+        bConvExcel,
+        bConvHTML,
+        bConvText,
+        bSendFax,
+        bSendMail,
+        bDesign,
+        bMargin,
+        bClose,
         ButtonCount
     };
 

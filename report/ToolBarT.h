@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ui/Keys.h"
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Keys.h"
 
 #include <QFrame>
 #include <QList>

@@ -89,8 +89,8 @@ QString AnswerText(int lines)
         defs.append(column);
     }
     const QStringList stores = {u"台北總倉"_s, u"桃園物流倉"_s, u"台中倉庫"_s, u"高雄倉庫"_s, u"信義門市"_s};
-    const QStringList goods = {u"原子筆(黑色)"_s, u"A4影印紙(白色)"_s, u"碳粉匣(藍色)"_s, u"無線滑鼠(白色)"_s,
-                               u"LED檯燈(紅色)"_s, u"藍牙喇叭(豪華型)"_s};
+    const QStringList goods = {u"原子筆(黑色)"_s,   u"A4影印紙(白色)"_s, u"碳粉匣(藍色)"_s,
+                               u"無線滑鼠(白色)"_s, u"LED檯燈(紅色)"_s,  u"藍牙喇叭(豪華型)"_s};
     TRecordSetText text(defs);
     const int perStore = (lines + 4) / 5;
     int doc = 0;
@@ -110,12 +110,28 @@ QString AnswerText(int lines)
         const double net = 1000.0 + doc % 997;
         const double taxAmount = tax == u"0" ? 0 : std::round(net * 0.05);
         const QString code = u"W%1"_s.arg(store + 1, 2, 10, QChar(u'0'));
-        text.AddRow({u"33"_s, u"SA%1%2"_s.arg(date).arg(doc, 5, 10, QChar(u'0')), date,
-                     u"C%1"_s.arg(doc % 400, 5, 10, QChar(u'0')), tax, net, taxAmount, net + taxAmount,
-                     tax == u"0" ? QString() : u"AB%1"_s.arg(10000000 + doc), 1 + inStore % 9 % 5,
-                     u"G%1"_s.arg(i % 600, 5, 10, QChar(u'0')), goods[i % goods.size()], u"個"_s, code, qty, price,
-                     amount, gift ? u"T"_s : u"F"_s, u"客戶%1"_s.arg(doc % 400), goods[i % goods.size()],
-                     u"業務%1"_s.arg(doc % 12), foreign ? u"USD"_s : u"NTD"_s,
+        text.AddRow({u"33"_s,
+                     u"SA%1%2"_s.arg(date).arg(doc, 5, 10, QChar(u'0')),
+                     date,
+                     u"C%1"_s.arg(doc % 400, 5, 10, QChar(u'0')),
+                     tax,
+                     net,
+                     taxAmount,
+                     net + taxAmount,
+                     tax == u"0" ? QString() : u"AB%1"_s.arg(10000000 + doc),
+                     1 + inStore % 9 % 5,
+                     u"G%1"_s.arg(i % 600, 5, 10, QChar(u'0')),
+                     goods[i % goods.size()],
+                     u"個"_s,
+                     code,
+                     qty,
+                     price,
+                     amount,
+                     gift ? u"T"_s : u"F"_s,
+                     u"客戶%1"_s.arg(doc % 400),
+                     goods[i % goods.size()],
+                     u"業務%1"_s.arg(doc % 12),
+                     foreign ? u"USD"_s : u"NTD"_s,
                      QString(stores[store % stores.size()] + u'(' + code + u')')});
     }
     return text.Text();

@@ -42,7 +42,7 @@ const QStringList Columns = {u"SOURCE"_s, u"KEA001"_s, u"KEA003"_s, u"KEA004"_s,
 bool IsAmount(const QString &column)
 {
     return column == u"KEA023" || column == u"KEA024" || column == u"KEA025" || column == u"KEB007"
-        || column == u"KEB010" || column == u"KEB011";
+           || column == u"KEB010" || column == u"KEB011";
 }
 
 // The record-set text of `lines` sales lines, three or so per document.
@@ -271,10 +271,10 @@ void BareReplay(const TQRDocument &doc, QIODevice &device)
     QPdfWriter writer(&device);
     writer.setResolution(1200);
     const QSizeF page = doc.PageSize();
-    writer.setPageLayout(QPageLayout(QPageSize(page.width() > page.height() ? page.transposed() : page,
-                                               QPageSize::Point),
-                                     page.width() > page.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF(), QPageLayout::Point));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(page.width() > page.height() ? page.transposed() : page, QPageSize::Point),
+                    page.width() > page.height() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                    QPageLayout::Point));
     QPainter painter(&writer);
     const double scale = 1200.0 / 72.0;
     std::vector<QFont> fonts;
@@ -294,7 +294,8 @@ void BareReplay(const TQRDocument &doc, QIODevice &device)
                 const int align = item.Alignment == TQRItemAlignment::Right ? Qt::AlignRight : Qt::AlignLeft;
                 painter.drawText(r, align | Qt::TextDontClip, item.Text);
             } else if (item.Kind == TQRItemKind::Line) {
-                painter.setPen(QPen(Qt::black, item.Pen == TQRPageItem::NoPen ? 1 : doc.Pens().at(item.Pen).Width * scale));
+                painter.setPen(
+                    QPen(Qt::black, item.Pen == TQRPageItem::NoPen ? 1 : doc.Pens().at(item.Pen).Width * scale));
                 painter.drawLine(r.topLeft(), r.topLeft() + QPointF(r.width(), r.height()));
             }
         }
@@ -345,8 +346,8 @@ int main(int argc, char **argv)
     qint64 items = 0;
     for (int p = 0; p < printer->PageCount(); ++p)
         items += printer->Document().Page(p).Items.size();
-    std::printf("prepare:          %6lld ms (%d pages, %lld items), %.2f x loading\n", prepareMs,
-                printer->PageCount(), items, double(prepareMs) / std::max<qint64>(1, loadMs));
+    std::printf("prepare:          %6lld ms (%d pages, %lld items), %.2f x loading\n", prepareMs, printer->PageCount(),
+                items, double(prepareMs) / std::max<qint64>(1, loadMs));
 
     if (argc > 3 && qstrcmp(argv[3], "--prepare-only") == 0) {
         std::printf("peak memory:      %6ld MB\n", PeakKilobytes() / 1024);

@@ -65,9 +65,8 @@ int Convert(const QImage *bitmap, int format, char *fileName, int size)
         return BmpToFile::InvalidFileName;
 
     const QByteArray extension = format == BmpToFile::Jpeg ? ".jpg"_ba : ".gif"_ba;
-    const QString target =
-        Files::toPlatformPath(Big5::decode(QByteArrayView(fileName, qsizetype(length))))
-        + QString::fromLatin1(extension);
+    const QString target = Files::toPlatformPath(Big5::decode(QByteArrayView(fileName, qsizetype(length))))
+                           + QString::fromLatin1(extension);
 
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))

@@ -55,8 +55,7 @@ bool Write(const QImage &picture, QIODevice &device)
         colors[std::size_t(i)] = {GifByteType(qRed(table[i])), GifByteType(qGreen(table[i])),
                                   GifByteType(qBlue(table[i]))};
     }
-    const std::unique_ptr<ColorMapObject, ColorMapFreer> map(
-        GifMakeMapObject(mapSize, colors.data()));
+    const std::unique_ptr<ColorMapObject, ColorMapFreer> map(GifMakeMapObject(mapSize, colors.data()));
     if (!map)
         return false;
 

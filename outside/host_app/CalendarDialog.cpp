@@ -70,9 +70,8 @@ TCalendarDialog::TCalendarDialog(const QString &dateText, bool rocYears, QWidget
     connect(m_year, &QSpinBox::valueChanged, this, [this](int year) {
         m_calendar->setCurrentPage(year + (m_rocYears ? RocYearOffset : 0), m_month->currentIndex() + 1);
     });
-    connect(m_month, &QComboBox::currentIndexChanged, this, [this](int index) {
-        m_calendar->setCurrentPage(m_calendar->yearShown(), index + 1);
-    });
+    connect(m_month, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_calendar->setCurrentPage(m_calendar->yearShown(), index + 1); });
 
     const QDate start = ParseDateText(dateText);
     m_calendar->setSelectedDate(start.isValid() ? start : QDate::currentDate());

@@ -10,7 +10,7 @@
 /// What the host tells a program it opens.
 struct TContextInfo
 {
-    QString ConnectString;  ///< the company database, without password
+    QString ConnectString; ///< the company database, without password
     TUserInfo User;
     TCompanyInfo Company;
     TInstallation Installation;

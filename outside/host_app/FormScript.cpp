@@ -66,8 +66,9 @@ bool TFormScript::AddLine(const QString &line, QString *error)
         entry.Answer.Kind = TFormAnswer::Cancel;
     } else {
         if (error)
-            *error = u"\"%1\" is not \"<form> text <value>\", \"<form> select <column>=<values>\" or \"<form> cancel\""_s
-                         .arg(text);
+            *error =
+                u"\"%1\" is not \"<form> text <value>\", \"<form> select <column>=<values>\" or \"<form> cancel\""_s
+                    .arg(text);
         return false;
     }
     m_entries.append(entry);

@@ -11,9 +11,9 @@ struct TFormAnswer
 {
     enum TKind { Text, Select, Cancel };
     TKind Kind = Cancel;
-    QString Value;       ///< Text: the answer as it is returned
-    QString Column;      ///< Select: the column that picks the rows
-    QStringList Values;  ///< Select: the values of that column, in answer order
+    QString Value;      ///< Text: the answer as it is returned
+    QString Column;     ///< Select: the column that picks the rows
+    QStringList Values; ///< Select: the values of that column, in answer order
 };
 
 /// Answers of host forms for batch runs and tests, read from a script of

@@ -79,8 +79,7 @@ bool ParseKeyValue(const QString &text, THostConnection &c, QString &error)
 
 } // namespace
 
-std::optional<THostConnection> THostConnection::Parse(const QString &text, const QString &baseDir,
-                                                      QString *error)
+std::optional<THostConnection> THostConnection::Parse(const QString &text, const QString &baseDir, QString *error)
 {
     THostConnection c;
     QString why;

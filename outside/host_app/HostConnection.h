@@ -11,8 +11,8 @@
 struct THostConnection
 {
     TSqlBackend Backend = TSqlBackend::SQLite;
-    QString File;     ///< SQLite: the database file
-    QString Host;     ///< PostgreSQL: server, port, database, user, password
+    QString File; ///< SQLite: the database file
+    QString Host; ///< PostgreSQL: server, port, database, user, password
     int Port = 5432;
     QString Database;
     QString User;
@@ -23,8 +23,7 @@ struct THostConnection
     /// "postgres://...", libpq's "host=... port=... dbname=... user=... password=...
     /// schema=..." form, or else an SQLite file name (relative names are taken
     /// from baseDir).
-    static std::optional<THostConnection> Parse(const QString &text, const QString &baseDir,
-                                                QString *error = nullptr);
+    static std::optional<THostConnection> Parse(const QString &text, const QString &baseDir, QString *error = nullptr);
 
     /// The setting as text without the password, for messages and the
     /// context document.

@@ -237,9 +237,10 @@ QStringList THostDatabase::Tables()
     QStringList tables;
     QSqlQuery q(Sql());
     q.setForwardOnly(true);
-    const QString sql = Backend() == TSqlBackend::SQLite
-        ? u"SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite_%' ORDER BY name"_s
-        : u"SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() ORDER BY table_name"_s;
+    const QString sql =
+        Backend() == TSqlBackend::SQLite
+            ? u"SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite_%' ORDER BY name"_s
+            : u"SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() ORDER BY table_name"_s;
     if (q.exec(sql)) {
         while (q.next())
             tables.append(q.value(0).toString().toUpper());
@@ -277,11 +278,11 @@ QString THostDatabase::CatalogueQuery()
     if (Backend() == TSqlBackend::SQLite)
         return u"SELECT UPPER(name) AS name, CASE type WHEN 'view' THEN 'V' ELSE 'U' END AS xtype"
                " FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite_%'"_s
-            + procedures;
+               + procedures;
     return u"SELECT CAST(UPPER(table_name) AS varchar) AS name,"
            " CAST(CASE table_type WHEN 'VIEW' THEN 'V' ELSE 'U' END AS varchar) AS xtype"
            " FROM information_schema.tables WHERE table_schema = current_schema()"_s
-        + procedures;
+           + procedures;
 }
 
 const TSqlDialect &THostDatabase::Dialect()
@@ -378,8 +379,8 @@ TQueryAnswer THostDatabase::Query(const QString &sql, const QVariantList &binds,
     // next() also ends the rows when the fetch fails (a server that went away
     // while they streamed): the rows so far are not the answer.
     if (!cut && q.lastError().isValid())
-        return Fail(u"fetching the rows failed after %1 row(s): %2"_s.arg(answer.Rows.size())
-                        .arg(SqlErrorText(q.lastError())));
+        return Fail(
+            u"fetching the rows failed after %1 row(s): %2"_s.arg(answer.Rows.size()).arg(SqlErrorText(q.lastError())));
     if (Backend() == TSqlBackend::SQLite) {
         for (int i = 0; i < answer.Columns.size(); ++i)
             answer.Columns[i].Type = SQLiteColumnType(answer.Columns[i].Type, answer.Rows, i);
@@ -497,9 +498,9 @@ namespace {
 // transaction it runs in (or the connection's settings), or empty.
 QString TransactionControlWord(const QString &statement)
 {
-    static const QStringList words = {u"BEGIN"_s,   u"START"_s,   u"COMMIT"_s, u"END"_s,    u"ROLLBACK"_s,
-                                      u"ABORT"_s,   u"SAVEPOINT"_s, u"RELEASE"_s, u"SET"_s,  u"RESET"_s,
-                                      u"PRAGMA"_s,  u"ATTACH"_s,  u"DETACH"_s, u"VACUUM"_s, u"PREPARE"_s};
+    static const QStringList words = {u"BEGIN"_s,  u"START"_s,     u"COMMIT"_s,  u"END"_s,    u"ROLLBACK"_s,
+                                      u"ABORT"_s,  u"SAVEPOINT"_s, u"RELEASE"_s, u"SET"_s,    u"RESET"_s,
+                                      u"PRAGMA"_s, u"ATTACH"_s,    u"DETACH"_s,  u"VACUUM"_s, u"PREPARE"_s};
     const QList<TSqlToken> tokens = SqlLexer::Tokenize(statement);
     for (const TSqlToken &token : tokens) {
         if (!token.IsSignificant())

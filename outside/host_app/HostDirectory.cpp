@@ -66,9 +66,9 @@ TProgramRights THostDirectory::Rights(const QString &userId, const QString &prog
     TProgramRights rights;
     if (!m_database.HasTable(u"MOXBAB"_s))
         return rights;
-    const TQueryAnswer answer = m_database.Query(
-        u"SELECT BAB003, BAB004, BAB005 FROM MOXBAB WHERE UPPER(BAB001) = ? AND UPPER(BAB002) = ?"_s,
-        {userId.trimmed().toUpper(), program.trimmed().toUpper()}, 1);
+    const TQueryAnswer answer =
+        m_database.Query(u"SELECT BAB003, BAB004, BAB005 FROM MOXBAB WHERE UPPER(BAB001) = ? AND UPPER(BAB002) = ?"_s,
+                         {userId.trimmed().toUpper(), program.trimmed().toUpper()}, 1);
     if (answer.Rows.isEmpty())
         return rights;
     const QVariantList &row = answer.Rows.first();
@@ -82,9 +82,10 @@ std::optional<TCompanyInfo> THostDirectory::Company(const QString &id) const
 {
     if (!m_database.HasTable(u"MOXCAA"_s))
         return std::nullopt;
-    const TQueryAnswer answer = id.trimmed().isEmpty()
-        ? m_database.Query(u"SELECT * FROM MOXCAA ORDER BY CAA001"_s, {}, 1)
-        : m_database.Query(u"SELECT * FROM MOXCAA WHERE UPPER(CAA001) = ?"_s, {id.trimmed().toUpper()}, 1);
+    const TQueryAnswer answer =
+        id.trimmed().isEmpty()
+            ? m_database.Query(u"SELECT * FROM MOXCAA ORDER BY CAA001"_s, {}, 1)
+            : m_database.Query(u"SELECT * FROM MOXCAA WHERE UPPER(CAA001) = ?"_s, {id.trimmed().toUpper()}, 1);
     if (answer.Rows.isEmpty())
         return std::nullopt;
     TCompanyInfo company;
@@ -107,8 +108,7 @@ QString THostDirectory::Message(const QString &id) const
 {
     if (!m_database.HasTable(u"MOXBMA"_s))
         return {};
-    const TQueryAnswer answer =
-        m_database.Query(u"SELECT BMA002 FROM MOXBMA WHERE BMA001 = ?"_s, {id.trimmed()}, 1);
+    const TQueryAnswer answer = m_database.Query(u"SELECT BMA002 FROM MOXBMA WHERE BMA001 = ?"_s, {id.trimmed()}, 1);
     return answer.Rows.isEmpty() ? QString() : answer.Rows.first().value(0).toString();
 }
 
@@ -118,7 +118,7 @@ QString THostDirectory::VersionText(const QString &program) const
     if (!info)
         return {};
     return u"%1 %2\n版本：%3\n主程式：moxhost %4\n"_s.arg(info->Name, info->Caption, info->Version,
-                                                       QCoreApplication::applicationVersion());
+                                                          QCoreApplication::applicationVersion());
 }
 
 QString TTableCaptions::Column(const QString &name) const
@@ -135,8 +135,8 @@ TTableCaptions THostDirectory::Captions(const QString &table) const
     TTableCaptions captions;
     if (!m_database.HasTable(u"MOXBFA"_s))
         return captions;
-    const TQueryAnswer answer = m_database.Query(u"SELECT BFA002, BFA003 FROM MOXBFA WHERE UPPER(BFA001) = ?"_s,
-                                                 {table.trimmed().toUpper()});
+    const TQueryAnswer answer =
+        m_database.Query(u"SELECT BFA002, BFA003 FROM MOXBFA WHERE UPPER(BFA001) = ?"_s, {table.trimmed().toUpper()});
     for (const QVariantList &row : answer.Rows) {
         const QString column = row.value(0).toString().trimmed().toUpper();
         if (column.isEmpty())

@@ -11,11 +11,11 @@ class THostDatabase;
 /// A program of the installation, from the program table MOXBCA.
 struct TProgramInfo
 {
-    QString Name;    ///< BCA002, e.g. "KQDRP11"
-    QString Caption; ///< BCA003
-    QString Module;  ///< BCA004: the module, named as the system names it ("kqdrp11.dll")
+    QString Name;        ///< BCA002, e.g. "KQDRP11"
+    QString Caption;     ///< BCA003
+    QString Module;      ///< BCA004: the module, named as the system names it ("kqdrp11.dll")
     QString HelpContext; ///< BCA005
-    QString Version; ///< BCA006
+    QString Version;     ///< BCA006
 };
 
 /// The signed-in user, from MOXBAA.
@@ -47,8 +47,8 @@ struct TCompanyInfo
 /// (BFA001 table, BFA002 column or empty for the table itself, BFA003 caption).
 struct TTableCaptions
 {
-    QString Table;                                ///< the table in words, e.g. "倉庫資料"
-    QList<std::pair<QString, QString>> Columns;   ///< column name (upper case) and caption
+    QString Table;                              ///< the table in words, e.g. "倉庫資料"
+    QList<std::pair<QString, QString>> Columns; ///< column name (upper case) and caption
     /// The caption of a column; the column's name when it has none.
     QString Column(const QString &name) const;
 };

@@ -23,8 +23,7 @@ class TAskingWindow
 public:
     explicit TAskingWindow(QWidget *fallback)
         : m_window(QApplication::activeWindow() ? QApplication::activeWindow() : fallback)
-    {
-    }
+    {}
     ~TAskingWindow()
     {
         if (m_window && m_window->isVisible()) {
@@ -61,8 +60,8 @@ QString PickerTitle(const QString &form)
 
 QStringList THostForms::FormNames()
 {
-    return {Calendar, u"UWcommon"_s, u"UWgoods"_s, u"UWcust"_s, u"UWCrmcust"_s,
-            u"UWsupply"_s, u"UWSUPPLY-PZL"_s, u"UWPARTNER"_s};
+    return {Calendar,       u"UWcommon"_s, u"UWgoods"_s,      u"UWcust"_s,
+            u"UWCrmcust"_s, u"UWsupply"_s, u"UWSUPPLY-PZL"_s, u"UWPARTNER"_s};
 }
 
 QString THostForms::Open(const QString &formName, const QString &params)
@@ -152,7 +151,7 @@ QString THostForms::OpenPicker(const QString &formName, const QString &table, co
         }
         if (chosen.isEmpty())
             m_log.AddWarning(u"form %1: no row of %2 has %3 = %4"_s.arg(formName, table, scripted->Column,
-                                                                         scripted->Values.join(u',')));
+                                                                        scripted->Values.join(u',')));
     } else {
         // The user sees the columns' captions, not their names, and no audit columns.
         const TTableCaptions captions = THostDirectory(m_database).Captions(table);

@@ -61,8 +61,8 @@ public:
 
 private:
     QString OpenCalendar(const QString &formName, const QString &current);
-    QString OpenPicker(const QString &formName, const QString &table, const QStringList &returnFields,
-                       bool multi, const QString &value);
+    QString OpenPicker(const QString &formName, const QString &table, const QStringList &returnFields, bool multi,
+                       const QString &value);
 
     THostDatabase &m_database;
     THostLog &m_log;

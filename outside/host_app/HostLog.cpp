@@ -9,9 +9,12 @@ THostLog::THostLog(QObject *parent) : QObject(parent) {}
 QString THostLog::Format(TSeverity severity, const QString &text)
 {
     switch (severity) {
-    case Note: return text;
-    case Warning: return u"warning: "_s + text;
-    case Error: return u"error: "_s + text;
+    case Note:
+        return text;
+    case Warning:
+        return u"warning: "_s + text;
+    case Error:
+        return u"error: "_s + text;
     }
     return text;
 }

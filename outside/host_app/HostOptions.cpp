@@ -19,40 +19,48 @@ struct TParser
                                u"id"_s};
     QCommandLineOption User{u"user"_s, u"The user to sign in as (default: MOX.ini's DefaultUser)."_s, u"id"_s};
     QCommandLineOption Program{u"program"_s, u"The program to open, e.g. KQDRP11."_s, u"name"_s};
-    QCommandLineOption Batch{u"batch"_s,
-                             u"Run the program without a screen: it produces its outputs at once (the default printer when none is given) and moxhost exits with 0 on success, 1 with a message on any failure and 2 on bad arguments."_s};
-    QCommandLineOption DateFrom{u"date-from"_s,
-                                u"Batch: the first date, as typed into the options window in the company's calendar (20240105 or 2024/01/05; ROC: 1130105 or 113/01/05)."_s,
-                                u"date"_s};
+    QCommandLineOption Batch{
+        u"batch"_s,
+        u"Run the program without a screen: it produces its outputs at once (the default printer when none is given) and moxhost exits with 0 on success, 1 with a message on any failure and 2 on bad arguments."_s};
+    QCommandLineOption DateFrom{
+        u"date-from"_s,
+        u"Batch: the first date, as typed into the options window in the company's calendar (20240105 or 2024/01/05; ROC: 1130105 or 113/01/05)."_s,
+        u"date"_s};
     QCommandLineOption DateTo{u"date-to"_s, u"Batch: the last date, as --date-from."_s, u"date"_s};
     QCommandLineOption StoreFrom{u"store-from"_s, u"Batch: the first warehouse."_s, u"code"_s};
     QCommandLineOption StoreTo{u"store-to"_s, u"Batch: the last warehouse."_s, u"code"_s};
     QCommandLineOption NoDocTotals{u"no-doc-totals"_s, u"Batch: leave out the per-document totals."_s};
     QCommandLineOption NoDayTotals{u"no-day-totals"_s, u"Batch: leave out the daily running totals."_s};
-    QCommandLineOption Condition{u"condition"_s,
-                                 u"Batch: a condition file of the options window, read first; the options above override it. Without it the layout's defaults apply, not the last-used conditions, which a batch run never changes."_s,
-                                 u"file"_s};
+    QCommandLineOption Condition{
+        u"condition"_s,
+        u"Batch: a condition file of the options window, read first; the options above override it. Without it the layout's defaults apply, not the last-used conditions, which a batch run never changes."_s,
+        u"file"_s};
     QCommandLineOption Pdf{u"pdf"_s, u"Batch: print into this PDF file (replaced only when the run succeeds)."_s,
                            u"file"_s};
-    QCommandLineOption AllowMissingFonts{u"allow-missing-fonts"_s,
-                                         u"Batch: run even without a Traditional Chinese font (Chinese texts then print as empty boxes)."_s};
-    QCommandLineOption Export{u"export"_s, u"Batch: export to this file; the format follows the extension (.txt .rtf .xls .htm .html .qrp)."_s,
-                              u"file"_s};
-    QCommandLineOption Format{u"format"_s, u"Batch: the export's format whatever the extension: txt, rtf, xls, htm or qrp."_s,
-                              u"format"_s};
-    QCommandLineOption Pictures{u"pictures"_s, u"Batch: one picture file per page (page1, page2, ...) in this folder."_s,
-                                u"folder"_s};
+    QCommandLineOption AllowMissingFonts{
+        u"allow-missing-fonts"_s,
+        u"Batch: run even without a Traditional Chinese font (Chinese texts then print as empty boxes)."_s};
+    QCommandLineOption Export{
+        u"export"_s,
+        u"Batch: export to this file; the format follows the extension (.txt .rtf .xls .htm .html .qrp)."_s, u"file"_s};
+    QCommandLineOption Format{
+        u"format"_s, u"Batch: the export's format whatever the extension: txt, rtf, xls, htm or qrp."_s, u"format"_s};
+    QCommandLineOption Pictures{u"pictures"_s,
+                                u"Batch: one picture file per page (page1, page2, ...) in this folder."_s, u"folder"_s};
     QCommandLineOption PictureKind{u"picture-kind"_s, u"Batch: the pictures' kind: bmp (default), jpg or gif."_s,
                                    u"kind"_s};
-    QCommandLineOption DialogScript{u"dialog-script"_s,
-                                    u"Answers of message boxes, file and printer dialogs, one a line (IDYES, IDNO, IDOK, IDCANCEL, file:<path>, printer:<name>)."_s,
-                                    u"file"_s};
-    QCommandLineOption FormScript{u"form-script"_s,
-                                  u"Answers of host forms, one a line: \"<form> text <value>\", \"<form> select <COLUMN>=<value>[,...]\" or \"<form> cancel\"."_s,
-                                  u"file"_s};
-    QCommandLineOption Db{u"db"_s,
-                          u"The company database instead of MOX.ini's: an SQLite file, or a PostgreSQL connection (postgresql://user@host:port/db?schema=s or \"host=... dbname=...\")."_s,
-                          u"connection"_s};
+    QCommandLineOption DialogScript{
+        u"dialog-script"_s,
+        u"Answers of message boxes, file and printer dialogs, one a line (IDYES, IDNO, IDOK, IDCANCEL, file:<path>, printer:<name>)."_s,
+        u"file"_s};
+    QCommandLineOption FormScript{
+        u"form-script"_s,
+        u"Answers of host forms, one a line: \"<form> text <value>\", \"<form> select <COLUMN>=<value>[,...]\" or \"<form> cancel\"."_s,
+        u"file"_s};
+    QCommandLineOption Db{
+        u"db"_s,
+        u"The company database instead of MOX.ini's: an SQLite file, or a PostgreSQL connection (postgresql://user@host:port/db?schema=s or \"host=... dbname=...\")."_s,
+        u"connection"_s};
 
     TParser()
     {
@@ -61,18 +69,18 @@ struct TParser
             "them and answers their data and form requests from the company database."_s);
         Parser.addHelpOption();
         Parser.addVersionOption();
-        Parser.addOptions({Install, Company, User, Program, Batch, DateFrom, DateTo, StoreFrom, StoreTo, NoDocTotals,
-                           NoDayTotals, Condition, Pdf, Export, Format, Pictures, PictureKind, AllowMissingFonts,
-                           DialogScript, FormScript, Db});
+        Parser.addOptions({Install,   Company,  User,        Program,           Batch,        DateFrom,   DateTo,
+                           StoreFrom, StoreTo,  NoDocTotals, NoDayTotals,       Condition,    Pdf,        Export,
+                           Format,    Pictures, PictureKind, AllowMissingFonts, DialogScript, FormScript, Db});
     }
 
     // The batch-only options given, by their names.
     QStringList BatchOptionsSet() const
     {
         QStringList set;
-        for (const QCommandLineOption *o : {&DateFrom, &DateTo, &StoreFrom, &StoreTo, &NoDocTotals, &NoDayTotals,
-                                            &Condition, &Pdf, &Export, &Format, &Pictures, &PictureKind,
-                                            &AllowMissingFonts}) {
+        for (const QCommandLineOption *o :
+             {&DateFrom, &DateTo, &StoreFrom, &StoreTo, &NoDocTotals, &NoDayTotals, &Condition, &Pdf, &Export, &Format,
+              &Pictures, &PictureKind, &AllowMissingFonts}) {
             if (Parser.isSet(*o))
                 set.append(u"--"_s + o->names().constFirst());
         }
@@ -128,9 +136,9 @@ std::optional<THostOptions> THostOptions::Parse(const QStringList &arguments, QS
         return Fail(error, u"%1 needs --batch"_s.arg(batchOnly.first()));
     if (options.Batch && options.Program.isEmpty())
         return Fail(error, u"--batch needs --program"_s);
-    for (const auto &[name, value] : {std::pair{u"--pdf"_s, options.Pdf}, std::pair{u"--export"_s, options.Export},
-                                      std::pair{u"--pictures"_s, options.Pictures},
-                                      std::pair{u"--condition"_s, options.Condition}}) {
+    for (const auto &[name, value] :
+         {std::pair{u"--pdf"_s, options.Pdf}, std::pair{u"--export"_s, options.Export},
+          std::pair{u"--pictures"_s, options.Pictures}, std::pair{u"--condition"_s, options.Condition}}) {
         if (p.Parser.isSet(name.mid(2)) && value.trimmed().isEmpty())
             return Fail(error, u"%1 needs a file name"_s.arg(name));
     }
@@ -139,8 +147,9 @@ std::optional<THostOptions> THostOptions::Parse(const QStringList &arguments, QS
     if (!options.Format.isEmpty() && ExportKind(options.Format) < 0)
         return Fail(error, u"unknown export format \"%1\" (txt, rtf, xls, htm or qrp)"_s.arg(options.Format));
     if (!options.Export.isEmpty() && options.ExportKind() < 0)
-        return Fail(error, u"--export %1: unknown format \"%2\" (use .txt, .rtf, .xls, .htm, .html or .qrp, or --format)"_s
-                               .arg(options.Export, QFileInfo(options.Export).suffix()));
+        return Fail(
+            error, u"--export %1: unknown format \"%2\" (use .txt, .rtf, .xls, .htm, .html or .qrp, or --format)"_s.arg(
+                       options.Export, QFileInfo(options.Export).suffix()));
     if (!options.PictureKind.isEmpty() && options.Pictures.isEmpty())
         return Fail(error, u"--picture-kind needs --pictures"_s);
     if (!options.PictureKind.isEmpty() && PictureKindOf(options.PictureKind) < 0)

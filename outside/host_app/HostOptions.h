@@ -17,26 +17,26 @@ struct THostOptions
     QString FormScript;   ///< answers of host forms
     bool Batch = false;
     bool AllowMissingFonts = false; ///< batch: run without a Traditional Chinese font
-    bool Help = false;    ///< --help was given; HelpText() tells the rest
+    bool Help = false;              ///< --help was given; HelpText() tells the rest
     bool Version = false;
 
     // ---- batch: the report's conditions, as a clerk types them
 
-    QString DateFrom;     ///< in the company's calendar, as typed into the options window
+    QString DateFrom; ///< in the company's calendar, as typed into the options window
     QString DateTo;
     QString StoreFrom;
     QString StoreTo;
     bool NoDocTotals = false;
     bool NoDayTotals = false;
-    QString Condition;    ///< a condition file, read before the flags above
+    QString Condition; ///< a condition file, read before the flags above
 
     // ---- batch: the outputs (none: the default printer)
 
-    QString Pdf;          ///< printed into this PDF file
-    QString Export;       ///< exported to this file
-    QString Format;       ///< the export's format: txt, rtf, xls, htm or qrp (default: Export's extension)
-    QString Pictures;     ///< one picture file per page in this folder
-    QString PictureKind;  ///< bmp (default), jpg or gif
+    QString Pdf;         ///< printed into this PDF file
+    QString Export;      ///< exported to this file
+    QString Format;      ///< the export's format: txt, rtf, xls, htm or qrp (default: Export's extension)
+    QString Pictures;    ///< one picture file per page in this folder
+    QString PictureKind; ///< bmp (default), jpg or gif
 
     /// Reads the arguments (the program name first). Nothing, with error set,
     /// for unknown options, missing or unknown values, and batch options

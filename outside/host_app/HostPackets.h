@@ -11,7 +11,7 @@
 struct TSqlPacket
 {
     QString Sql;
-    int MaxRows = 0; ///< 0 or less: all rows
+    int MaxRows = 0;       ///< 0 or less: all rows
     bool ReadOnly = false; ///< SQL a user typed: run in a read-only transaction
 };
 

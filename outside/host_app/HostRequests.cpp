@@ -68,7 +68,7 @@ QString THostRequests::AnswerSql(const QString &request)
                                                  : m_database.Execute(packet->Sql, packet->MaxRows);
     if (!answer.Ok)
         return Failed(u"%1 failed: %2 [%3]"_s.arg(packet->ReadOnly ? u"read-only statement"_s : u"statement"_s,
-                                                   answer.Error, Excerpt(packet->Sql)),
+                                                  answer.Error, Excerpt(packet->Sql)),
                       false);
     return RecordSetAnswer(answer, Excerpt(packet->Sql));
 }

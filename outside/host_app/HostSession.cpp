@@ -78,10 +78,10 @@ private:
 };
 
 THostSession::THostSession(const THostOptions &options, QObject *parent)
-    : QObject(parent), m_options(options),
+    : QObject(parent),
+      m_options(options),
       m_installation(options.Install.isEmpty() ? QDir::currentPath() : options.Install)
-{
-}
+{}
 
 THostSession::~THostSession()
 {
@@ -117,7 +117,8 @@ bool THostSession::Start(QString *error)
     const THostDirectory directory(m_database);
     const std::optional<TCompanyInfo> company = directory.Company(m_companyId);
     if (!company)
-        return fail(u"the database %1 holds no settings of company \"%2\""_s.arg(connection->DisplayText(), m_companyId));
+        return fail(
+            u"the database %1 holds no settings of company \"%2\""_s.arg(connection->DisplayText(), m_companyId));
     m_userId = m_options.User.isEmpty() ? m_installation.DefaultUser() : m_options.User;
     const std::optional<TUserInfo> user = directory.User(m_userId);
     if (!user)
@@ -176,8 +177,7 @@ void THostSession::LoadData(QObject *Sender, int Kind, const QString &Request, Q
         Dialogs::MessageBox(u"資料庫無法完成查詢：\n"_s + m_requests->LastFailure(), u"錯誤"_s, MB_OK | MB_ICONERROR);
 }
 
-void THostSession::LoadForm(const QString &FormName, QObject *Sender, QString &Result, const QString &Params,
-                            int Mode)
+void THostSession::LoadForm(const QString &FormName, QObject *Sender, QString &Result, const QString &Params, int Mode)
 {
     Q_UNUSED(Sender);
     if (Mode != HostEvents::FormMode)
@@ -245,14 +245,14 @@ std::optional<QList<TFormParam>> THostSession::BatchParams(QString *error)
     }
     QList<TFormParam> keys;
     for (const auto &[option, name, typed] : {std::tuple{u"--date-from"_s, u"DateFrom"_s, m_options.DateFrom},
-                                               std::tuple{u"--date-to"_s, u"DateTo"_s, m_options.DateTo}}) {
+                                              std::tuple{u"--date-to"_s, u"DateTo"_s, m_options.DateTo}}) {
         if (typed.isEmpty())
             continue;
         const std::optional<QString> date = ParseTypedDate(typed, isROC);
         if (!date)
-            return fail(u"%1 \"%2\" is no date (%3)"_s.arg(option, typed,
-                                                            isROC ? u"this company counts ROC years: 1130105 or 113/01/05"_s
-                                                                  : u"20240105 or 2024/01/05"_s));
+            return fail(u"%1 \"%2\" is no date (%3)"_s.arg(
+                option, typed,
+                isROC ? u"this company counts ROC years: 1130105 or 113/01/05"_s : u"20240105 or 2024/01/05"_s));
         keys.append({name, *date});
     }
     if (!m_options.StoreFrom.isEmpty())
@@ -283,8 +283,8 @@ std::optional<QList<TFormParam>> THostSession::BatchParams(QString *error)
     }
     if (!m_options.Pictures.isEmpty()) {
         params.append({u"_BatchPictures"_s, QDir(m_options.Pictures).absoluteFilePath(u"page"_s)});
-        params.append({u"_BatchPictureKind"_s,
-                       QString::number(std::max(0, THostOptions::PictureKindOf(m_options.PictureKind)))});
+        params.append(
+            {u"_BatchPictureKind"_s, QString::number(std::max(0, THostOptions::PictureKindOf(m_options.PictureKind)))});
     }
     params.append({u"_BatchPrint"_s, !m_options.Pdf.isEmpty() || !m_options.HasOutput() ? u"T"_s : u"F"_s});
     return params;
@@ -363,9 +363,10 @@ int THostSession::RunBatch()
     // Without a script, only the dialogs that asked something went unanswered.
     int unanswered = script->UnansweredCount();
     if (m_options.DialogScript.isEmpty()) {
-        unanswered = int(std::count_if(script->Records().cbegin(), script->Records().cend(), [](const TDialogRecord &r) {
-            return r.kind != TDialogRecord::Message || (r.flags & 0x0F) != MB_OK;
-        }));
+        unanswered =
+            int(std::count_if(script->Records().cbegin(), script->Records().cend(), [](const TDialogRecord &r) {
+                return r.kind != TDialogRecord::Message || (r.flags & 0x0F) != MB_OK;
+            }));
     }
     if (unanswered > 0)
         m_log.AddWarning(u"%1 dialog(s) were not answered by the dialog script"_s.arg(unanswered));

@@ -16,20 +16,27 @@ const QString CompaniesSection = u"Companies"_s;
 
 TInstallation::TInstallation(const QString &root)
     : m_root(root.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(root).absoluteFilePath()))
-{
-}
+{}
 
 QString TInstallation::FolderName(TFolder folder)
 {
     switch (folder) {
-    case RptFormat: return u"RPTFORMAT"_s;
-    case LastCnd: return u"LASTCND"_s;
-    case Modify: return u"modify"_s;
-    case Temp: return u"Temp"_s;
-    case Fax: return u"FAX"_s;
-    case Log: return u"LOG"_s;
-    case Bin: return u"BIN"_s;
-    case Data: return u"DATA"_s;
+    case RptFormat:
+        return u"RPTFORMAT"_s;
+    case LastCnd:
+        return u"LASTCND"_s;
+    case Modify:
+        return u"modify"_s;
+    case Temp:
+        return u"Temp"_s;
+    case Fax:
+        return u"FAX"_s;
+    case Log:
+        return u"LOG"_s;
+    case Bin:
+        return u"BIN"_s;
+    case Data:
+        return u"DATA"_s;
     }
     return {};
 }

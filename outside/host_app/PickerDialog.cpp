@@ -2,8 +2,8 @@
 
 #include "platform/ui/WindowGeometry.h"
 
-#include <QDialogButtonBox>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -52,8 +52,7 @@ TPickerDialog::TPickerDialog(const QString &title, const QStringList &headers, c
     m_view = new QTableView(this);
     m_view->setModel(m_filter);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
-                                         : QAbstractItemView::SingleSelection);
+    m_view->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     m_view->setSortingEnabled(true);
     m_view->sortByColumn(-1, Qt::AscendingOrder);
     m_view->horizontalHeader()->setStretchLastSection(true);

@@ -21,8 +21,8 @@ class TPickerDialog : public QDialog
 
 public:
     /// headers: the column headers, in the rows' column order.
-    TPickerDialog(const QString &title, const QStringList &headers, const QList<QVariantList> &rows,
-                  bool multiSelect, const QString &search, QWidget *parent = nullptr);
+    TPickerDialog(const QString &title, const QStringList &headers, const QList<QVariantList> &rows, bool multiSelect,
+                  const QString &search, QWidget *parent = nullptr);
 
     /// Hides the columns (by their index in the rows).
     void HideColumns(const QList<int> &columns);

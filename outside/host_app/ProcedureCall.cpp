@@ -56,8 +56,7 @@ std::optional<TProcedureCall> Parse(const QString &sql, QString *error)
     TProcedureCall call;
     // [schema .] name, each part plain or bracketed
     auto isName = [&](qsizetype k) {
-        return k < tokens.size()
-            && (tokens[k].kind == TSqlToken::Word || tokens[k].kind == TSqlToken::QuotedName);
+        return k < tokens.size() && (tokens[k].kind == TSqlToken::Word || tokens[k].kind == TSqlToken::QuotedName);
     };
     if (!isName(i))
         return fail(u"the procedure call names no procedure"_s);
@@ -71,8 +70,7 @@ std::optional<TProcedureCall> Parse(const QString &sql, QString *error)
         if (tokens[i].kind != TSqlToken::Variable)
             return fail(u"a parameter of %1 is not written as @name=value"_s.arg(call.Name));
         const QString name = tokens[i].text.mid(1);
-        if (i + 2 >= tokens.size() || tokens[i + 1].kind != TSqlToken::Operator
-            || tokens[i + 1].text != u"="_s)
+        if (i + 2 >= tokens.size() || tokens[i + 1].kind != TSqlToken::Operator || tokens[i + 1].text != u"="_s)
             return fail(u"parameter @%1 of %2 has no value"_s.arg(name, call.Name));
         const TSqlToken &value = tokens[i + 2];
         QVariant v;
@@ -81,8 +79,8 @@ std::optional<TProcedureCall> Parse(const QString &sql, QString *error)
             v = value.StringValue();
         } else if (value.kind == TSqlToken::Number) {
             v = value.text;
-        } else if (value.kind == TSqlToken::Operator && value.text == u"-"_s
-                   && next < tokens.size() && tokens[next].kind == TSqlToken::Number) {
+        } else if (value.kind == TSqlToken::Operator && value.text == u"-"_s && next < tokens.size()
+                   && tokens[next].kind == TSqlToken::Number) {
             v = QString(u'-' + tokens[next].text);
             ++next;
         } else if (value.IsWord(u"NULL")) {

@@ -11,8 +11,8 @@
 /// "exec dbo.Name @P1='text', @P2=12, @P3=NULL".
 struct TProcedureCall
 {
-    QString Name;                                 ///< without schema and brackets
-    QList<std::pair<QString, QVariant>> Params;   ///< name without "@", value (null for NULL)
+    QString Name;                               ///< without schema and brackets
+    QList<std::pair<QString, QVariant>> Params; ///< name without "@", value (null for NULL)
 
     /// The value passed for the parameter (compared without regard to case);
     /// null when it was not passed.

@@ -45,8 +45,7 @@ QString ComputerNameOrDefault()
 
 TProgramRunner::TProgramRunner(THostDatabase &database, const TInstallation &installation, THostLog &log)
     : m_database(database), m_installation(installation), m_log(log)
-{
-}
+{}
 
 TProgramRunner::~TProgramRunner()
 {
@@ -67,8 +66,11 @@ QList<QPointer<QWidget>> TProgramRunner::Windows() const
 
 QList<TFormParam> TProgramRunner::AutoRunParams(const QString &appPower)
 {
-    return {{u"_Parent"_s, u"MOXHOST"_s}, {u"_ParentLimit"_s, appPower}, {u"_KeyCount"_s, u"0"_s},
-            {u"_ParamCount"_s, u"1"_s},   {u"_ParamValue1"_s, u"1"_s}};
+    return {{u"_Parent"_s, u"MOXHOST"_s},
+            {u"_ParentLimit"_s, appPower},
+            {u"_KeyCount"_s, u"0"_s},
+            {u"_ParamCount"_s, u"1"_s},
+            {u"_ParamValue1"_s, u"1"_s}};
 }
 
 QString TProgramRunner::ContextFor(const QString &program, const QList<TFormParam> &recive)
@@ -139,10 +141,10 @@ void TProgramRunner::RegisterRunning(const QString &program)
 {
     if (!m_database.HasTable(u"MOXBWA"_s))
         return;
-    const TQueryAnswer written = m_database.Query(
-        u"INSERT INTO MOXBWA (BWA001, BWA002, BWA003, BWA004, BWA005) VALUES (?, ?, ?, ?, ?)"_s,
-        {ComputerNameOrDefault(), m_session.UserId, program.toUpper(),
-         QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss"_s), m_session.CompanyId});
+    const TQueryAnswer written =
+        m_database.Query(u"INSERT INTO MOXBWA (BWA001, BWA002, BWA003, BWA004, BWA005) VALUES (?, ?, ?, ?, ?)"_s,
+                         {ComputerNameOrDefault(), m_session.UserId, program.toUpper(),
+                          QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss"_s), m_session.CompanyId});
     if (!written.Ok)
         m_log.AddWarning(u"cannot write the running-program row of %1: %2"_s.arg(program, written.Error));
 }

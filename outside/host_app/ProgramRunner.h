@@ -48,8 +48,8 @@ public:
     /// tells whether the window was created and shown without error. A
     /// program whose window is still shown is not opened again: its window
     /// comes to the front.
-    QString Open(const QString &program, TComponent *owner, qint32 showStyle,
-                 const QList<TFormParam> &recive = {}, bool *ok = nullptr);
+    QString Open(const QString &program, TComponent *owner, qint32 showStyle, const QList<TFormParam> &recive = {},
+                 bool *ok = nullptr);
 
     /// The context document the program would get now; empty (error logged)
     /// when the program, user or company is unknown.

@@ -138,8 +138,8 @@ bool TRecordSetText::WriteTyped(const QVariantList &values)
             break;
         case TFastKind::Int32:
             fits = t == QMetaType::Int
-                || (t == QMetaType::LongLong && v.toLongLong() >= std::numeric_limits<qint32>::min()
-                    && v.toLongLong() <= std::numeric_limits<qint32>::max());
+                   || (t == QMetaType::LongLong && v.toLongLong() >= std::numeric_limits<qint32>::min()
+                       && v.toLongLong() <= std::numeric_limits<qint32>::max());
             break;
         case TFastKind::Int64:
             fits = IsIntegral(t);
@@ -188,7 +188,7 @@ bool TRecordSetText::WriteTyped(const QVariantList &values)
             break;
         case TFastKind::Decimal:
             m_writer.WriteDecimal(c, v.typeId() == QMetaType::Double ? TDecimal::FromDouble(v.toDouble()).value()
-                                                                       : TDecimal::FromInt64(v.toLongLong()));
+                                                                     : TDecimal::FromInt64(v.toLongLong()));
             break;
         case TFastKind::Boolean:
             m_writer.WriteBoolean(c, v.toBool());

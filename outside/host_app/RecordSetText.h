@@ -15,9 +15,9 @@ struct TRecordSetColumn
 {
     QString Name;
     QMetaType::Type Type = QMetaType::QString; ///< UnknownType is written as text
-    int Length = -1;    ///< maximum length of text columns, -1 when unknown
-    int Precision = -1; ///< digits of decimal columns, -1 when unknown
-    int Scale = -1;     ///< decimals of decimal columns, -1 when unknown
+    int Length = -1;                           ///< maximum length of text columns, -1 when unknown
+    int Precision = -1;                        ///< digits of decimal columns, -1 when unknown
+    int Scale = -1;                            ///< decimals of decimal columns, -1 when unknown
 };
 
 /// The record set the host answers SQL and code requests with, in the XML

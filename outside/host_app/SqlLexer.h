@@ -8,18 +8,18 @@
 struct TSqlToken
 {
     enum Kind {
-        Space,         ///< blanks and line breaks
-        Comment,       ///< "-- ..." to the line end, or "/* ... */"
-        String,        ///< '...' with '' inside, optionally N'...'
-        QuotedName,    ///< [name] or "name"
-        Word,          ///< identifier or keyword
-        Number,        ///< 12, 1.5, .5, 1e3
-        Variable,      ///< @name
-        Operator,      ///< + - * / % = < > <= >= <> != || and the like
-        Punct,         ///< ( ) , . ;
+        Space,      ///< blanks and line breaks
+        Comment,    ///< "-- ..." to the line end, or "/* ... */"
+        String,     ///< '...' with '' inside, optionally N'...'
+        QuotedName, ///< [name] or "name"
+        Word,       ///< identifier or keyword
+        Number,     ///< 12, 1.5, .5, 1e3
+        Variable,   ///< @name
+        Operator,   ///< + - * / % = < > <= >= <> != || and the like
+        Punct,      ///< ( ) , . ;
     };
     Kind kind = Space;
-    QString text;      ///< the token as written
+    QString text; ///< the token as written
 
     bool IsSignificant() const { return kind != Space && kind != Comment; }
     bool Is(Kind k, QStringView t) const;

@@ -13,8 +13,8 @@ namespace {
 /// A significant token, or a parenthesised group with its content.
 struct TNode
 {
-    int Token = -1;       ///< the token, or the "(" of a group
-    int Close = -1;       ///< the ")" of a group; -1 for a plain token
+    int Token = -1; ///< the token, or the "(" of a group
+    int Close = -1; ///< the ")" of a group; -1 for a plain token
     QList<TNode> Children;
 
     bool IsGroup() const { return Close >= 0; }
@@ -33,14 +33,13 @@ struct TChain
 bool IsKeyword(const QString &word)
 {
     static const QSet<QString> keywords = {
-        u"SELECT"_s, u"FROM"_s, u"WHERE"_s, u"AND"_s, u"OR"_s, u"NOT"_s, u"AS"_s, u"ON"_s,
-        u"WHEN"_s, u"THEN"_s, u"ELSE"_s, u"END"_s, u"CASE"_s, u"BETWEEN"_s, u"LIKE"_s,
-        u"IN"_s, u"IS"_s, u"UNION"_s, u"ALL"_s, u"ORDER"_s, u"BY"_s, u"GROUP"_s,
-        u"HAVING"_s, u"JOIN"_s, u"LEFT"_s, u"RIGHT"_s, u"INNER"_s, u"OUTER"_s, u"CROSS"_s,
-        u"FULL"_s, u"DISTINCT"_s, u"TOP"_s, u"ASC"_s, u"DESC"_s, u"INTO"_s, u"VALUES"_s,
-        u"SET"_s, u"INSERT"_s, u"UPDATE"_s, u"DELETE"_s, u"EXISTS"_s, u"ESCAPE"_s,
-        u"LIMIT"_s, u"OFFSET"_s, u"EXCEPT"_s, u"INTERSECT"_s, u"WITH"_s, u"EXEC"_s,
-        u"EXECUTE"_s,
+        u"SELECT"_s, u"FROM"_s,   u"WHERE"_s,    u"AND"_s,       u"OR"_s,     u"NOT"_s,    u"AS"_s,
+        u"ON"_s,     u"WHEN"_s,   u"THEN"_s,     u"ELSE"_s,      u"END"_s,    u"CASE"_s,   u"BETWEEN"_s,
+        u"LIKE"_s,   u"IN"_s,     u"IS"_s,       u"UNION"_s,     u"ALL"_s,    u"ORDER"_s,  u"BY"_s,
+        u"GROUP"_s,  u"HAVING"_s, u"JOIN"_s,     u"LEFT"_s,      u"RIGHT"_s,  u"INNER"_s,  u"OUTER"_s,
+        u"CROSS"_s,  u"FULL"_s,   u"DISTINCT"_s, u"TOP"_s,       u"ASC"_s,    u"DESC"_s,   u"INTO"_s,
+        u"VALUES"_s, u"SET"_s,    u"INSERT"_s,   u"UPDATE"_s,    u"DELETE"_s, u"EXISTS"_s, u"ESCAPE"_s,
+        u"LIMIT"_s,  u"OFFSET"_s, u"EXCEPT"_s,   u"INTERSECT"_s, u"WITH"_s,   u"EXEC"_s,   u"EXECUTE"_s,
     };
     return keywords.contains(word.toUpper());
 }
@@ -48,9 +47,8 @@ bool IsKeyword(const QString &word)
 bool IsTextFunction(const QString &name)
 {
     static const QSet<QString> functions = {
-        u"SUBSTRING"_s, u"SUBSTR"_s, u"LEFT"_s, u"RIGHT"_s, u"LTRIM"_s, u"RTRIM"_s,
-        u"TRIM"_s, u"UPPER"_s, u"LOWER"_s, u"REPLACE"_s, u"CHAR"_s, u"NCHAR"_s, u"STR"_s,
-        u"SPACE"_s, u"REPLICATE"_s, u"CONCAT"_s,
+        u"SUBSTRING"_s, u"SUBSTR"_s,  u"LEFT"_s, u"RIGHT"_s, u"LTRIM"_s, u"RTRIM"_s, u"TRIM"_s,      u"UPPER"_s,
+        u"LOWER"_s,     u"REPLACE"_s, u"CHAR"_s, u"NCHAR"_s, u"STR"_s,   u"SPACE"_s, u"REPLICATE"_s, u"CONCAT"_s,
     };
     return functions.contains(name.toUpper());
 }
@@ -117,10 +115,7 @@ private:
 
     const TSqlToken &Tok(const TNode &node) const { return m_tokens[node.Token]; }
 
-    bool IsWordNode(const TNode &node, QStringView word) const
-    {
-        return !node.IsGroup() && Tok(node).IsWord(word);
-    }
+    bool IsWordNode(const TNode &node, QStringView word) const { return !node.IsGroup() && Tok(node).IsWord(word); }
 
     // True when the node is a name that stands for a value (no keyword).
     bool IsNameNode(const TNode &node) const
@@ -134,8 +129,8 @@ private:
     bool IsCall(const TLevel &level, int i) const
     {
         return i + 1 < level.size() && level[i + 1].IsGroup() && !level[i].IsGroup()
-            && Tok(level[i]).kind == TSqlToken::Word
-            && (!IsKeyword(Tok(level[i]).text) || IsTextFunction(Tok(level[i]).text));
+               && Tok(level[i]).kind == TSqlToken::Word
+               && (!IsKeyword(Tok(level[i]).text) || IsTextFunction(Tok(level[i]).text));
     }
 
     // Removes the tokens from..to, blanks between them included.
@@ -241,10 +236,9 @@ private:
             Clear(level[i - 1]);
             Clear(level[i - 2]);
         }
-        QString replacement = u"(SELECT name, xtype, xtype AS type FROM ("_s
-            + m_dialect.CatalogueQuery + u") mox_catalogue)"_s;
-        const bool hasAlias = i + 1 < level.size()
-            && (IsWordNode(level[i + 1], u"AS") || IsNameNode(level[i + 1]));
+        QString replacement =
+            u"(SELECT name, xtype, xtype AS type FROM ("_s + m_dialect.CatalogueQuery + u") mox_catalogue)"_s;
+        const bool hasAlias = i + 1 < level.size() && (IsWordNode(level[i + 1], u"AS") || IsNameNode(level[i + 1]));
         if (!hasAlias)
             replacement += u" sysobjects"_s;
         m_out[level[i].Token] = replacement;
@@ -302,7 +296,7 @@ private:
         const TSqlToken &t = Tok(node);
         if (t.IsPunct(u';'))
             return true;
-        static const QStringView ends[] = {u"FROM", u"INTO", u"UNION", u"EXCEPT", u"INTERSECT",
+        static const QStringView ends[] = {u"FROM",  u"INTO",  u"UNION",  u"EXCEPT", u"INTERSECT",
                                            u"ORDER", u"GROUP", u"HAVING", u"WHERE"};
         for (QStringView e : ends) {
             if (t.IsWord(e))
@@ -356,8 +350,8 @@ private:
                 if ((t.text == u"+"_s || t.text == u"-"_s || t.text == u"||"_s) && inOperand) {
                     finishOperand(i);
                     chain.Operators.append(i);
-                } else if (t.text == u"*"_s || t.text == u"/"_s || t.text == u"%"_s
-                           || t.text == u"+"_s || t.text == u"-"_s) {
+                } else if (t.text == u"*"_s || t.text == u"/"_s || t.text == u"%"_s || t.text == u"+"_s
+                           || t.text == u"-"_s) {
                     if (!inOperand)
                         operandStart = i; // unary sign, or a stray operator
                 } else {

@@ -28,7 +28,7 @@ void UseOffscreenWithoutScreen(const THostOptions &options)
 bool HasDisplay()
 {
     return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 // Qt's own warnings (fonts, runtime folders, painters) are no message of
@@ -59,7 +59,9 @@ int main(int argc, char *argv[])
     }
     UseOffscreenWithoutScreen(*options);
     if (!HasDisplay()) {
-        Print(stderr, u"moxhost: there is no display to show the host on (DISPLAY is not set): use --batch, or run it under xvfb-run"_s);
+        Print(
+            stderr,
+            u"moxhost: there is no display to show the host on (DISPLAY is not set): use --batch, or run it under xvfb-run"_s);
         return 1;
     }
     TGuardedApplication app(argc, argv);

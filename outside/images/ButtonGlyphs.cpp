@@ -39,8 +39,7 @@ void DrawCalendar(QPainter &p)
     p.drawLine(QPointF(11.0, 1.0), QPointF(11.0, 4.0));
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 4; ++column) {
-            const QColor day = row == 1 && column == 2 ? QColor(0xD0, 0x30, 0x30)
-                                                       : QColor(0x70, 0x70, 0x70);
+            const QColor day = row == 1 && column == 2 ? QColor(0xD0, 0x30, 0x30) : QColor(0x70, 0x70, 0x70);
             p.fillRect(QRect(3 + 3 * column, 8 + 3 * row, 2, 2), day);
         }
     }

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <type_traits>
 
-extern "C" __attribute__((visibility("default"))) int MoxImgResource(
-    const char *name, const unsigned char **data, int *size);
+extern "C" __attribute__((visibility("default"))) int MoxImgResource(const char *name, const unsigned char **data,
+                                                                     int *size);
 static_assert(std::is_same_v<decltype(&MoxImgResource), MoxImg::TEntry>);
 
 namespace {

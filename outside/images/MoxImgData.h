@@ -6,8 +6,8 @@ namespace MoxImgData {
 
 struct TResource
 {
-    const char *name;           ///< "BMP" + number
-    const unsigned char *data;  ///< the bitmap without file header
+    const char *name;          ///< "BMP" + number
+    const unsigned char *data; ///< the bitmap without file header
     int size;
 };
 

@@ -93,7 +93,7 @@ QByteArray FileNameParameters(const QByteArray &name, const QString &fileName)
     if (IsPrintableAscii(clean))
         return "; " + name + '=' + QuotedString(clean);
     return "; " + name + "*=UTF-8''" + clean.toUtf8().toPercentEncoding() + "; " + name + "=\""
-        + EncodedWords(clean).replace("\r\n ", " ") + '"';
+           + EncodedWords(clean).replace("\r\n ", " ") + '"';
 }
 
 } // namespace
@@ -178,10 +178,9 @@ QByteArray FormatDate(const QDateTime &date)
     const QLocale c = QLocale::c();
     const int offset = date.offsetFromUtc();
     const int minutes = std::abs(offset) / 60;
-    return c.toString(date, u"ddd, d MMM yyyy HH:mm:ss "_s).toLatin1()
-        + (offset < 0 ? '-' : '+')
-        + QByteArray::number(minutes / 60).rightJustified(2, '0')
-        + QByteArray::number(minutes % 60).rightJustified(2, '0');
+    return c.toString(date, u"ddd, d MMM yyyy HH:mm:ss "_s).toLatin1() + (offset < 0 ? '-' : '+')
+           + QByteArray::number(minutes / 60).rightJustified(2, '0')
+           + QByteArray::number(minutes % 60).rightJustified(2, '0');
 }
 
 std::optional<TMailbox> ParseMailbox(const QString &line)

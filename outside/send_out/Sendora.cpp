@@ -205,8 +205,8 @@ private:
         return u"電子郵件 ["_s + title + u"] 寄給 "_s + addresses.join(u';') + u": OUTBOX/"_s + stem + u".eml"_s;
     }
 
-    static QString Fax(TQuickRep *report, const QString &title, const QStringList &lines,
-                       const QString &programName, bool sendOption)
+    static QString Fax(TQuickRep *report, const QString &title, const QStringList &lines, const QString &programName,
+                       bool sendOption)
     {
         QStringList numbers;
         for (const QString &line : lines) {
@@ -225,21 +225,21 @@ private:
 
         const int pages = printer->PageCount();
         for (int page = 1; page <= pages; ++page) {
-            const QImage image = printer->PageImage(page, FaxDpi).convertToFormat(QImage::Format_Mono,
-                                                                                 Qt::ThresholdDither);
+            const QImage image =
+                printer->PageImage(page, FaxDpi).convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
             QSaveFile file(folder + stem + u"-P"_s + QString::number(page).rightJustified(3, u'0') + u".png"_s);
             if (!file.open(QIODevice::WriteOnly) || !QImageWriter(&file, "png").write(image) || !Files::commit(file))
                 return Failure(true, title, u"page %1 cannot be written"_s.arg(page));
         }
-        QStringList ticket = {u"TITLE="_s + title, u"PROGRAM="_s + programName,
-                              u"PAGES="_s + QString::number(pages), u"OPTION="_s + (sendOption ? u"1"_s : u"0"_s)};
+        QStringList ticket = {u"TITLE="_s + title, u"PROGRAM="_s + programName, u"PAGES="_s + QString::number(pages),
+                              u"OPTION="_s + (sendOption ? u"1"_s : u"0"_s)};
         for (const QString &number : std::as_const(numbers))
             ticket.append(u"TO="_s + number);
         // The ticket comes last: a job is complete once its ticket exists.
         if (!TextFile::writeLines(folder + stem + u".txt"_s, ticket))
             return Failure(true, title, u"the job ticket cannot be written"_s);
         return u"傳真 ["_s + title + u"] "_s + QString::number(pages) + u" 頁 傳至 "_s + numbers.join(u';')
-            + u": FAX/"_s + stem + u".txt"_s;
+               + u": FAX/"_s + stem + u".txt"_s;
     }
 };
 

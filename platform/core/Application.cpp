@@ -38,8 +38,7 @@ void TApplication::DeliverException(QObject *sender, const Exception &e)
         ShowException(e);
     } catch (const std::exception &inner) {
         // The handler itself failed: report both, never recurse.
-        qWarning("Exception in the exception handler: %s (while handling: %s)", inner.what(),
-                 e.what());
+        qWarning("Exception in the exception handler: %s (while handling: %s)", inner.what(), e.what());
     } catch (...) {
         qWarning("Unknown exception in the exception handler (while handling: %s)", e.what());
     }

@@ -28,8 +28,7 @@ QString Key(QStringView name)
 
 } // namespace
 
-void RegisterClassFactory(const QString &className, const QMetaObject *metaObject,
-                          TComponentFactory factory)
+void RegisterClassFactory(const QString &className, const QMetaObject *metaObject, TComponentFactory factory)
 {
     Registry().insert(Key(className), Entry{className, metaObject, std::move(factory)});
 }

@@ -17,8 +17,7 @@ using TComponentFactory = std::function<TComponent *(TComponent *owner)>;
 
 /// Registers a factory under the class name (case-insensitive). A second
 /// registration of the same name replaces the first.
-void RegisterClassFactory(const QString &className, const QMetaObject *metaObject,
-                          TComponentFactory factory);
+void RegisterClassFactory(const QString &className, const QMetaObject *metaObject, TComponentFactory factory);
 /// Removes a registration (a module being unloaded).
 void UnregisterClass(QStringView className);
 bool IsClassRegistered(QStringView className);
@@ -35,7 +34,6 @@ QStringList RegisteredClasses();
 template <class T>
 void RegisterClass()
 {
-    ClassRegistry::RegisterClassFactory(QString::fromLatin1(T::staticMetaObject.className()),
-                                        &T::staticMetaObject,
+    ClassRegistry::RegisterClassFactory(QString::fromLatin1(T::staticMetaObject.className()), &T::staticMetaObject,
                                         [](TComponent *owner) -> TComponent * { return new T(owner); });
 }

@@ -77,8 +77,7 @@ constexpr std::array<NamedColor, 52> kNamedColors{{
 
 bool IsSystemColor(TColor color)
 {
-    return (quint32(color) & 0xFF000000u) == quint32(SystemColorBase)
-        && (quint32(color) & 0x00FFFFFFu) <= 30u;
+    return (quint32(color) & 0xFF000000u) == quint32(SystemColorBase) && (quint32(color) & 0x00FFFFFFu) <= 30u;
 }
 
 QColor SystemQColor(int index)
@@ -204,8 +203,7 @@ TColor FromQColor(const QColor &color)
 {
     if (color.alpha() == 0)
         return clNone;
-    return TColor(quint32(color.red()) | (quint32(color.green()) << 8)
-                  | (quint32(color.blue()) << 16));
+    return TColor(quint32(color.red()) | (quint32(color.green()) << 8) | (quint32(color.blue()) << 16));
 }
 
 } // namespace Colors

@@ -49,9 +49,7 @@ bool TComponent::IsValidIdent(QStringView name)
 {
     if (name.isEmpty())
         return false;
-    auto isAsciiLetter = [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
-    };
+    auto isAsciiLetter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; };
     if (!isAsciiLetter(name.front()))
         return false;
     for (QChar c : name) {
@@ -70,8 +68,7 @@ void TComponent::ValidateRename(TComponent *owner, const QString &name) const
     if (owner) {
         TComponent *other = owner->FindComponent(name);
         if (other && other != this)
-            throw EComponentError(
-                u"A component named %1 already exists"_s.arg(name));
+            throw EComponentError(u"A component named %1 already exists"_s.arg(name));
     }
 }
 

@@ -153,7 +153,8 @@ std::unique_ptr<TComponent> CreateFromText(QByteArrayView text, TComponentTextLo
     }
     if (!component) {
         if (log)
-            log->Errors.append(TComponentTextError{u"Class %1 not found"_s.arg(tree->ClassName), tree->Line, tree->Column});
+            log->Errors.append(
+                TComponentTextError{u"Class %1 not found"_s.arg(tree->ClassName), tree->Line, tree->Column});
         return nullptr;
     }
     if (!Apply(component.get(), *tree, log, options.ReferenceRoot))
@@ -194,7 +195,8 @@ bool WriteFile(const TComponent *root, const QString &fileName, QString *errorMe
 
 void RegisterIntegerIdents(const QString &propertyName, TIntToIdent toIdent, TIdentToInt fromIdent)
 {
-    Detail::IdentTable().insert(propertyName.toLower(), Detail::IntegerIdents{std::move(toIdent), std::move(fromIdent)});
+    Detail::IdentTable().insert(propertyName.toLower(),
+                                Detail::IntegerIdents{std::move(toIdent), std::move(fromIdent)});
 }
 
 } // namespace ComponentText

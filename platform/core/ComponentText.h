@@ -79,8 +79,8 @@ struct TComponentTextValue
     TKind Kind = TKind::Integer;
     qint64 Integer = 0;
     double Real = 0;
-    QString Text; ///< identifier or string
-    QStringList Names; ///< set members
+    QString Text;                           ///< identifier or string
+    QStringList Names;                      ///< set members
     std::vector<TComponentTextValue> Items; ///< list items
     std::vector<TComponentTextItem> CollectionItems;
     QByteArray Binary;
@@ -198,8 +198,7 @@ namespace ComponentText {
 std::optional<TComponentTextObject> Parse(QByteArrayView text, TComponentTextError *error = nullptr,
                                           TComponentTextEncoding encoding = TComponentTextEncoding::Big5);
 /// The text of a tree, as Write produces it.
-QByteArray Format(const TComponentTextObject &tree,
-                  TComponentTextEncoding encoding = TComponentTextEncoding::Big5);
+QByteArray Format(const TComponentTextObject &tree, TComponentTextEncoding encoding = TComponentTextEncoding::Big5);
 
 /// Applies a parsed tree to the root (see the reading rules above). Returns
 /// false when an error occurred; `log` receives errors and warnings. Never

@@ -174,8 +174,8 @@ private:
     // Quoted runs and #codes for one line's worth of a string.
     void Pieces(QStringView text)
     {
-        const bool allEncodable = m_encoding == TComponentTextEncoding::Utf8
-            || Big5::decode(Big5::encode(text)) == text;
+        const bool allEncodable =
+            m_encoding == TComponentTextEncoding::Utf8 || Big5::decode(Big5::encode(text)) == text;
         QString run;
         auto flush = [&] {
             if (run.isEmpty())

@@ -24,8 +24,7 @@ class Reader
 public:
     Reader(TComponent *root, TComponent *referenceRoot, TComponentTextLog *log)
         : m_root(root), m_referenceRoot(referenceRoot), m_log(log)
-    {
-    }
+    {}
 
     bool Run(const TComponentTextObject &tree)
     {

@@ -25,12 +25,12 @@ struct CharsetName
 };
 
 constexpr CharsetName Charsets[] = {
-    {u"ANSI_CHARSET", 0},         {u"DEFAULT_CHARSET", 1},     {u"SYMBOL_CHARSET", 2},
-    {u"MAC_CHARSET", 77},         {u"SHIFTJIS_CHARSET", 128},  {u"HANGEUL_CHARSET", 129},
-    {u"JOHAB_CHARSET", 130},      {u"GB2312_CHARSET", 134},    {u"CHINESEBIG5_CHARSET", 136},
-    {u"GREEK_CHARSET", 161},      {u"TURKISH_CHARSET", 162},   {u"VIETNAMESE_CHARSET", 163},
-    {u"HEBREW_CHARSET", 177},     {u"ARABIC_CHARSET", 178},    {u"BALTIC_CHARSET", 186},
-    {u"RUSSIAN_CHARSET", 204},    {u"THAI_CHARSET", 222},      {u"EASTEUROPE_CHARSET", 238},
+    {u"ANSI_CHARSET", 0},      {u"DEFAULT_CHARSET", 1},    {u"SYMBOL_CHARSET", 2},
+    {u"MAC_CHARSET", 77},      {u"SHIFTJIS_CHARSET", 128}, {u"HANGEUL_CHARSET", 129},
+    {u"JOHAB_CHARSET", 130},   {u"GB2312_CHARSET", 134},   {u"CHINESEBIG5_CHARSET", 136},
+    {u"GREEK_CHARSET", 161},   {u"TURKISH_CHARSET", 162},  {u"VIETNAMESE_CHARSET", 163},
+    {u"HEBREW_CHARSET", 177},  {u"ARABIC_CHARSET", 178},   {u"BALTIC_CHARSET", 186},
+    {u"RUSSIAN_CHARSET", 204}, {u"THAI_CHARSET", 222},     {u"EASTEUROPE_CHARSET", 238},
     {u"OEM_CHARSET", 255},
 };
 
@@ -40,20 +40,19 @@ QHash<QString, IntegerIdents> &IdentTable()
 {
     static QHash<QString, IntegerIdents> table = [] {
         QHash<QString, IntegerIdents> t;
-        t.insert(u"color"_s,
-                 IntegerIdents{[](qint64 value) {
-                                   if (value < std::numeric_limits<qint32>::min()
-                                       || value > std::numeric_limits<quint32>::max())
-                                       return QString();
-                                   return Colors::ColorToIdent(TColor(quint32(value)));
-                               },
-                               [](QStringView ident, qint64 &value) {
-                                   TColor c = 0;
-                                   if (!Colors::IdentToColor(ident, c))
-                                       return false;
-                                   value = c;
-                                   return true;
-                               }});
+        t.insert(u"color"_s, IntegerIdents{[](qint64 value) {
+                                               if (value < std::numeric_limits<qint32>::min()
+                                                   || value > std::numeric_limits<quint32>::max())
+                                                   return QString();
+                                               return Colors::ColorToIdent(TColor(quint32(value)));
+                                           },
+                                           [](QStringView ident, qint64 &value) {
+                                               TColor c = 0;
+                                               if (!Colors::IdentToColor(ident, c))
+                                                   return false;
+                                               value = c;
+                                               return true;
+                                           }});
         t.insert(u"charset"_s, IntegerIdents{[](qint64 value) {
                                                  for (const CharsetName &c : Charsets) {
                                                      if (c.value == value)
@@ -90,8 +89,8 @@ bool IsCollection(const QObject *object)
     if (!object)
         return false;
     const QMetaObject *mo = object->metaObject();
-    return mo->indexOfMethod("Count()") >= 0 && mo->indexOfMethod("Item(int)") >= 0
-        && mo->indexOfMethod("Add()") >= 0 && mo->indexOfMethod("Clear()") >= 0;
+    return mo->indexOfMethod("Count()") >= 0 && mo->indexOfMethod("Item(int)") >= 0 && mo->indexOfMethod("Add()") >= 0
+           && mo->indexOfMethod("Clear()") >= 0;
 }
 
 int CollectionCount(const QObject *collection)
@@ -224,8 +223,8 @@ std::optional<QVariant> ToVariant(const QMetaProperty &leaf, const TComponentTex
     case QMetaType::SChar:
     case QMetaType::UChar: {
         const bool wide = type.id() == QMetaType::Short || type.id() == QMetaType::UShort;
-        const bool isSigned = type.id() == QMetaType::Short || type.id() == QMetaType::Char
-            || type.id() == QMetaType::SChar;
+        const bool isSigned =
+            type.id() == QMetaType::Short || type.id() == QMetaType::Char || type.id() == QMetaType::SChar;
         const qint64 min = isSigned ? (wide ? -32768 : -128) : 0;
         const qint64 max = isSigned ? (wide ? 32767 : 127) : (wide ? 65535 : 255);
         if (const auto value = ranged(min, max)) {

@@ -26,8 +26,7 @@ class Writer
 public:
     Writer(const TComponent *root, const TComponentTextWriteOptions &options)
         : m_root(root), m_ancestor(options.Ancestor), m_encoding(options.Encoding)
-    {
-    }
+    {}
 
     TComponentTextObject Run()
     {

@@ -25,12 +25,12 @@ private:
     QByteArray m_utf8;
 };
 
-#define MOX_DECLARE_EXCEPTION(Name, Base)                                                          \
-    class Name : public Base                                                                       \
-    {                                                                                              \
-    public:                                                                                        \
-        using Base::Base;                                                                          \
-        QString ClassName() const override { return QStringLiteral(#Name); }                      \
+#define MOX_DECLARE_EXCEPTION(Name, Base)                                                                              \
+    class Name : public Base                                                                                           \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
+        QString ClassName() const override { return QStringLiteral(#Name); }                                           \
     };
 
 MOX_DECLARE_EXCEPTION(EConvertError, Exception)

@@ -27,11 +27,10 @@ public:
         static_assert(std::is_base_of_v<QObject, Obj>, "TMethod binds members of QObjects");
         TMethod m;
         m.SetObject(object);
-        m.m_code = QByteArray(typeid(Obj).name()) + '#'
-            + QByteArray(reinterpret_cast<const char *>(&member), sizeof(member));
-        m.SetCallable<void(Args...)>([object, member](Args... args) {
-            (object->*member)(std::forward<Args>(args)...);
-        });
+        m.m_code =
+            QByteArray(typeid(Obj).name()) + '#' + QByteArray(reinterpret_cast<const char *>(&member), sizeof(member));
+        m.SetCallable<void(Args...)>(
+            [object, member](Args... args) { (object->*member)(std::forward<Args>(args)...); });
         return m;
     }
 

@@ -238,8 +238,7 @@ bool SetPropValue(QObject *object, QAnyStringView path, const QVariant &value)
             return false;
         // Write through the enum's own type so Qt accepts the value.
         QVariant typed(leaf.metaType());
-        if (leaf.metaType().sizeOf() == int(sizeof(int))
-            || leaf.metaType().sizeOf() == int(sizeof(qint64))) {
+        if (leaf.metaType().sizeOf() == int(sizeof(int)) || leaf.metaType().sizeOf() == int(sizeof(qint64))) {
             if (leaf.metaType().sizeOf() == int(sizeof(int)))
                 *static_cast<int *>(typed.data()) = v;
             else

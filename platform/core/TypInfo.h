@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QAnyStringView>
 #include <QList>
 #include <QMetaProperty>
-#include <QAnyStringView>
 #include <QVariant>
 
 #include <optional>

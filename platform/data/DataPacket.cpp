@@ -22,29 +22,51 @@ struct TPacketType
 TPacketType PacketType(TFieldType type)
 {
     switch (type) {
-    case ftString: return {u"string"_s, {}};
-    case ftFixedChar: return {u"string"_s, u"FixedChar"_s};
-    case ftGuid: return {u"string"_s, u"Guid"_s};
-    case ftWideString: return {u"string.uni"_s, {}};
-    case ftFixedWideChar: return {u"string.uni"_s, u"FixedChar"_s};
-    case ftSmallint: return {u"i2"_s, {}};
-    case ftInteger: return {u"i4"_s, {}};
-    case ftAutoInc: return {u"i4"_s, u"Autoinc"_s};
-    case ftWord: return {u"ui2"_s, {}};
-    case ftLargeint: return {u"i8"_s, {}};
-    case ftFloat: return {u"r8"_s, {}};
-    case ftCurrency: return {u"r8"_s, u"Money"_s};
-    case ftBCD: return {u"fixed"_s, {}};
-    case ftFMTBcd: return {u"fixedFMT"_s, {}};
-    case ftBoolean: return {u"boolean"_s, {}};
-    case ftDate: return {u"date"_s, {}};
-    case ftTime: return {u"time"_s, {}};
-    case ftDateTime: return {u"dateTime"_s, {}};
-    case ftTimeStamp: return {u"SQLdateTime"_s, {}};
-    case ftMemo: return {u"bin.hex"_s, u"Text"_s};
-    case ftWideMemo: return {u"bin.hex"_s, u"WideText"_s};
+    case ftString:
+        return {u"string"_s, {}};
+    case ftFixedChar:
+        return {u"string"_s, u"FixedChar"_s};
+    case ftGuid:
+        return {u"string"_s, u"Guid"_s};
+    case ftWideString:
+        return {u"string.uni"_s, {}};
+    case ftFixedWideChar:
+        return {u"string.uni"_s, u"FixedChar"_s};
+    case ftSmallint:
+        return {u"i2"_s, {}};
+    case ftInteger:
+        return {u"i4"_s, {}};
+    case ftAutoInc:
+        return {u"i4"_s, u"Autoinc"_s};
+    case ftWord:
+        return {u"ui2"_s, {}};
+    case ftLargeint:
+        return {u"i8"_s, {}};
+    case ftFloat:
+        return {u"r8"_s, {}};
+    case ftCurrency:
+        return {u"r8"_s, u"Money"_s};
+    case ftBCD:
+        return {u"fixed"_s, {}};
+    case ftFMTBcd:
+        return {u"fixedFMT"_s, {}};
+    case ftBoolean:
+        return {u"boolean"_s, {}};
+    case ftDate:
+        return {u"date"_s, {}};
+    case ftTime:
+        return {u"time"_s, {}};
+    case ftDateTime:
+        return {u"dateTime"_s, {}};
+    case ftTimeStamp:
+        return {u"SQLdateTime"_s, {}};
+    case ftMemo:
+        return {u"bin.hex"_s, u"Text"_s};
+    case ftWideMemo:
+        return {u"bin.hex"_s, u"WideText"_s};
     case ftBlob:
-    case ftUnknown: break;
+    case ftUnknown:
+        break;
     }
     return {u"bin.hex"_s, u"Binary"_s};
 }
@@ -97,19 +119,24 @@ const QString DateFormat = u"yyyyMMdd"_s;
 QString ValueText(const QVariant &value, TFieldType type)
 {
     switch (TColumnData::StorageOf(type)) {
-    case TColumnData::TStorage::Text: return value.toString();
-    case TColumnData::TStorage::Integer: return QString::number(value.toLongLong());
+    case TColumnData::TStorage::Text:
+        return value.toString();
+    case TColumnData::TStorage::Integer:
+        return QString::number(value.toLongLong());
     case TColumnData::TStorage::Float:
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case TColumnData::TStorage::Decimal: return value.value<TDecimal>().ToString();
-    case TColumnData::TStorage::Boolean: return value.toBool() ? u"TRUE"_s : u"FALSE"_s;
+    case TColumnData::TStorage::Decimal:
+        return value.value<TDecimal>().ToString();
+    case TColumnData::TStorage::Boolean:
+        return value.toBool() ? u"TRUE"_s : u"FALSE"_s;
     case TColumnData::TStorage::DateTime:
         if (type == ftDate)
             return value.toDate().toString(DateFormat);
         if (type == ftTime)
             return value.toTime().toString(TimeFormat);
         return value.toDateTime().toString(DateFormat + u'T' + TimeFormat);
-    case TColumnData::TStorage::Bytes: return QString::fromLatin1(value.toByteArray().toBase64());
+    case TColumnData::TStorage::Bytes:
+        return QString::fromLatin1(value.toByteArray().toBase64());
     }
     return {};
 }
@@ -128,7 +155,8 @@ QVariant ReadValue(QStringView text, TFieldType type)
 {
     bool ok = false;
     switch (TColumnData::StorageOf(type)) {
-    case TColumnData::TStorage::Text: return text.toString();
+    case TColumnData::TStorage::Text:
+        return text.toString();
     case TColumnData::TStorage::Integer: {
         const qint64 value = text.toLongLong(&ok);
         return ok ? QVariant(value) : QVariant();

@@ -182,8 +182,7 @@ void TDataSet::CreateFields()
         const TFieldType columnType = m_fieldDefs[column].DataType;
         if (TColumnData::StorageOf(columnType) != TColumnData::StorageOf(field->DataType()))
             throw EDatabaseError(u"Type mismatch for field '%1', expecting: %2 actual: %3"_s.arg(
-                field->FieldName(), DataTypes::FieldTypeName(field->DataType()),
-                DataTypes::FieldTypeName(columnType)));
+                field->FieldName(), DataTypes::FieldTypeName(field->DataType()), DataTypes::FieldTypeName(columnType)));
         field->m_column = column;
     }
     m_calcBuffer = TRecordBuffer(m_slotCount);
@@ -304,8 +303,8 @@ TDataSet::TRecordRef TDataSet::ActiveRecord()
     case dsCurValue:
         if (view) {
             record.Store = &view->Store();
-            record.Row = m_state == dsBrowse || m_state == dsBlockRead || m_editRow < 0 ? view->CurrentRow()
-                                                                                        : m_editRow;
+            record.Row =
+                m_state == dsBrowse || m_state == dsBlockRead || m_editRow < 0 ? view->CurrentRow() : m_editRow;
             record.Buffer = &m_calcBuffer;
         }
         break;

@@ -153,8 +153,7 @@ public:
     /// The values of resultFields in the first record whose key fields equal
     /// the values (one value, or a QVariantList for several result fields),
     /// without moving; null when there is none.
-    virtual QVariant Lookup(const QString &keyFields, const QVariant &keyValues,
-                            const QString &resultFields);
+    virtual QVariant Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields);
 
     // --- filtering
     /// Filter expression: comparisons of fields with literals ("[F]='x'",
@@ -333,8 +332,7 @@ private:
     void RemoveDataSource(TDataSource *source);
     void NotifySources(TDataEvent event, TField *field, int info);
     void CheckFieldsClosed() const;
-    bool RecordMatches(const QList<TField *> &fields, const QVariantList &values, int position,
-                       TLocateOptions options);
+    bool RecordMatches(const QList<TField *> &fields, const QVariantList &values, int position, TLocateOptions options);
     int FindRecord(const QString &keyFields, const QVariant &keyValues, TLocateOptions options);
     void DetachAll();
 
@@ -353,13 +351,13 @@ private:
 
     // Edit and insert.
     TRecordBuffer m_editBuffer;
-    int m_editRow = -1;      // store row edited; -1 while inserting
-    int m_insertIndex = -1;  // view position of the inserted record
+    int m_editRow = -1;     // store row edited; -1 while inserting
+    int m_insertIndex = -1; // view position of the inserted record
     // Calculated values of the current record in browse state.
     TRecordBuffer m_calcBuffer;
     TRecordBuffer m_tempBuffer;
-    TRecordRef m_calcRecord;     // record being calculated (dsCalcFields)
-    TRecordRef m_filterRecord;   // record read in dsFilter
+    TRecordRef m_calcRecord;   // record being calculated (dsCalcFields)
+    TRecordRef m_filterRecord; // record read in dsFilter
     // Record shown to field reads while a grid reads another row.
     int m_peekRow = -1;
     TRecordBuffer m_peekBuffer;

@@ -109,7 +109,7 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const
             return DataTypes::StandardValue(ds->FieldValueAt(field, index.row()));
         case Qt::TextAlignmentRole:
             return int(DataTypes::IsNumericType(field->DataType()) ? Qt::AlignRight | Qt::AlignVCenter
-                                                                    : Qt::AlignLeft | Qt::AlignVCenter);
+                                                                   : Qt::AlignLeft | Qt::AlignVCenter);
         default:
             return QVariant();
         }

@@ -189,10 +189,10 @@ bool TDataSet::RecordMatches(const QList<TField *> &fields, const QVariantList &
         if (DataTypes::IsTextType(field->DataType())) {
             const QString text = value.toString();
             const QString keyText = DataTypes::ValueToText(key);
-            const Qt::CaseSensitivity cs = options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive
-                                                                               : Qt::CaseSensitive;
-            const bool match = options.testFlag(loPartialKey) ? text.startsWith(keyText, cs)
-                                                              : text.compare(keyText, cs) == 0;
+            const Qt::CaseSensitivity cs =
+                options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            const bool match =
+                options.testFlag(loPartialKey) ? text.startsWith(keyText, cs) : text.compare(keyText, cs) == 0;
             if (!match)
                 return false;
             continue;

@@ -106,8 +106,7 @@ bool IsDecimal(const QVariant &v)
 
 bool IsText(const QVariant &v)
 {
-    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray
-        || v.typeId() == QMetaType::QChar;
+    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray || v.typeId() == QMetaType::QChar;
 }
 
 QString TextOf(const QVariant &v)
@@ -126,7 +125,8 @@ QDateTime DaysToDateTime(double days)
 {
     const double whole = std::floor(days);
     const qint64 ms = qint64(std::llround((days - whole) * MsecsPerDay));
-    return QDateTime(DelphiEpoch.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(std::min<qint64>(ms, MsecsPerDay - 1))));
+    return QDateTime(DelphiEpoch.addDays(qint64(whole)),
+                     QTime::fromMSecsSinceStartOfDay(int(std::min<qint64>(ms, MsecsPerDay - 1))));
 }
 
 qint64 ToIntegerChecked(const QVariant &value, qint64 low, qint64 high)
@@ -252,8 +252,7 @@ bool IsTextType(TFieldType type)
 
 bool IsIntegerType(TFieldType type)
 {
-    return type == ftSmallint || type == ftInteger || type == ftWord || type == ftLargeint
-        || type == ftAutoInc;
+    return type == ftSmallint || type == ftInteger || type == ftWord || type == ftLargeint || type == ftAutoInc;
 }
 
 bool IsDecimalType(TFieldType type)
@@ -363,11 +362,11 @@ QVariant ConvertValue(const QVariant &value, TFieldType type)
         return IsText(value) ? TextOf(value) : ValueToText(value);
     case ftGuid: {
         const QString text = value.metaType() == QMetaType::fromType<QUuid>()
-            ? value.value<QUuid>().toString(QUuid::WithBraces)
-            : TextOf(value).trimmed();
+                                 ? value.value<QUuid>().toString(QUuid::WithBraces)
+                                 : TextOf(value).trimmed();
         const QUuid uuid = QUuid::fromString(text);
-        const bool zeroText = text == u"{00000000-0000-0000-0000-000000000000}"_s
-            || text == u"00000000-0000-0000-0000-000000000000"_s;
+        const bool zeroText =
+            text == u"{00000000-0000-0000-0000-000000000000}"_s || text == u"00000000-0000-0000-0000-000000000000"_s;
         if (uuid.isNull() && !zeroText)
             ThrowConvert(text, u"GUID"_s);
         return uuid.toString(QUuid::WithBraces).toUpper();
@@ -537,8 +536,7 @@ int CompareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
 {
     auto sign = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     if (IsText(a) && IsText(b)) {
-        const int c = QString::compare(TextOf(a), TextOf(b),
-                                       caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        const int c = QString::compare(TextOf(a), TextOf(b), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     if (IsIntegral(a) && IsIntegral(b))
@@ -553,8 +551,10 @@ int CompareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
         return sign(ValueToDouble(a), ValueToDouble(b));
     if (a.typeId() == QMetaType::Bool && b.typeId() == QMetaType::Bool)
         return sign(a.toBool(), b.toBool());
-    const bool aTime = a.typeId() == QMetaType::QDate || a.typeId() == QMetaType::QTime || a.typeId() == QMetaType::QDateTime;
-    const bool bTime = b.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QTime || b.typeId() == QMetaType::QDateTime;
+    const bool aTime =
+        a.typeId() == QMetaType::QDate || a.typeId() == QMetaType::QTime || a.typeId() == QMetaType::QDateTime;
+    const bool bTime =
+        b.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QTime || b.typeId() == QMetaType::QDateTime;
     if (aTime && bTime) {
         const QDateTime x = ValueToDateTime(a);
         const QDateTime y = ValueToDateTime(b);
@@ -562,8 +562,8 @@ int CompareValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
     }
     if (a.typeId() == QMetaType::QByteArray && b.typeId() == QMetaType::QByteArray)
         return sign(a.toByteArray(), b.toByteArray());
-    const int c = QString::compare(ValueToText(a), ValueToText(b),
-                                   caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    const int c =
+        QString::compare(ValueToText(a), ValueToText(b), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 

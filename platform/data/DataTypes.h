@@ -24,17 +24,17 @@ Q_NAMESPACE
 /// Type of a field's values.
 enum TFieldType {
     ftUnknown,
-    ftString,        ///< 8-bit text of at most Size characters
-    ftFixedChar,     ///< 8-bit text padded to Size characters
-    ftWideString,    ///< Unicode text of at most Size characters
-    ftSmallint,      ///< 16-bit signed integer
-    ftInteger,       ///< 32-bit signed integer
-    ftWord,          ///< 16-bit unsigned integer
-    ftLargeint,      ///< 64-bit signed integer
-    ftFloat,         ///< double precision
-    ftCurrency,      ///< exact decimal with four decimals
-    ftBCD,           ///< exact decimal, at most 18 digits and 4 decimals
-    ftFMTBcd,        ///< exact decimal, up to 38 digits
+    ftString,     ///< 8-bit text of at most Size characters
+    ftFixedChar,  ///< 8-bit text padded to Size characters
+    ftWideString, ///< Unicode text of at most Size characters
+    ftSmallint,   ///< 16-bit signed integer
+    ftInteger,    ///< 32-bit signed integer
+    ftWord,       ///< 16-bit unsigned integer
+    ftLargeint,   ///< 64-bit signed integer
+    ftFloat,      ///< double precision
+    ftCurrency,   ///< exact decimal with four decimals
+    ftBCD,        ///< exact decimal, at most 18 digits and 4 decimals
+    ftFMTBcd,     ///< exact decimal, up to 38 digits
     ftBoolean,
     ftDate,
     ftTime,

@@ -97,8 +97,8 @@ std::optional<TDecimal> TDecimal::FromText(std::string_view text)
     }
     TUnsigned mantissa = 0;
     unsigned long long small = 0; // the first 19 digits
-    int digits = 0;      // significant digits taken into the mantissa
-    int fraction = 0;    // decimals taken
+    int digits = 0;               // significant digits taken into the mantissa
+    int fraction = 0;             // decimals taken
     bool anyDigit = false;
     bool seenPoint = false;
     for (; i < n; ++i) {
@@ -234,9 +234,8 @@ double TDecimal::ToDouble() const
     const TUnsigned mag = Magnitude(m_mantissa);
     // Both operands exact: the division is correctly rounded.
     if (mag <= (TUnsigned(1) << 53) && m_scale <= 22) {
-        static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
         const double v = double(static_cast<unsigned long long>(mag)) / Powers[m_scale];
         return m_mantissa < 0 ? -v : v;
     }

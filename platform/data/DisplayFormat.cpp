@@ -48,8 +48,8 @@ struct TNumberPattern
 {
     QString Prefix;
     QString Suffix;
-    QString IntegerTemplate;  // placeholders and literals before the point
-    int MinInteger = 0;       // integer digits always shown
+    QString IntegerTemplate; // placeholders and literals before the point
+    int MinInteger = 0;      // integer digits always shown
     int MinFraction = 0;
     int MaxFraction = 0;
     bool Thousands = false;
@@ -565,7 +565,8 @@ QString FormatDateTime(const QString &format, const QDateTime &value)
     }
     const QLocale c = QLocale::c();
     const bool twelveHour = format.contains(u"am/pm"_s, Qt::CaseInsensitive)
-        || format.contains(u"a/p"_s, Qt::CaseInsensitive) || format.contains(u"ampm"_s, Qt::CaseInsensitive);
+                            || format.contains(u"a/p"_s, Qt::CaseInsensitive)
+                            || format.contains(u"ampm"_s, Qt::CaseInsensitive);
     QString out;
     bool afterHour = false;
     auto pad2 = [](int v) { return v < 10 ? u"0"_s + QString::number(v) : QString::number(v); };

@@ -10,9 +10,9 @@ struct TFieldDef
 {
     QString Name;
     TFieldType DataType = ftUnknown;
-    int Size = 0;       ///< characters of text columns
-    int Precision = 0;  ///< digits of numeric columns
-    int Scale = 0;      ///< decimals of decimal columns
+    int Size = 0;      ///< characters of text columns
+    int Precision = 0; ///< digits of numeric columns
+    int Scale = 0;     ///< decimals of decimal columns
     bool Required = false;
     bool ReadOnly = false;
     // Column description of record sets: the table column the value comes from.

@@ -86,8 +86,9 @@ public:
             }
             if (t.Text == u"!"_s)
                 Fail(u"unexpected !"_s);
-        } else if (c.isDigit() || ((c == u'-' || c == u'+') && SignAllowed() && m_pos + 1 < m_text.size()
-                                   && (m_text[m_pos + 1].isDigit() || m_text[m_pos + 1] == u'.'))
+        } else if (c.isDigit()
+                   || ((c == u'-' || c == u'+') && SignAllowed() && m_pos + 1 < m_text.size()
+                       && (m_text[m_pos + 1].isDigit() || m_text[m_pos + 1] == u'.'))
                    || (c == u'.' && m_pos + 1 < m_text.size() && m_text[m_pos + 1].isDigit())) {
             t.Kind = TTok::Number;
             qsizetype i = m_pos + 1;
@@ -127,8 +128,8 @@ public:
 
     [[noreturn]] void Fail(const QString &what) const
     {
-        throw EDatabaseError(u"Filter expression \"%1\": %2 at position %3"_s.arg(m_text.toString(), what)
-                                 .arg(m_pos + 1));
+        throw EDatabaseError(
+            u"Filter expression \"%1\": %2 at position %3"_s.arg(m_text.toString(), what).arg(m_pos + 1));
     }
 
 private:
@@ -142,8 +143,8 @@ private:
     bool SignAllowed() const
     {
         return m_previous == TTok::Op || m_previous == TTok::LParen || m_previous == TTok::End
-            || (m_previous == TTok::Word && m_previousText != u"NULL"_s && m_previousText != u"TRUE"_s
-                && m_previousText != u"FALSE"_s);
+               || (m_previous == TTok::Word && m_previousText != u"NULL"_s && m_previousText != u"TRUE"_s
+                   && m_previousText != u"FALSE"_s);
     }
 
     QStringView m_text;
@@ -187,11 +188,11 @@ struct TFilterExpression::TNode
     std::unique_ptr<TNode> Right;
     int Column = -1;
     TOp Op = TOp::Eq;
-    bool Negate = false;   // IS NOT NULL, NOT LIKE
-    bool Partial = false;  // text prefix comparison
+    bool Negate = false;  // IS NOT NULL, NOT LIKE
+    bool Partial = false; // text prefix comparison
     Qt::CaseSensitivity Case = Qt::CaseSensitive;
-    QVariant Literal;      // in the column type's representation
-    QString Text;          // text literal, prefix or pattern
+    QVariant Literal; // in the column type's representation
+    QString Text;     // text literal, prefix or pattern
     qint64 IntLiteral = 0;
     bool IntExact = false;
     double FloatLiteral = 0;
@@ -245,8 +246,8 @@ bool TFilterExpression::TNode::Eval(const TRecordStore &store, int row) const
         const TColumnData &c = store.Column(Column);
         if (c.IsNull(row))
             return false;
-        const QString value = c.Storage() == TColumnData::TStorage::Text ? c.Text(row)
-                                                                          : DataTypes::ValueToText(c.Value(row));
+        const QString value =
+            c.Storage() == TColumnData::TStorage::Text ? c.Text(row) : DataTypes::ValueToText(c.Value(row));
         return WildcardMatch(value, Text, Case) != Negate;
     }
     case TKind::Compare:
@@ -458,7 +459,11 @@ private:
         }
         if (m_token.Kind != TTok::Op)
             m_lexer.Fail(u"comparison expected"_s);
-        static const struct { const char *Text; TOp Op; } ops[] = {
+        static const struct
+        {
+            const char *Text;
+            TOp Op;
+        } ops[] = {
             {"=", TOp::Eq}, {"<>", TOp::Ne}, {"!=", TOp::Ne}, {"<", TOp::Lt},
             {">", TOp::Gt}, {"<=", TOp::Le}, {">=", TOp::Ge},
         };
@@ -525,8 +530,8 @@ private:
             else if (node.Literal.typeId() == QMetaType::QTime)
                 node.CodeLiteral = DataTypes::DateTimeCode(QDate(), node.Literal.toTime());
             else
-                node.CodeLiteral = DataTypes::DateTimeCode(node.Literal.toDateTime().date(),
-                                                           node.Literal.toDateTime().time());
+                node.CodeLiteral =
+                    DataTypes::DateTimeCode(node.Literal.toDateTime().date(), node.Literal.toDateTime().time());
             break;
         }
         default:

@@ -92,8 +92,7 @@ public:
     /// direction for a record matching the criteria and moves to it; when none
     /// does, ends at Eof (forward) or Bof (backward). EDatabaseError on bad
     /// criteria.
-    bool Find(const QString &criteria, int skipRecords = 0,
-              TSearchDirection direction = adSearchForward);
+    bool Find(const QString &criteria, int skipRecords = 0, TSearchDirection direction = adSearchForward);
 
     // --- changes
     /// Adds an empty record at the end and makes it current.

@@ -392,7 +392,8 @@ bool TRecordSetReader::TPrivate::Pump(bool final)
         default:
             break;
         }
-        if (Phase == TPhase::Rows && Depth == 2 && WindowEnd >= 0 && WindowEnd - std::max<qsizetype>(WindowStart, 0) >= WindowBytes) {
+        if (Phase == TPhase::Rows && Depth == 2 && WindowEnd >= 0
+            && WindowEnd - std::max<qsizetype>(WindowStart, 0) >= WindowBytes) {
             if (!ReadWindow())
                 return false;
         }
@@ -426,8 +427,8 @@ bool TRecordSetReader::TPrivate::ReadHead(qsizetype headEnd, bool dataClosed)
         head += "</" + QByteArray::fromStdString(DataName) + '>';
     head += "</" + QByteArray::fromStdString(RootName) + '>';
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(head.constData(), size_t(head.size()),
-                                                          ParseOptions, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(head.constData(), size_t(head.size()), ParseOptions, pugi::encoding_utf8);
     if (!parsed)
         return Fail(u"Not a record set: %1"_s.arg(QString::fromLatin1(parsed.description())),
                     Dropped + qint64(parsed.offset));
@@ -555,8 +556,8 @@ bool TRecordSetReader::TPrivate::ReadWindow()
     }
     char *start = Buffer.data() + WindowStart;
     const size_t size = size_t(WindowEnd - WindowStart);
-    const pugi::xml_parse_result parsed = Window.load_buffer_inplace(start, size, ParseOptions | pugi::parse_fragment,
-                                                                    pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed =
+        Window.load_buffer_inplace(start, size, ParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
     if (!parsed)
         return Fail(u"Malformed record set: %1"_s.arg(QString::fromLatin1(parsed.description())),
                     Dropped + WindowStart + qint64(parsed.offset));
@@ -642,7 +643,8 @@ bool TRecordSetReader::TPrivate::ReadRow(pugi::xml_node node)
             }
         }
         if (Seen[size_t(column)] == RowStamp)
-            return Fail(u"Row %1: column '%2' given twice"_s.arg(Store->RowCount() + 1).arg(Columns[size_t(column)].Name));
+            return Fail(
+                u"Row %1: column '%2' given twice"_s.arg(Store->RowCount() + 1).arg(Columns[size_t(column)].Name));
         Seen[size_t(column)] = RowStamp;
         const std::string_view value = a.value();
         if (column >= next) {

@@ -203,8 +203,8 @@ void TRecordSetWriter::WriteSchema(const TFieldDefs &columns)
     QString &out = d->Out();
     out.append(u"<xml xmlns:s='"_s % Latin1(RecordSetSchema::SchemaNamespace) % u"'\n\txmlns:dt='"_s
                % Latin1(RecordSetSchema::DataTypeNamespace) % u"'\n\txmlns:rs='"_s
-               % Latin1(RecordSetSchema::RowsetNamespace) % u"'\n\txmlns:z='"_s
-               % Latin1(RecordSetSchema::RowNamespace) % u"'>\n"_s);
+               % Latin1(RecordSetSchema::RowsetNamespace) % u"'\n\txmlns:z='"_s % Latin1(RecordSetSchema::RowNamespace)
+               % u"'>\n"_s);
     out.append(u"<s:Schema id='RowsetSchema'>\n\t<s:ElementType name='row' content='eltOnly'>\n"_s);
 
     // Attribute names: the column name when it can be one and is unique,

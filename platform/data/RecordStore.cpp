@@ -36,10 +36,10 @@ int Sign(const T &a, const T &b)
 } // namespace
 
 TColumnData::TColumnData(TFieldType type, int scale)
-    : m_type(type), m_storage(StorageOf(type)),
+    : m_type(type),
+      m_storage(StorageOf(type)),
       m_scale(type == ftCurrency ? 4 : std::clamp(scale, 0, TDecimal::MaxDigits))
-{
-}
+{}
 
 void TColumnData::Reserve(int rows)
 {
@@ -303,8 +303,8 @@ int TColumnData::Compare(int rowA, int rowB, bool caseInsensitive) const
         return nullA == nullB ? 0 : (nullA ? -1 : 1);
     switch (m_storage) {
     case TStorage::Text: {
-        const int c = QString::compare(Text(rowA), Text(rowB),
-                                       caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        const int c =
+            QString::compare(Text(rowA), Text(rowB), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     case TStorage::Integer:

@@ -61,9 +61,7 @@ void TRecordView::Sort()
 
 void TRecordView::Rebuild()
 {
-    const int current = (m_position >= 0 && size_t(m_position) < m_order.size())
-        ? m_order[size_t(m_position)]
-        : -1;
+    const int current = (m_position >= 0 && size_t(m_position) < m_order.size()) ? m_order[size_t(m_position)] : -1;
     const bool wasEof = !m_order.empty() && m_position >= int(m_order.size());
     BuildOrder();
     const int found = current >= 0 ? PositionOfRow(current) : -1;

@@ -28,8 +28,7 @@ public:
     // Converts all input; on a sequence that cannot be converted, emits
     // `replacement` and skips `skipBytes` of input. Returns false when the
     // replacement was used.
-    bool run(const char *in, size_t inLen, QByteArray &out, QByteArrayView replacement,
-             size_t skipBytes)
+    bool run(const char *in, size_t inLen, QByteArray &out, QByteArrayView replacement, size_t skipBytes)
     {
         bool clean = true;
         out.resize(qsizetype(inLen * 2 + 16));
@@ -78,10 +77,7 @@ public:
     }
 
     // 0 when the pair is not a character.
-    char16_t Pair(uchar lead, uchar trail) const
-    {
-        return m_pairs[size_t(lead - FirstLead) * 256 + trail];
-    }
+    char16_t Pair(uchar lead, uchar trail) const { return m_pairs[size_t(lead - FirstLead) * 256 + trail]; }
     char16_t Single(uchar byte) const { return m_singles[byte - 0x80]; }
     static bool IsLead(uchar byte) { return byte >= FirstLead && byte <= LastLead; }
 
@@ -118,8 +114,7 @@ private:
                 return;
             const char in[2] = {char(c & 0xFF), char(c >> 8)};
             if (toCp950.run(in, 2, out, "", 2) && !out.isEmpty() && out.size() <= 2)
-                m_codes[c] = out.size() == 1 ? quint16(uchar(out[0]))
-                                             : quint16((uchar(out[0]) << 8) | uchar(out[1]));
+                m_codes[c] = out.size() == 1 ? quint16(uchar(out[0])) : quint16((uchar(out[0]) << 8) | uchar(out[1]));
         };
         for (char16_t c : m_pairs)
             learn(c);

@@ -24,10 +24,10 @@ DynamicModule::~DynamicModule()
 }
 
 DynamicModule::DynamicModule(DynamicModule &&other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr)), m_fileName(std::move(other.m_fileName)),
+    : m_handle(std::exchange(other.m_handle, nullptr)),
+      m_fileName(std::move(other.m_fileName)),
       m_error(std::move(other.m_error))
-{
-}
+{}
 
 DynamicModule &DynamicModule::operator=(DynamicModule &&other) noexcept
 {
@@ -73,9 +73,7 @@ bool DynamicModule::load(const QString &moduleName, Residence residence)
         if (error.isEmpty())
             error = QString::fromLocal8Bit(dlerror());
     }
-    m_error = error.isEmpty()
-        ? u"Module %1 not found (%2)"_s.arg(moduleName, candidates.join(u", "))
-        : error;
+    m_error = error.isEmpty() ? u"Module %1 not found (%2)"_s.arg(moduleName, candidates.join(u", ")) : error;
     return false;
 }
 
@@ -108,8 +106,8 @@ QFunctionPointer DynamicModule::resolve(const char *name)
     void *symbol = dlsym(m_handle, name);
     if (!symbol) {
         const char *why = dlerror();
-        m_error = why ? QString::fromLocal8Bit(why)
-                      : u"Entry %1 not found in %2"_s.arg(QLatin1StringView(name), m_fileName);
+        m_error =
+            why ? QString::fromLocal8Bit(why) : u"Entry %1 not found in %2"_s.arg(QLatin1StringView(name), m_fileName);
         return nullptr;
     }
     return reinterpret_cast<QFunctionPointer>(symbol);

@@ -4,8 +4,6 @@
 #include <QStringList>
 #include <QtGlobal>
 
-
-
 // A shared module loaded at run time and unloaded when the object goes.
 // Moves but does not copy.
 //
@@ -47,7 +45,7 @@ public:
     /// The exported entry of that name, or nullptr (errorString() set).
     QFunctionPointer resolve(const char *name);
     /// resolve() cast to a function pointer type.
-    template<typename Function>
+    template <typename Function>
     Function resolveAs(const char *name)
     {
         return reinterpret_cast<Function>(resolve(name));

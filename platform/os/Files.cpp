@@ -111,8 +111,8 @@ bool setReadOnly(const QString &fileName, bool readOnly)
     if (!file.exists())
         return false;
     // The "user" bits are the caller's access; Qt would write them back as owner bits.
-    QFileDevice::Permissions perms = file.permissions()
-        & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    QFileDevice::Permissions perms =
+        file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     if (readOnly)
         perms &= ~WriteBits;
     else
@@ -199,7 +199,7 @@ TReplacement::TReplacement(const QString &fileName) : m_fileName(fileName)
 {
     const QFileInfo target(fileName);
     m_tempName = target.absolutePath() + u'/' + u'.' + target.fileName() + u'.'
-        + QUuid::createUuid().toString(QUuid::Id128).left(12) + u".part"_s;
+                 + QUuid::createUuid().toString(QUuid::Id128).left(12) + u".part"_s;
 }
 
 TReplacement::~TReplacement()

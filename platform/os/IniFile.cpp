@@ -142,8 +142,7 @@ bool IniFile::saveAs(const QString &fileName, QString *error) const
     return Files::writeAtomic(fileName, TextFile::encodeLines(lines()), error);
 }
 
-QString IniFile::readString(const QString &section, const QString &key,
-                            const QString &defaultValue) const
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
     const Section *s = findSection(section);
     const Entry *entry = s ? s->find(key) : nullptr;

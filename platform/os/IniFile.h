@@ -49,8 +49,7 @@ public:
     bool saveAs(const QString &fileName, QString *error = nullptr) const;
 
     /// The value, or defaultValue when the key does not exist.
-    QString readString(const QString &section, const QString &key,
-                       const QString &defaultValue = {}) const;
+    QString readString(const QString &section, const QString &key, const QString &defaultValue = {}) const;
     /// Sets the value, adding the section and key at the end when missing.
     /// Line breaks in names and value become spaces: one entry stays one line.
     void writeString(const QString &section, const QString &key, const QString &value);

@@ -40,8 +40,7 @@ QString escape(QStringView text, bool isName)
     for (qsizetype i = 0; i <= last; ++i) {
         const QChar c = text[i];
         const bool atEnd = i == 0 || i == last;
-        if (c == u'%' || c == u'\r' || c == u'\n' || (atEnd && c.isSpace())
-            || (isName && isNameSpecial(c)))
+        if (c == u'%' || c == u'\r' || c == u'\n' || (atEnd && c.isSpace()) || (isName && isNameSpecial(c)))
             appendEscape(out, c);
         else
             out += c;
@@ -61,8 +60,8 @@ QString unescape(QStringView text)
             const qsizetype start = i + (wide ? 2 : 1);
             const QStringView hex = text.sliced(start).left(digits);
             const bool ok = hex.size() == digits && std::all_of(hex.begin(), hex.end(), [](QChar h) {
-                return isxdigit(h.unicode()) && h.unicode() < 128;
-            });
+                                return isxdigit(h.unicode()) && h.unicode() < 128;
+                            });
             if (ok) {
                 out += QChar(char16_t(hex.toUInt(nullptr, 16)));
                 i = start + digits - 1;
@@ -95,9 +94,8 @@ QString sectionName(const QString &path)
 bool sectionHoldsKey(const QString &section, const QString &keySection)
 {
     return section.compare(keySection, Qt::CaseInsensitive) == 0
-        || (section.size() > keySection.size()
-            && section.startsWith(keySection, Qt::CaseInsensitive)
-            && section[keySection.size()] == u'\\');
+           || (section.size() > keySection.size() && section.startsWith(keySection, Qt::CaseInsensitive)
+               && section[keySection.size()] == u'\\');
 }
 
 bool storeHoldsKey(const IniFile &store, const QString &keySection)
@@ -105,9 +103,8 @@ bool storeHoldsKey(const IniFile &store, const QString &keySection)
     if (keySection.isEmpty())
         return true;
     const QStringList sections = store.readSections();
-    return std::any_of(sections.cbegin(), sections.cend(), [&](const QString &section) {
-        return sectionHoldsKey(section, keySection);
-    });
+    return std::any_of(sections.cbegin(), sections.cend(),
+                       [&](const QString &section) { return sectionHoldsKey(section, keySection); });
 }
 
 // An administrator makes a store read-only by taking its write permissions
@@ -132,14 +129,12 @@ QString Registry::storeFolder(Root root)
     const QString dir = qEnvironmentVariable("MOX_REGISTRY_USER_DIR");
     if (!dir.isEmpty())
         return dir;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + u"/orvanta-mox/registry";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/orvanta-mox/registry";
 }
 
 QString Registry::storeFileName(Root root)
 {
-    return storeFolder(root)
-        + (root == Root::LocalMachine ? u"/machine.ini"_s : u"/user.ini"_s);
+    return storeFolder(root) + (root == Root::LocalMachine ? u"/machine.ini"_s : u"/user.ini"_s);
 }
 
 bool Registry::fail(const QString &error) const
@@ -174,7 +169,7 @@ bool Registry::writable()
     return true;
 }
 
-template<typename Change>
+template <typename Change>
 bool Registry::modify(Change change)
 {
     if (!writable())

@@ -73,7 +73,7 @@ private:
     QString resolve(const QString &key) const;
     bool load(IniFile &store) const;
     bool writable();
-    template<typename Change>
+    template <typename Change>
     bool modify(Change change);
     bool fail(const QString &error) const;
 

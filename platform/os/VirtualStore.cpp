@@ -14,8 +14,7 @@ QString baseFolder()
     if (!profile.isEmpty()) {
         folder = Files::toPlatformPath(profile) + u"/AppData/Local/VirtualStore";
     } else {
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-            + u"/orvanta-mox/VirtualStore";
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/orvanta-mox/VirtualStore";
         Files::forceFolders(folder);
     }
     return Files::folderExists(folder) ? QDir::cleanPath(folder) : tempFolder();

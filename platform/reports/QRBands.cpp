@@ -81,8 +81,7 @@ void TQRSubDetail::SetDataSet(TDataSet *dataSet)
 
 TQRStringsBand::TQRStringsBand(TComponent *owner, QWidget *parent)
     : TQRSubDetail(owner, parent), m_items(new TQRStrings(this))
-{
-}
+{}
 
 TQRStringsBand::~TQRStringsBand() = default;
 

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QString>
 
-
 /// Base of the report's bands: a horizontal strip of the page that the
 /// engine prints where its type says, with the printable controls placed on
 /// it. Its width is the page's width inside the margins; its height is its
@@ -25,8 +24,16 @@ class TQRCustomBand : public TQRPrintable
 
 public:
     enum TQRBandType {
-        rbTitle, rbPageHeader, rbDetail, rbPageFooter, rbSummary, rbGroupHeader, rbGroupFooter,
-        rbSubDetail, rbColumnHeader, rbChild
+        rbTitle,
+        rbPageHeader,
+        rbDetail,
+        rbPageFooter,
+        rbSummary,
+        rbGroupHeader,
+        rbGroupFooter,
+        rbSubDetail,
+        rbColumnHeader,
+        rbChild
     };
     Q_ENUM(TQRBandType)
 

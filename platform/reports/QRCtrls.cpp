@@ -43,7 +43,8 @@ QRect StoredGeometry(const QWidget *w)
 {
     if (!w->isWindow())
         return w->geometry();
-    return QRect(ControlGeometry::Left(w), ControlGeometry::Top(w), ControlGeometry::Width(w), ControlGeometry::Height(w));
+    return QRect(ControlGeometry::Left(w), ControlGeometry::Top(w), ControlGeometry::Width(w),
+                 ControlGeometry::Height(w));
 }
 
 // The text as the engine measures it outside a preparation.
@@ -223,8 +224,8 @@ double TQRCustomLabel::PrintedWidth(TQRPreparation &preparation, quint16 font)
     if (m_measuredFont != font || m_measuredText.constData() != m_printText.constData()
         || m_measuredText.size() != m_printText.size()) {
         // A late-bound text measures with the values known so far.
-        m_measuredWidth = preparation.TextWidth(
-            font, m_printLateBound ? preparation.Document().ResolveLate(m_printText) : m_printText);
+        m_measuredWidth = preparation.TextWidth(font, m_printLateBound ? preparation.Document().ResolveLate(m_printText)
+                                                                       : m_printText);
         m_measuredText = m_printText;
         m_measuredFont = font;
     }
@@ -252,7 +253,8 @@ void TQRCustomLabel::EmitItems(TQRPreparation &preparation, const QPointF &origi
     if (m_autoSize && !m_wordWrap)
         width = std::ceil(PrintedWidth(preparation, font));
     const double height = m_autoStretch ? StretchedHeight(preparation) : box.height();
-    TQRPageItem item = MakeItem(preparation, origin, QRectF(AlignedLeft(box, width, bandWidth), box.top(), width, height));
+    TQRPageItem item =
+        MakeItem(preparation, origin, QRectF(AlignedLeft(box, width, bandWidth), box.top(), width, height));
     item.Kind = TQRItemKind::Text;
     if (!m_alignToBand)
         item.ControlLeft = float(origin.x() + QRUnits::PixelsToPoints(box.left()));
@@ -476,8 +478,7 @@ QString TQRSysData::DesignValue() const
 
 // ---- TQRMemo
 
-TQRMemo::TQRMemo(TComponent *owner, QWidget *parent)
-    : TQRCustomLabel(owner, parent), m_lines(new TQRStrings(this))
+TQRMemo::TQRMemo(TComponent *owner, QWidget *parent) : TQRCustomLabel(owner, parent), m_lines(new TQRStrings(this))
 {
     SetAutoSize(false);
     SetWordWrap(true);
@@ -624,8 +625,7 @@ void TQRShape::paintEvent(QPaintEvent *)
 
 // ---- TQRImage
 
-TQRImage::TQRImage(TComponent *owner, QWidget *parent)
-    : TQRPrintable(owner, parent), m_picture(new TPicture(this))
+TQRImage::TQRImage(TComponent *owner, QWidget *parent) : TQRPrintable(owner, parent), m_picture(new TPicture(this))
 {
     resize(105, 105);
     connect(m_picture, &TPersistent::Changed, this, qOverload<>(&QWidget::update));

@@ -230,9 +230,7 @@ class TQRSysData : public TQRCustomLabel
     Q_PROPERTY(QString Text READ Text WRITE SetText)
 
 public:
-    enum TQRSysDataType {
-        qrsTime, qrsDate, qrsDateTime, qrsPageNumber, qrsReportTitle, qrsDetailCount, qrsDetailNo
-    };
+    enum TQRSysDataType { qrsTime, qrsDate, qrsDateTime, qrsPageNumber, qrsReportTitle, qrsDetailCount, qrsDetailNo };
     Q_ENUM(TQRSysDataType)
 
     explicit TQRSysData(TComponent *owner, QWidget *parent = nullptr);

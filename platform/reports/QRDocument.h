@@ -26,19 +26,19 @@
 /// A font of the document, as the report described it and as Qt draws it.
 struct TQRFontEntry
 {
-    QString Name;            ///< the system's font name ("細明體")
-    int Height = 0;          ///< pixels at 96 dpi, negative as the system stores it
-    double SizePoints = 0;   ///< the character height in points
+    QString Name;          ///< the system's font name ("細明體")
+    int Height = 0;        ///< pixels at 96 dpi, negative as the system stores it
+    double SizePoints = 0; ///< the character height in points
     TFont::TFontStyles Style;
     int Charset = TFont::DEFAULT_CHARSET;
-    QFont Font;              ///< installed family, pixel size |Height| (96 dpi)
+    QFont Font; ///< installed family, pixel size |Height| (96 dpi)
 };
 
 /// A pen of the document: lines, frames and shape outlines.
 struct TQRPenEntry
 {
     QRgb Color = 0xff000000;
-    float Width = 0.75f;     ///< points
+    float Width = 0.75f; ///< points
     Qt::PenStyle Style = Qt::SolidLine;
 
     friend bool operator==(const TQRPenEntry &a, const TQRPenEntry &b)
@@ -58,15 +58,15 @@ enum class TQRItemKind : quint8 {
 
 /// Item flags.
 enum TQRItemFlag : quint8 {
-    ifWordWrap = 0x01,    ///< text wraps at the rectangle's width
-    ifNumber = 0x02,      ///< the control printed a number: Number holds it
-    ifClip = 0x04,        ///< text is clipped to the rectangle
-    ifFrameTop = 0x08,    ///< frame sides drawn with Pen around the rectangle
+    ifWordWrap = 0x01, ///< text wraps at the rectangle's width
+    ifNumber = 0x02,   ///< the control printed a number: Number holds it
+    ifClip = 0x04,     ///< text is clipped to the rectangle
+    ifFrameTop = 0x08, ///< frame sides drawn with Pen around the rectangle
     ifFrameBottom = 0x10,
     ifFrameLeft = 0x20,
     ifFrameRight = 0x40,
     ifFrameSides = ifFrameTop | ifFrameBottom | ifFrameLeft | ifFrameRight,
-    ifDetail = 0x80,      ///< printed by a control on a detail or sub-detail band
+    ifDetail = 0x80, ///< printed by a control on a detail or sub-detail band
 };
 
 /// Horizontal alignment of a text item.
@@ -87,15 +87,15 @@ struct TQRPageItem
     /// With ifNumber: index into NumberFormats(), the mask the number was
     /// formatted with (0: none, the number's plain text).
     quint8 NumberFormat = 0;
-    quint16 Font = 0;          ///< index into Fonts() (text items)
-    quint16 Pen = NoPen;       ///< index into Pens(): lines, outlines, frames
-    QRgb Color = 0xff000000;   ///< text colour
-    QRgb Background = 0;       ///< fill; alpha 0: none
-    qint32 Picture = -1;       ///< index into Pictures()
+    quint16 Font = 0;        ///< index into Fonts() (text items)
+    quint16 Pen = NoPen;     ///< index into Pens(): lines, outlines, frames
+    QRgb Color = 0xff000000; ///< text colour
+    QRgb Background = 0;     ///< fill; alpha 0: none
+    qint32 Picture = -1;     ///< index into Pictures()
     /// The left edge of the control that printed the item, where the
     /// control's design places it (a right-aligned text starts further right).
     float ControlLeft = 0;
-    double Number = 0;         ///< the printed number when ifNumber is set
+    double Number = 0; ///< the printed number when ifNumber is set
     QString Text;
 
     QRectF Rect() const { return QRectF(Left, Top, Width, Height); }

@@ -16,10 +16,7 @@ using namespace Qt::StringLiterals;
 
 // ---- TQRExportFilter
 
-TQRExportFilter::TQRExportFilter(const QString &fileName, QObject *parent)
-    : QObject(parent), m_fileName(fileName)
-{
-}
+TQRExportFilter::TQRExportFilter(const QString &fileName, QObject *parent) : QObject(parent), m_fileName(fileName) {}
 
 TQRExportFilter::~TQRExportFilter() = default;
 

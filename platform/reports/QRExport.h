@@ -51,7 +51,7 @@ private:
 struct TQRExportFilterEntry
 {
     QString FilterName;
-    QString Extension;                   ///< without the dot
+    QString Extension; ///< without the dot
     const QMetaObject *FilterClass = nullptr;
     std::function<std::unique_ptr<TQRExportFilter>(const QString &fileName)> Create;
 
@@ -63,10 +63,9 @@ struct TQRExportFilterEntry
     template <class F>
     static TQRExportFilterEntry Of()
     {
-        return {F::DisplayName(), F::DefaultExtension(), &F::staticMetaObject,
-                [](const QString &fileName) -> std::unique_ptr<TQRExportFilter> {
-                    return std::make_unique<F>(fileName);
-                }};
+        return {
+            F::DisplayName(), F::DefaultExtension(), &F::staticMetaObject,
+            [](const QString &fileName) -> std::unique_ptr<TQRExportFilter> { return std::make_unique<F>(fileName); }};
     }
 };
 

@@ -152,9 +152,8 @@ QByteArray Build(const QList<TStream> &streams)
     quint32 fatSectors = 1;
     quint32 difatSectors = 0;
     for (;;) {
-        difatSectors = fatSectors > HeaderDifatCount
-            ? (fatSectors - HeaderDifatCount + IdsPerSector - 2) / (IdsPerSector - 1)
-            : 0;
+        difatSectors =
+            fatSectors > HeaderDifatCount ? (fatSectors - HeaderDifatCount + IdsPerSector - 2) / (IdsPerSector - 1) : 0;
         if (otherSectors + fatSectors + difatSectors <= quint64(fatSectors) * IdsPerSector)
             break;
         ++fatSectors;
@@ -208,12 +207,12 @@ QByteArray Build(const QList<TStream> &streams)
     // Header.
     static const unsigned char signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     std::copy(std::begin(signature), std::end(signature), file.begin());
-    Put16(file, 24, 0x003E);           // minor version
-    Put16(file, 26, 0x0003);           // major version 3
-    Put16(file, 28, 0xFFFE);           // little-endian
-    Put16(file, 30, 9);                // 512-byte sectors
-    Put16(file, 32, 6);                // 64-byte mini sectors
-    Put32(file, 40, 0);                // directory sectors: 0 in version 3
+    Put16(file, 24, 0x003E); // minor version
+    Put16(file, 26, 0x0003); // major version 3
+    Put16(file, 28, 0xFFFE); // little-endian
+    Put16(file, 30, 9);      // 512-byte sectors
+    Put16(file, 32, 6);      // 64-byte mini sectors
+    Put32(file, 40, 0);      // directory sectors: 0 in version 3
     Put32(file, 44, fatSectors);
     Put32(file, 48, firstDir);
     Put32(file, 52, 0);

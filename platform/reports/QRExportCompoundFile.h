@@ -14,7 +14,7 @@ namespace QRExportCompoundFile {
 /// A stream of the root storage.
 struct TStream
 {
-    QString Name;    ///< at most 31 characters
+    QString Name; ///< at most 31 characters
     QByteArray Data;
 };
 

@@ -91,23 +91,22 @@ class THTMLWriter
 public:
     THTMLWriter(const TQRDocument &document, bool inlineStyles)
         : m_document(document), m_inline(inlineStyles), m_pictures(document.Pictures().size())
-    {
-    }
+    {}
 
     QString Write()
     {
         const QSizeF page = m_document.PageSize();
         m_html += u"<!DOCTYPE html>\n<html>\n<head>\n"
                   u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=big5\">\n<title>"_s
-            + Escape(m_document.Title()) + u"</title>\n"_s;
+                  + Escape(m_document.Title()) + u"</title>\n"_s;
         if (!m_inline) {
             m_html += u"<style type=\"text/css\">\n"
                       u"body { margin: 0; padding: 0; background: #ffffff; }\n"
                       u"div.page { position: relative; overflow: hidden; margin: 0; padding: 0; width: "_s
-                + Pt(page.width()) + u"; height: "_s + Pt(page.height())
-                + u"; background: #ffffff; page-break-after: always; }\n"
-                  u".i { position: absolute; margin: 0; padding: 0; box-sizing: border-box; }\n"
-                  u".t { white-space: pre; line-height: 1.2; }\n"_s;
+                      + Pt(page.width()) + u"; height: "_s + Pt(page.height())
+                      + u"; background: #ffffff; page-break-after: always; }\n"
+                        u".i { position: absolute; margin: 0; padding: 0; box-sizing: border-box; }\n"
+                        u".t { white-space: pre; line-height: 1.2; }\n"_s;
             for (int f = 0; f < m_document.Fonts().size(); ++f)
                 m_html += u".f%1 { "_s.arg(f) + FontStyle(f) + u" }\n"_s;
             m_html += u"</style>\n"_s;
@@ -117,8 +116,8 @@ public:
             m_html += u"<div class=\"page\" id=\"page%1\""_s.arg(p + 1);
             if (m_inline) {
                 m_html += u" style=\"position: relative; overflow: hidden; margin: 0; padding: 0; width: "_s
-                    + Pt(page.width()) + u"; height: "_s + Pt(page.height())
-                    + u"; background: #ffffff; page-break-after: always\""_s;
+                          + Pt(page.width()) + u"; height: "_s + Pt(page.height())
+                          + u"; background: #ffffff; page-break-after: always\""_s;
             }
             m_html += u">\n"_s;
             for (const TQRPageItem &item : m_document.Page(p).Items)
@@ -153,7 +152,7 @@ private:
         const bool strike = font.Style.testFlag(TFont::fsStrikeOut);
         if (underline || strike) {
             style += u" text-decoration:"_s + (underline ? u" underline"_s : QString())
-                + (strike ? u" line-through"_s : QString()) + u';';
+                     + (strike ? u" line-through"_s : QString()) + u';';
         }
         return style;
     }
@@ -168,8 +167,8 @@ private:
     void Open(const QString &tag, const QString &classes, const QRectF &box, const QString &style)
     {
         m_html += u'<' + tag;
-        QString all = u"left: "_s + Pt(box.left()) + u"; top: "_s + Pt(box.top()) + u"; width: "_s
-            + Pt(box.width()) + u"; height: "_s + Pt(box.height()) + u';';
+        QString all = u"left: "_s + Pt(box.left()) + u"; top: "_s + Pt(box.top()) + u"; width: "_s + Pt(box.width())
+                      + u"; height: "_s + Pt(box.height()) + u';';
         if (!style.isEmpty())
             all += u' ' + style;
         if (m_inline)
@@ -284,8 +283,8 @@ private:
             const double y1 = item.Height >= 0 ? 0 : r.height();
             Open(u"svg"_s, QString(), r, u"overflow: visible;"_s);
             m_html += u"><line x1=\""_s + Pt(x1) + u"\" y1=\""_s + Pt(y1) + u"\" x2=\""_s + Pt(r.width() - x1)
-                + u"\" y2=\""_s + Pt(r.height() - y1) + u"\" stroke=\""_s + CssColor(pen.Color)
-                + u"\" stroke-width=\""_s + Pt(width) + u"\"/></svg>\n"_s;
+                      + u"\" y2=\""_s + Pt(r.height() - y1) + u"\" stroke=\""_s + CssColor(pen.Color)
+                      + u"\" stroke-width=\""_s + Pt(width) + u"\"/></svg>\n"_s;
         }
     }
 
@@ -316,10 +315,8 @@ private:
 
 // ---- TQRHTMLExportFilter
 
-TQRHTMLExportFilter::TQRHTMLExportFilter(const QString &fileName, QObject *parent)
-    : TQRExportFilter(fileName, parent)
-{
-}
+TQRHTMLExportFilter::TQRHTMLExportFilter(const QString &fileName, QObject *parent) : TQRExportFilter(fileName, parent)
+{}
 
 TQRHTMLExportFilter::~TQRHTMLExportFilter() = default;
 
@@ -342,8 +339,7 @@ void TQRHTMLExportFilter::WriteDocument(QIODevice &device, const TQRDocument &do
 
 TQRHTMLFilter::TQRHTMLFilter(TComponent *owner)
     : TQRExportFilterComponent(owner, TQRExportFilterEntry::Of<TQRHTMLExportFilter>())
-{
-}
+{}
 
 TQRHTMLFilter::~TQRHTMLFilter() = default;
 
@@ -351,8 +347,7 @@ TQRHTMLFilter::~TQRHTMLFilter() = default;
 
 TgtQRHTMLExportFilter::TgtQRHTMLExportFilter(const QString &fileName, QObject *parent)
     : TQRExportFilter(fileName, parent)
-{
-}
+{}
 
 TgtQRHTMLExportFilter::~TgtQRHTMLExportFilter() = default;
 

@@ -156,10 +156,12 @@ public:
         if (!m_document.Title().isEmpty())
             m_rtf += u"{\\info{\\title "_s + RtfText(m_document.Title()) + u"}}\n"_s;
         const QString margins = u"\\margl%1\\margr%1\\margt%1\\margb%1"_s.arg(BodyMargin);
-        const QString section = u"\\sectd"_s + (landscape ? u"\\lndscpsxn"_s : QString())
-            + u"\\pgwsxn%1\\pghsxn%2\\marglsxn%3\\margrsxn%3\\margtsxn%3\\margbsxn%3\n"_s.arg(width).arg(height).arg(BodyMargin);
+        const QString section =
+            u"\\sectd"_s + (landscape ? u"\\lndscpsxn"_s : QString())
+            + u"\\pgwsxn%1\\pghsxn%2\\marglsxn%3\\margrsxn%3\\margtsxn%3\\margbsxn%3\n"_s.arg(width).arg(height).arg(
+                BodyMargin);
         m_rtf += u"\\paperw%1\\paperh%2"_s.arg(width).arg(height) + margins + (landscape ? u"\\landscape"_s : QString())
-            + u"\n"_s + section;
+                 + u"\n"_s + section;
 
         // A page per section: after a bare page break LibreOffice lets the
         // anchors of a full page's frames run onto a page of their own.
@@ -200,8 +202,8 @@ private:
                 const QRectF r = line.Items.at(i)->Rect().normalized();
                 const double left = reached < 0 ? r.left() : (r.left() - reached) / 2;
                 const double right = i + 1 < line.Items.size()
-                    ? (line.Items.at(i + 1)->Rect().normalized().left() - r.right()) / 2
-                    : paperWidth - r.right();
+                                         ? (line.Items.at(i + 1)->Rect().normalized().left() - r.right()) / 2
+                                         : paperWidth - r.right();
                 m_room.insert(line.Items.at(i), {std::max(0.0, left), std::max(0.0, right)});
                 reached = std::max(reached, r.right());
             }
@@ -309,8 +311,8 @@ private:
         if (item.Font < m_document.Fonts().size()) {
             const TQRFontEntry &font = m_document.Fonts().at(item.Font);
             // The font for Chinese text too, which a reader otherwise sets in its own.
-            format += u"\\f%1\\af%1\\dbch\\af%1\\loch\\f%1\\fs%2"_s.arg(item.Font)
-                          .arg(std::max(1, int(std::lround(font.SizePoints * 2))));
+            format += u"\\f%1\\af%1\\dbch\\af%1\\loch\\f%1\\fs%2"_s.arg(item.Font).arg(
+                std::max(1, int(std::lround(font.SizePoints * 2))));
             if (font.Style.testFlag(TFont::fsBold))
                 format += u"\\b"_s;
             if (font.Style.testFlag(TFont::fsItalic))
@@ -321,8 +323,8 @@ private:
                 format += u"\\strike"_s;
         }
         format += u"\\cf%1"_s.arg(ColorIndex(item.Color));
-        m_rtf += u"{\\pard\\plain"_s + FramePosition(r, item.HasFlag(ifClip)) + format + u' '
-            + RtfText(item.Text) + u"\\par}\n"_s;
+        m_rtf += u"{\\pard\\plain"_s + FramePosition(r, item.HasFlag(ifClip)) + format + u' ' + RtfText(item.Text)
+                 + u"\\par}\n"_s;
     }
 
     void WritePicture(const TQRPageItem &item)
@@ -346,11 +348,11 @@ private:
         }
         const QRectF r = item.Rect().normalized();
         m_rtf += u"{\\pard\\plain"_s + FramePosition(r, true)
-            + u"{\\pict\\pngblip\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4\n"_s.arg(image.width())
-                  .arg(image.height())
-                  .arg(Twips(r.width()))
-                  .arg(Twips(r.height()))
-            + hex + u"}\\par}\n"_s;
+                 + u"{\\pict\\pngblip\\picw%1\\pich%2\\picwgoal%3\\pichgoal%4\n"_s.arg(image.width())
+                       .arg(image.height())
+                       .arg(Twips(r.width()))
+                       .arg(Twips(r.height()))
+                 + hex + u"}\\par}\n"_s;
     }
 
     void Fill(const TQRPageItem &item)
@@ -383,10 +385,11 @@ private:
         const double right = left + width;
         const double bottom = top + height;
         ++m_shapeId;
-        m_shapes += u"{\\shp{\\*\\shpinst\\shpleft%1\\shptop%2\\shpright%3\\shpbottom%4"_s.arg(Twips(std::min(left, right)))
-                        .arg(Twips(std::min(top, bottom)))
-                        .arg(Twips(std::max(left, right)))
-                        .arg(Twips(std::max(top, bottom)))
+        m_shapes +=
+            u"{\\shp{\\*\\shpinst\\shpleft%1\\shptop%2\\shpright%3\\shpbottom%4"_s.arg(Twips(std::min(left, right)))
+                .arg(Twips(std::min(top, bottom)))
+                .arg(Twips(std::max(left, right)))
+                .arg(Twips(std::max(top, bottom)))
             + u"\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt1\\shpz%1\\shplid%2"_s
                   .arg(m_shapeId)
                   .arg(1024 + m_shapeId)
@@ -406,7 +409,7 @@ private:
             m_shapes += u"{\\sp{\\sn fLine}{\\sv 1}}{\\sp{\\sn lineColor}{\\sv %1}}{\\sp{\\sn lineWidth}{\\sv %2}}"_s
                             .arg(ShapeColor(entry.Color))
                             .arg(int(std::lround(std::max(0.25f, entry.Width) * EmuPerPoint)))
-                + u"{\\sp{\\sn lineDashing}{\\sv %1}}"_s.arg(LineDashing(entry.Style));
+                        + u"{\\sp{\\sn lineDashing}{\\sv %1}}"_s.arg(LineDashing(entry.Style));
         } else {
             m_shapes += u"{\\sp{\\sn fLine}{\\sv 0}}"_s;
         }
@@ -431,10 +434,7 @@ private:
 
 } // namespace
 
-TQRRTFExportFilter::TQRRTFExportFilter(const QString &fileName, QObject *parent)
-    : TQRExportFilter(fileName, parent)
-{
-}
+TQRRTFExportFilter::TQRRTFExportFilter(const QString &fileName, QObject *parent) : TQRExportFilter(fileName, parent) {}
 
 TQRRTFExportFilter::~TQRRTFExportFilter() = default;
 
@@ -455,7 +455,6 @@ void TQRRTFExportFilter::WriteDocument(QIODevice &device, const TQRDocument &doc
 
 TQRRTFFilter::TQRRTFFilter(TComponent *owner)
     : TQRExportFilterComponent(owner, TQRExportFilterEntry::Of<TQRRTFExportFilter>())
-{
-}
+{}
 
 TQRRTFFilter::~TQRRTFFilter() = default;

@@ -248,8 +248,7 @@ bool Decode(const QByteArray &data, TQRDocument &result, QString *errorText)
     const QString title = r.Str();
     if (!r.Ok())
         return fail(damaged);
-    if (!WithinExtent(width) || !WithinExtent(height) || width <= 0 || height <= 0
-        || landscape > 1)
+    if (!WithinExtent(width) || !WithinExtent(height) || width <= 0 || height <= 0 || landscape > 1)
         return fail(u"The saved report has no valid paper size"_s);
     document.SetPageSize(QSizeF(width, height));
     document.SetLandscape(landscape != 0);
@@ -325,8 +324,8 @@ bool Decode(const QByteArray &data, TQRDocument &result, QString *errorText)
             if (!r.Ok())
                 break;
             if (!WithinExtent(item.Left) || !WithinExtent(item.Top) || !WithinExtent(item.Width)
-                || !WithinExtent(item.Height)
-                || kind > quint8(TQRItemKind::Box) || alignment > quint8(TQRItemAlignment::Center))
+                || !WithinExtent(item.Height) || kind > quint8(TQRItemKind::Box)
+                || alignment > quint8(TQRItemAlignment::Center))
                 return fail(damaged);
             item.Kind = TQRItemKind(kind);
             item.Alignment = TQRItemAlignment(alignment);
@@ -385,10 +384,8 @@ bool LoadIntoPrinter(const QString &fileName, TQRPrinter &printer, QString *erro
 
 } // namespace QRExportSavedReport
 
-TQRSavedReportFilter::TQRSavedReportFilter(const QString &fileName, QObject *parent)
-    : TQRExportFilter(fileName, parent)
-{
-}
+TQRSavedReportFilter::TQRSavedReportFilter(const QString &fileName, QObject *parent) : TQRExportFilter(fileName, parent)
+{}
 
 TQRSavedReportFilter::~TQRSavedReportFilter() = default;
 

@@ -110,10 +110,8 @@ QByteArray ComposeLine(QList<TPiece> pieces)
 
 } // namespace
 
-TQRAsciiExportFilter::TQRAsciiExportFilter(const QString &fileName, QObject *parent)
-    : TQRExportFilter(fileName, parent)
-{
-}
+TQRAsciiExportFilter::TQRAsciiExportFilter(const QString &fileName, QObject *parent) : TQRExportFilter(fileName, parent)
+{}
 
 TQRAsciiExportFilter::~TQRAsciiExportFilter() = default;
 
@@ -153,8 +151,7 @@ void TQRAsciiExportFilter::WriteDocument(QIODevice &device, const TQRDocument &d
         QMap<int, QList<TPiece>> rows;
         int row = -1;
         double previousTop = 0;
-        for (const QRExportGrid::TTextLine &line :
-             QRExportGrid::TextLines(document.Page(page), lineHeight / 2)) {
+        for (const QRExportGrid::TTextLine &line : QRExportGrid::TextLines(document.Page(page), lineHeight / 2)) {
             row = row < 0 ? 0 : row + std::max(1, int(std::lround((line.Top - previousTop) / lineHeight)));
             previousTop = line.Top;
             for (const TQRPageItem *item : line.Items) {
@@ -181,7 +178,6 @@ void TQRAsciiExportFilter::WriteDocument(QIODevice &device, const TQRDocument &d
 
 TQRTextFilter::TQRTextFilter(TComponent *owner)
     : TQRExportFilterComponent(owner, TQRExportFilterEntry::Of<TQRAsciiExportFilter>())
-{
-}
+{}
 
 TQRTextFilter::~TQRTextFilter() = default;

@@ -142,13 +142,12 @@ TBytes Bof(quint16 type)
 
 // The palette Excel starts from; document colours take the places from 24 on.
 constexpr QRgb DefaultPalette[PaletteSize] = {
-    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
-    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
-    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,
-    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,
-    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
-    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
-    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333,
+    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x800000, 0x008000,
+    0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080, 0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF,
+    0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF, 0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000,
+    0x008080, 0x0000FF, 0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
+    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696, 0x003366, 0x339966,
+    0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333,
 };
 constexpr int FirstFreePaletteEntry = 24;
 
@@ -174,11 +173,11 @@ struct TCellFormat
 {
     quint16 Font = 0;
     quint16 Format = 0;
-    quint8 Align = 0;          // 1 left, 2 centre, 3 right
+    quint8 Align = 0; // 1 left, 2 centre, 3 right
     bool Wrap = false;
     quint8 BorderStyle[4] = {}; // left, right, top, bottom
     quint8 BorderColor = 0;
-    quint8 FillColor = 0;      // 0: no fill
+    quint8 FillColor = 0; // 0: no fill
 
     auto Key() const
     {
@@ -529,7 +528,9 @@ private:
     {
         out.Record(rtBOF, Bof(0x0005));
         out.Record(rtCodePage, TBytes().U16(1200));
-        out.Record(rtWindow1, TBytes().U16(0x0168).U16(0x001E).U16(0x3FCF).U16(0x2A4E).U16(0x0038).U16(0).U16(0).U16(1).U16(0x0258));
+        out.Record(
+            rtWindow1,
+            TBytes().U16(0x0168).U16(0x001E).U16(0x3FCF).U16(0x2A4E).U16(0x0038).U16(0).U16(0).U16(1).U16(0x0258));
         out.Record(rtDateMode, TBytes().U16(0));
         out.Record(rtPrecision, TBytes().U16(1));
 
@@ -666,7 +667,12 @@ private:
                 lastColumn = std::max(lastColumn, cell.Column);
             }
         }
-        out.Record(rtDimensions, TBytes().U32(quint32(firstRow)).U32(quint32(lastRow + 1)).U16(quint16(firstColumn)).U16(quint16(lastColumn + 1)).U16(0));
+        out.Record(rtDimensions, TBytes()
+                                     .U32(quint32(firstRow))
+                                     .U32(quint32(lastRow + 1))
+                                     .U16(quint16(firstColumn))
+                                     .U16(quint16(lastColumn + 1))
+                                     .U16(0));
         // Rows of texts larger than the workbook's font are as high as they
         // need (readers keep the default height otherwise).
         std::map<int, double> rowPoints;
@@ -739,7 +745,6 @@ void TQRXLSFilter::WriteDocument(QIODevice &device, const TQRDocument &document)
 
 TQRExcelFilter::TQRExcelFilter(TComponent *owner)
     : TQRExportFilterComponent(owner, TQRExportFilterEntry::Of<TQRXLSFilter>())
-{
-}
+{}
 
 TQRExcelFilter::~TQRExcelFilter() = default;

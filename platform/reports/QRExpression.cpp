@@ -183,20 +183,13 @@ struct TFuncInfo
 const QHash<QString, TFuncInfo> &Functions()
 {
     static const QHash<QString, TFuncInfo> functions = {
-        {u"IF"_s, {TFunc::If, 3, 3, false}},
-        {u"STR"_s, {TFunc::Str, 1, 1, false}},
-        {u"UPPER"_s, {TFunc::Upper, 1, 1, false}},
-        {u"LOWER"_s, {TFunc::Lower, 1, 1, false}},
-        {u"COPY"_s, {TFunc::Copy, 3, 3, false}},
-        {u"INT"_s, {TFunc::Int, 1, 1, false}},
-        {u"FRAC"_s, {TFunc::Frac, 1, 1, false}},
-        {u"FORMATNUMERIC"_s, {TFunc::FormatNumeric, 2, 2, false}},
-        {u"DATE"_s, {TFunc::Date, 0, 0, false}},
-        {u"TIME"_s, {TFunc::Time, 0, 0, false}},
-        {u"SUM"_s, {TFunc::Sum, 1, 1, true}},
-        {u"COUNT"_s, {TFunc::Count, 0, 0, true}},
-        {u"MAX"_s, {TFunc::Max, 1, 1, true}},
-        {u"MIN"_s, {TFunc::Min, 1, 1, true}},
+        {u"IF"_s, {TFunc::If, 3, 3, false}},          {u"STR"_s, {TFunc::Str, 1, 1, false}},
+        {u"UPPER"_s, {TFunc::Upper, 1, 1, false}},    {u"LOWER"_s, {TFunc::Lower, 1, 1, false}},
+        {u"COPY"_s, {TFunc::Copy, 3, 3, false}},      {u"INT"_s, {TFunc::Int, 1, 1, false}},
+        {u"FRAC"_s, {TFunc::Frac, 1, 1, false}},      {u"FORMATNUMERIC"_s, {TFunc::FormatNumeric, 2, 2, false}},
+        {u"DATE"_s, {TFunc::Date, 0, 0, false}},      {u"TIME"_s, {TFunc::Time, 0, 0, false}},
+        {u"SUM"_s, {TFunc::Sum, 1, 1, true}},         {u"COUNT"_s, {TFunc::Count, 0, 0, true}},
+        {u"MAX"_s, {TFunc::Max, 1, 1, true}},         {u"MIN"_s, {TFunc::Min, 1, 1, true}},
         {u"AVERAGE"_s, {TFunc::Average, 1, 1, true}},
     };
     return functions;
@@ -218,7 +211,7 @@ struct TQRExpression::TNode
 {
     TOp Op = TOp::Constant;
     TFunc Func = TFunc::If;
-    int Slot = -1;      // Name: environment slot; Aggregate: aggregate index
+    int Slot = -1; // Name: environment slot; Aggregate: aggregate index
     std::vector<int> Args;
     TQRExprValue Value; // Constant
 };
@@ -243,8 +236,7 @@ public:
     TParser(const QString &text, TQRExprEnvironment *environment, std::vector<TNode> &nodes,
             std::vector<TAggregate> &aggregates)
         : m_text(text), m_environment(environment), m_nodes(nodes), m_aggregates(aggregates)
-    {
-    }
+    {}
 
     // Returns the root node; throws EQRError.
     int Parse()
@@ -259,8 +251,7 @@ public:
 private:
     [[noreturn]] void Fail(const QString &what, int position = -1) const
     {
-        throw EQRError(u"Invalid expression \"%1\": %2 at position %3"_s
-                           .arg(m_text, what)
+        throw EQRError(u"Invalid expression \"%1\": %2 at position %3"_s.arg(m_text, what)
                            .arg(position < 0 ? m_token.Position : position));
     }
 
@@ -325,8 +316,7 @@ private:
         }
         if (c.isLetter() || c == u'_') {
             qsizetype end = m_pos + 1;
-            while (end < n && (m_text.at(end).isLetterOrNumber() || m_text.at(end) == u'_'
-                               || m_text.at(end) == u'.'))
+            while (end < n && (m_text.at(end).isLetterOrNumber() || m_text.at(end) == u'_' || m_text.at(end) == u'.'))
                 ++end;
             m_token.Kind = TTok::Name;
             m_token.Text = m_text.mid(m_pos, end - m_pos);
@@ -430,9 +420,8 @@ private:
     {
         const int left = ParseSum();
         static const QHash<QString, TOp> ops = {
-            {u"="_s, TOp::Equal},     {u"<>"_s, TOp::NotEqual},
-            {u"<"_s, TOp::Less},      {u">"_s, TOp::Greater},
-            {u"<="_s, TOp::LessEqual}, {u">="_s, TOp::GreaterEqual},
+            {u"="_s, TOp::Equal},   {u"<>"_s, TOp::NotEqual},  {u"<"_s, TOp::Less},
+            {u">"_s, TOp::Greater}, {u"<="_s, TOp::LessEqual}, {u">="_s, TOp::GreaterEqual},
         };
         if (m_token.Kind == TTok::Op) {
             const auto it = ops.constFind(m_token.Text);
@@ -565,8 +554,7 @@ private:
             Fail(u"unknown function \"%1\""_s.arg(name.Text), name.Position);
         }
         if (int(args.size()) < it->MinArgs || int(args.size()) > it->MaxArgs)
-            Fail(u"%1 takes %2 argument(s), not %3"_s
-                     .arg(upper)
+            Fail(u"%1 takes %2 argument(s), not %3"_s.arg(upper)
                      .arg(it->MinArgs == it->MaxArgs ? QString::number(it->MinArgs)
                                                      : u"%1 to %2"_s.arg(it->MinArgs).arg(it->MaxArgs))
                      .arg(args.size()),

@@ -162,8 +162,13 @@ void TQRPage::SetMarginsMM(double left, double top, double right, double bottom)
 
 QList<double> TQRPage::Values() const
 {
-    return {BottomMargin(), ColumnSpace(), LeftMargin(), ToUnits(m_customLength, false),
-            RightMargin(), TopMargin(), ToUnits(m_customWidth, true)};
+    return {BottomMargin(),
+            ColumnSpace(),
+            LeftMargin(),
+            ToUnits(m_customLength, false),
+            RightMargin(),
+            TopMargin(),
+            ToUnits(m_customWidth, true)};
 }
 
 void TQRPage::SetValues(const QList<double> &values)

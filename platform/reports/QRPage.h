@@ -38,9 +38,34 @@ public:
     /// Paper sizes by the engine's ordinals. Default is the printer's paper
     /// (A4 when no printer is known); Custom takes Width and Length.
     enum TQRPaperSize {
-        Default, Letter, LetterSmall, Tabloid, Ledger, Legal, Statement, Executive, A3, A4, A4Small,
-        A5, B4, B5, Folio, Quarto, qr10X14, qr11X17, Note, Env9, Env10, Env11, Env12, Env14, CSheet,
-        DSheet, ESheet, Custom
+        Default,
+        Letter,
+        LetterSmall,
+        Tabloid,
+        Ledger,
+        Legal,
+        Statement,
+        Executive,
+        A3,
+        A4,
+        A4Small,
+        A5,
+        B4,
+        B5,
+        Folio,
+        Quarto,
+        qr10X14,
+        qr11X17,
+        Note,
+        Env9,
+        Env10,
+        Env11,
+        Env12,
+        Env14,
+        CSheet,
+        DSheet,
+        ESheet,
+        Custom
     };
     Q_ENUM(TQRPaperSize)
     enum TPrinterOrientation { poPortrait, poLandscape };
@@ -76,8 +101,8 @@ public:
     void SetColumnSpace(double value);
 
     /// In millimetres, for the engine.
-    QSizeF PaperSizeMM() const;          ///< the paper's own width and length
-    QSizeF PrintedSizeMM() const;        ///< turned by the orientation
+    QSizeF PaperSizeMM() const;   ///< the paper's own width and length
+    QSizeF PrintedSizeMM() const; ///< turned by the orientation
     double LeftMarginMM() const { return m_leftMargin; }
     double TopMarginMM() const { return m_topMargin; }
     double RightMarginMM() const { return m_rightMargin; }

@@ -16,7 +16,7 @@ bool IsBreakable(char32_t c)
 {
     // Han, kana, hangul and the CJK punctuation break anywhere.
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF)
-        || (c >= 0xFF00 && c <= 0xFFEF) || c >= 0x20000;
+           || (c >= 0xFF00 && c <= 0xFFEF) || c >= 0x20000;
 }
 
 void AppendHex(QByteArray &out, quint16 glyph)
@@ -59,8 +59,7 @@ void TQRPdfPageUse::Clear()
 
 TQRPdfContentBuilder::TQRPdfContentBuilder(const TQRDocument &document, const TQRPdfResources &resources)
     : m_document(document), m_resources(resources), m_pageHeight(document.PageSize().height())
-{
-}
+{}
 
 void TQRPdfContentBuilder::Build(const TQRPreparedPage &page, QByteArray &content, TQRPdfPageUse &use)
 {

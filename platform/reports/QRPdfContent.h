@@ -44,9 +44,9 @@ struct TQRPdfResources
 /// character it shows (for the ToUnicode maps), and the pictures drawn.
 struct TQRPdfPageUse
 {
-    std::vector<quint32> Glyphs;     ///< face << 16 | glyph, sorted, unique
-    std::vector<char32_t> Unicodes;  ///< the character of each glyph
-    std::vector<int> Pictures;       ///< sorted, unique
+    std::vector<quint32> Glyphs;    ///< face << 16 | glyph, sorted, unique
+    std::vector<char32_t> Unicodes; ///< the character of each glyph
+    std::vector<int> Pictures;      ///< sorted, unique
     void Clear();
 };
 

@@ -42,9 +42,7 @@ QByteArray SfntOf(const std::vector<std::pair<QByteArray, QByteArray>> &tables)
         ++selector;
     }
     QByteArray out;
-    auto u16 = [&out](quint16 v) {
-        out.append(char(v >> 8)).append(char(v & 0xff));
-    };
+    auto u16 = [&out](quint16 v) { out.append(char(v >> 8)).append(char(v & 0xff)); };
     auto u32 = [&out](quint32 v) {
         for (int shift = 24; shift >= 0; shift -= 8)
             out.append(char((v >> shift) & 0xff));

@@ -37,10 +37,7 @@ public:
     /// The glyph of a character; 0 when the face has none.
     quint16 Glyph(char32_t c) const;
     /// The advance of a glyph in font units.
-    int Advance(quint16 glyph) const
-    {
-        return glyph < m_advances.size() ? m_advances[glyph] : 0;
-    }
+    int Advance(quint16 glyph) const { return glyph < m_advances.size() ? m_advances[glyph] : 0; }
     /// Ascent and descent as Qt lays text out, per em (descent positive).
     double Ascent() const { return m_ascent; }
     double Descent() const { return m_descent; }

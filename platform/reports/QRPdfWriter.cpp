@@ -37,8 +37,8 @@ QByteArray Deflate(libdeflate_compressor *compressor, const QByteArray &data)
 {
     QByteArray out;
     out.resize(qsizetype(libdeflate_zlib_compress_bound(compressor, size_t(data.size()))));
-    const size_t size = libdeflate_zlib_compress(compressor, data.constData(), size_t(data.size()), out.data(),
-                                                 size_t(out.size()));
+    const size_t size =
+        libdeflate_zlib_compress(compressor, data.constData(), size_t(data.size()), out.data(), size_t(out.size()));
     out.resize(qsizetype(size));
     return out;
 }
@@ -129,8 +129,8 @@ public:
                 std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(m_offsets[i]));
             WriteView(QByteArrayView(line, 20));
         }
-        Write("trailer\n<< /Size " + QByteArray::number(qsizetype(m_offsets.size())) + " /Root " + Ref(root)
-              + " /Info " + Ref(info) + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
+        Write("trailer\n<< /Size " + QByteArray::number(qsizetype(m_offsets.size())) + " /Root " + Ref(root) + " /Info "
+              + Ref(info) + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
         Flush();
     }
 
@@ -158,8 +158,8 @@ bool MakeResources(const TQRDocument &document, TQRPdfResources &resources)
         std::unique_ptr<TQRPdfFace> face = TQRPdfFace::FromFont(font);
         if (!face)
             return -1;
-        const auto known = byKey.find(face->Key() + (face->Bold() ? u"|b"_s : QString())
-                                      + (face->Italic() ? u"|i"_s : QString()));
+        const auto known =
+            byKey.find(face->Key() + (face->Bold() ? u"|b"_s : QString()) + (face->Italic() ? u"|i"_s : QString()));
         if (known != byKey.end())
             return known->second;
         const int index = int(resources.Faces.size());
@@ -278,10 +278,10 @@ void WriteFace(TPdfFile &file, int base, int index, const TQRPdfFace &face, cons
                               + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
                               + " /FontDescriptor " + Ref(base + 2) + " /DW " + Num(defaultWidth) + " /W "
                               + WidthArray(face, use, defaultWidth) + " /CIDToGIDMap /Identity >>");
-    file.Object(base + 2, "<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [" + Num(box.left() * scale)
-                              + ' ' + Num(box.top() * scale) + ' ' + Num(box.right() * scale) + ' '
-                              + Num(box.bottom() * scale) + "] /ItalicAngle 0 /Ascent " + Num(face.Ascent() * 1000)
-                              + " /Descent " + Num(-face.Descent() * 1000) + " /CapHeight "
+    file.Object(base + 2, "<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox ["
+                              + Num(box.left() * scale) + ' ' + Num(box.top() * scale) + ' ' + Num(box.right() * scale)
+                              + ' ' + Num(box.bottom() * scale) + "] /ItalicAngle 0 /Ascent "
+                              + Num(face.Ascent() * 1000) + " /Descent " + Num(-face.Descent() * 1000) + " /CapHeight "
                               + Num(face.CapHeight() * scale) + " /StemV 80"
                               + (program.isEmpty() ? QByteArray() : " /FontFile2 " + Ref(base + 3)) + " >>");
     if (!program.isEmpty()) {
@@ -299,7 +299,8 @@ void WritePicture(TPdfFile &file, int base, const QImage &picture, libdeflate_co
     for (int y = 0; y < rgb.height(); ++y)
         pixels.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), qsizetype(rgb.width()) * 3);
     QByteArray dictionary = "/Type /XObject /Subtype /Image /Width " + QByteArray::number(rgb.width()) + " /Height "
-        + QByteArray::number(rgb.height()) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode";
+                            + QByteArray::number(rgb.height())
+                            + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode";
     if (picture.hasAlphaChannel()) {
         const QImage alpha = picture.convertToFormat(QImage::Format_Alpha8);
         QByteArray mask;
@@ -320,7 +321,7 @@ QByteArray DateText(const QDateTime &when)
     const int offset = when.offsetFromUtc() / 60;
     QByteArray zone = offset == 0 ? QByteArray("Z")
                                   : (offset > 0 ? "+" : "-") + QByteArray::number(std::abs(offset) / 60 + 100).mid(1)
-                                         + '\'' + QByteArray::number(std::abs(offset) % 60 + 100).mid(1) + '\'';
+                                        + '\'' + QByteArray::number(std::abs(offset) % 60 + 100).mid(1) + '\'';
     return "(D:" + when.toString(u"yyyyMMddHHmmss"_s).toLatin1() + zone + ')';
 }
 
@@ -337,8 +338,14 @@ public:
 
     TPagePipeline(const TQRDocument &document, const TQRPdfResources &resources, int first, int last, int threads,
                   int level)
-        : m_document(document), m_resources(resources), m_next(first), m_taken(first), m_last(last),
-          m_window(size_t(threads) * 4), m_slots(m_window), m_level(level)
+        : m_document(document),
+          m_resources(resources),
+          m_next(first),
+          m_taken(first),
+          m_last(last),
+          m_window(size_t(threads) * 4),
+          m_slots(m_window),
+          m_level(level)
     {
         for (int t = 0; t < threads; ++t)
             m_workers.emplace_back([this] { Work(); });
@@ -469,7 +476,8 @@ TResult Write(const TQRDocument &document, QIODevice &device, const TQRPdfOption
     std::vector<bool> pictureUsed(size_t(document.Pictures().size()), false);
     const QSizeF size = document.PageSize();
     const QByteArray pageDictionary = "<< /Type /Page /Parent " + Ref(pagesRoot) + " /MediaBox [0 0 "
-        + Num(size.width()) + ' ' + Num(size.height()) + "] /Resources " + Ref(resourceDict) + " /Contents ";
+                                      + Num(size.width()) + ' ' + Num(size.height()) + "] /Resources "
+                                      + Ref(resourceDict) + " /Contents ";
     std::vector<int> kids;
     if (last >= first) {
         TPagePipeline pipeline(document, resources, first, last, threads, level);
@@ -513,14 +521,14 @@ TResult Write(const TQRDocument &document, QIODevice &device, const TQRPdfOption
         WritePicture(file, pictureBase[p], document.Pictures().at(qsizetype(p)), compressor.get());
         pictures += " /Im" + QByteArray::number(qsizetype(p)) + ' ' + Ref(pictureBase[p]);
     }
-    file.Object(resourceDict, "<< /Font <<" + fonts + " >> /XObject <<" + pictures
-                                  + " >> /ProcSet [/PDF /Text /ImageC] >>");
+    file.Object(resourceDict,
+                "<< /Font <<" + fonts + " >> /XObject <<" + pictures + " >> /ProcSet [/PDF /Text /ImageC] >>");
     QByteArray kidList;
     kidList.reserve(qsizetype(kids.size()) * 10);
     for (size_t i = 0; i < kids.size(); ++i)
         kidList += (i % 10 == 0 ? "\n" : " ") + Ref(kids[i]);
-    file.Object(pagesRoot, "<< /Type /Pages /Kids [" + kidList + "] /Count " + QByteArray::number(qsizetype(kids.size()))
-                               + " >>");
+    file.Object(pagesRoot,
+                "<< /Type /Pages /Kids [" + kidList + "] /Count " + QByteArray::number(qsizetype(kids.size())) + " >>");
     file.Object(catalog, "<< /Type /Catalog /Pages " + Ref(pagesRoot) + " >>");
     const QDateTime created = options.CreationDate.isValid() ? options.CreationDate : QDateTime::currentDateTime();
     file.Object(info, "<< /Title " + TextString(document.Title()) + " /Creator " + TextString(options.Creator)

@@ -58,21 +58,17 @@ private:
 
 } // namespace
 
-TQRPreparation::TQRPreparation(TQuickRep *report, TQRPrinter *printer)
-    : m_report(report), m_printer(printer)
-{
-}
+TQRPreparation::TQRPreparation(TQuickRep *report, TQRPrinter *printer) : m_report(report), m_printer(printer) {}
 
 TQRPreparation::~TQRPreparation() = default;
 
 // ---- Layout
 
-void TQRPreparation::CheckReference(const TQRCustomBand *band, const TQRCustomBand *from,
-                                    const char *property) const
+void TQRPreparation::CheckReference(const TQRCustomBand *band, const TQRCustomBand *from, const char *property) const
 {
     if (band && band->parentWidget() != m_report)
-        throw EQRError(u"%1.%2 names %3, which is not a band of the report %4"_s
-                           .arg(from->Name(), QString::fromLatin1(property), band->Name(), m_report->Name()));
+        throw EQRError(u"%1.%2 names %3, which is not a band of the report %4"_s.arg(
+            from->Name(), QString::fromLatin1(property), band->Name(), m_report->Name()));
 }
 
 void TQRPreparation::CollectBands()
@@ -439,9 +435,9 @@ void TQRPreparation::StartPage()
     }
     if (m_report->Frame()->AnySide()) {
         const double right = m_pageWidth - QRUnits::MMToPoints(m_report->Page()->RightMarginMM());
-        TQRPageItem item = m_report->MakeItem(*this, QPointF(m_left, m_top),
-                                              QRectF(0, 0, QRUnits::PointsToPixels(right - m_left),
-                                                     QRUnits::PointsToPixels(m_bottom - m_top)));
+        TQRPageItem item = m_report->MakeItem(
+            *this, QPointF(m_left, m_top),
+            QRectF(0, 0, QRUnits::PointsToPixels(right - m_left), QRUnits::PointsToPixels(m_bottom - m_top)));
         item.Kind = TQRItemKind::Box;
         item.Background = 0;
         AddItem(std::move(item));

@@ -52,7 +52,6 @@ protected:
         }
     }
 
-
 private:
     TQRPreview *m_viewer;
 };

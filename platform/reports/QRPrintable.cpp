@@ -13,7 +13,10 @@
 #include <QPainter>
 
 TQRPrintable::TQRPrintable(TComponent *owner, QWidget *parent)
-    : QWidget(parent), TComponent(this, owner), m_frame(new TQRFrame(this)), m_font(new TFont(this)),
+    : QWidget(parent),
+      TComponent(this, owner),
+      m_frame(new TQRFrame(this)),
+      m_font(new TFont(this)),
       m_size(new TQRSize(this))
 {
     connect(m_font, &TPersistent::Changed, this, &TQRPrintable::FontChanged);
@@ -187,8 +190,8 @@ void TQRPrintable::BeginPrint(TQRPreparation &)
 {
     m_fontIndex = -1;
     const TQRCustomBand *band = ParentBandOf();
-    m_onDetailBand = band
-        && (band->BandType() == TQRCustomBand::rbDetail || band->BandType() == TQRCustomBand::rbSubDetail);
+    m_onDetailBand =
+        band && (band->BandType() == TQRCustomBand::rbDetail || band->BandType() == TQRCustomBand::rbSubDetail);
 }
 
 void TQRPrintable::EndPrint()
@@ -214,8 +217,7 @@ quint16 TQRPrintable::FontIndex(TQRPreparation &preparation) const
     return quint16(m_fontIndex);
 }
 
-TQRPageItem TQRPrintable::MakeItem(TQRPreparation &preparation, const QPointF &origin,
-                                   const QRectF &pixels) const
+TQRPageItem TQRPrintable::MakeItem(TQRPreparation &preparation, const QPointF &origin, const QRectF &pixels) const
 {
     TQRPageItem item;
     item.Left = float(origin.x() + QRUnits::PixelsToPoints(pixels.left()));
@@ -231,7 +233,7 @@ TQRPageItem TQRPrintable::MakeItem(TQRPreparation &preparation, const QPointF &o
         item.Pen = preparation.PenIndex(m_frame->Color(), m_frame->Width(), m_frame->Style());
         if (item.Pen != TQRPageItem::NoPen) {
             item.Flags |= (m_frame->DrawTop() ? ifFrameTop : 0) | (m_frame->DrawBottom() ? ifFrameBottom : 0)
-                | (m_frame->DrawLeft() ? ifFrameLeft : 0) | (m_frame->DrawRight() ? ifFrameRight : 0);
+                          | (m_frame->DrawLeft() ? ifFrameLeft : 0) | (m_frame->DrawRight() ? ifFrameRight : 0);
         }
     }
     return item;

@@ -63,8 +63,7 @@ QImage TQRPrinter::PageImage(int pageNumber, double dpi) const
         return {};
     const double scale = dpi / QRUnits::PointsPerInch;
     const QSizeF page = m_document.PageSize();
-    QImage image(int(std::lround(page.width() * scale)), int(std::lround(page.height() * scale)),
-                 QImage::Format_RGB32);
+    QImage image(int(std::lround(page.width() * scale)), int(std::lround(page.height() * scale)), QImage::Format_RGB32);
     const int dotsPerMeter = int(std::lround(dpi / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);

@@ -69,8 +69,7 @@ public:
     /// (QRPdfWriter; Qt's PDF engine for fonts it cannot embed), fonts
     /// embedded; the file is replaced only when writing succeeds. Returns
     /// false with a message otherwise.
-    bool ExportToPdf(const QString &fileName, QString *errorMessage = nullptr,
-                     const TQRPdfOptions &options = {}) const;
+    bool ExportToPdf(const QString &fileName, QString *errorMessage = nullptr, const TQRPdfOptions &options = {}) const;
     /// The pages drawn into Qt's PDF engine (QPdfWriter) on the device.
     bool WritePdfWithQt(QIODevice &device) const;
     /// Draws pages firstPage..lastPage (from 1) on a paged device, one device

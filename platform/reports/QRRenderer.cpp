@@ -18,8 +18,12 @@ class TPageRenderer
 {
 public:
     TPageRenderer(QPainter &painter, const TQRDocument &document, const QPointF &origin, double scale)
-        : m_painter(painter), m_document(document), m_origin(origin), m_scale(scale),
-          m_fonts(size_t(document.Fonts().size())), m_fontMade(size_t(document.Fonts().size()), false)
+        : m_painter(painter),
+          m_document(document),
+          m_origin(origin),
+          m_scale(scale),
+          m_fonts(size_t(document.Fonts().size())),
+          m_fontMade(size_t(document.Fonts().size()), false)
     {
         const QPaintDevice *device = painter.device();
         m_dpiY = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
@@ -62,8 +66,8 @@ public:
 private:
     QRectF DeviceRect(const TQRPageItem &item) const
     {
-        return QRectF(m_origin.x() + item.Left * m_scale, m_origin.y() + item.Top * m_scale,
-                      item.Width * m_scale, item.Height * m_scale);
+        return QRectF(m_origin.x() + item.Left * m_scale, m_origin.y() + item.Top * m_scale, item.Width * m_scale,
+                      item.Height * m_scale);
     }
 
     void Fill(const QRectF &r, QRgb color)
@@ -192,8 +196,7 @@ private:
 
 } // namespace
 
-void RenderPage(QPainter &painter, const TQRDocument &document, int index, const QPointF &origin,
-                double scale)
+void RenderPage(QPainter &painter, const TQRDocument &document, int index, const QPointF &origin, double scale)
 {
     if (index < 0 || index >= document.PageCount() || scale <= 0)
         return;

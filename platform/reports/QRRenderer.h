@@ -15,8 +15,7 @@ namespace QRRenderer {
 /// sized for the painter's device, so the painter should carry no scaling
 /// transform of its own. Draws nothing for an index out of range. The paper
 /// itself is not filled.
-void RenderPage(QPainter &painter, const TQRDocument &document, int index, const QPointF &origin,
-                double scale);
+void RenderPage(QPainter &painter, const TQRDocument &document, int index, const QPointF &origin, double scale);
 
 /// The scale that fits a page of the document into `target` keeping its
 /// proportions, and the origin that centres it there.

@@ -119,4 +119,3 @@ void TQRBrush::SetStyle(TBrushStyle style)
     if (Update(m_style, style))
         Q_EMIT Changed();
 }
-

@@ -90,8 +90,7 @@ class TQRBrush : public TPersistent
     Q_PROPERTY(TBrushStyle Style READ Style WRITE SetStyle)
 
 public:
-    enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross,
-                       bsDiagCross };
+    enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
     Q_ENUM(TBrushStyle)
 
     explicit TQRBrush(QObject *parent = nullptr);
@@ -101,7 +100,6 @@ public:
     void SetColor(int color);
     TBrushStyle Style() const { return m_style; }
     void SetStyle(TBrushStyle style);
-
 
 private:
     TColor m_color = clWhite;

@@ -10,11 +10,29 @@ constexpr double PointsPerInch = 72.0;
 constexpr double MillimetresPerInch = 25.4;
 constexpr double PointsPerPixel = PointsPerInch / PixelsPerInch;
 
-constexpr double PixelsToPoints(double pixels) { return pixels * PointsPerPixel; }
-constexpr double PointsToPixels(double points) { return points / PointsPerPixel; }
-constexpr double MMToPoints(double mm) { return mm * PointsPerInch / MillimetresPerInch; }
-constexpr double PointsToMM(double points) { return points * MillimetresPerInch / PointsPerInch; }
-constexpr double MMToPixels(double mm) { return mm * PixelsPerInch / MillimetresPerInch; }
-constexpr double PixelsToMM(double pixels) { return pixels * MillimetresPerInch / PixelsPerInch; }
+constexpr double PixelsToPoints(double pixels)
+{
+    return pixels * PointsPerPixel;
+}
+constexpr double PointsToPixels(double points)
+{
+    return points / PointsPerPixel;
+}
+constexpr double MMToPoints(double mm)
+{
+    return mm * PointsPerInch / MillimetresPerInch;
+}
+constexpr double PointsToMM(double points)
+{
+    return points * MillimetresPerInch / PointsPerInch;
+}
+constexpr double MMToPixels(double mm)
+{
+    return mm * PixelsPerInch / MillimetresPerInch;
+}
+constexpr double PixelsToMM(double pixels)
+{
+    return pixels * MillimetresPerInch / PixelsPerInch;
+}
 
 } // namespace QRUnits

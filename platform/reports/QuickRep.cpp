@@ -66,7 +66,9 @@ void TQRPrinterSettings::ApplyTo(QPrinter &printer) const
 // ---- TQuickRep
 
 TQuickRep::TQuickRep(TComponent *owner, QWidget *parent)
-    : TQRPrintable(owner, parent), m_page(new TQRPage(this)), m_picture(new TPicture(this)),
+    : TQRPrintable(owner, parent),
+      m_page(new TQRPage(this)),
+      m_picture(new TPicture(this)),
       m_printerSettings(new TQRPrinterSettings(this))
 {
     // The design surface shows the paper at 96 dpi.
@@ -175,9 +177,8 @@ void TQuickRep::ArrangeBands()
         if (!footers.contains(band))
             rest.append(band);
     }
-    const qsizetype footerAt = std::find_if(rest.begin(), rest.end(),
-                                            [&rank](const TQRCustomBand *b) { return rank(b) >= 6; })
-        - rest.begin();
+    const qsizetype footerAt =
+        std::find_if(rest.begin(), rest.end(), [&rank](const TQRCustomBand *b) { return rank(b) >= 6; }) - rest.begin();
     for (qsizetype i = footers.size() - 1; i >= 0; --i)
         rest.insert(footerAt, footers.at(i));
     const int left = int(QRUnits::MMToPixels(m_page->LeftMarginMM()));

@@ -5,8 +5,8 @@
 #include "platform/data/DataSet.h"
 #include "platform/reports/Picture.h"
 #include "platform/reports/QRPage.h"
-#include "platform/reports/QRPrinter.h"
 #include "platform/reports/QRPrintable.h"
+#include "platform/reports/QRPrinter.h"
 
 #include <QList>
 #include <QPointer>

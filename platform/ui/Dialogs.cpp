@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -78,8 +78,7 @@ std::unique_ptr<TDialogService> &CurrentService()
 
 int TQtDialogService::MessageBox(const QString &text, const QString &caption, int flags)
 {
-    QMessageBox box(IconOf(flags), caption, text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QMessageBox box(IconOf(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     const ButtonSet set = ButtonsOf(flags);
     for (const auto &b : set.buttons)
         box.addButton(b.first);
@@ -100,18 +99,16 @@ int TQtDialogService::MessageBox(const QString &text, const QString &caption, in
 
 QString TQtDialogService::OpenFileName(const TFileDialogRequest &request)
 {
-    const QString start = request.FileName.isEmpty()
-        ? request.InitialDir
-        : QDir(request.InitialDir).filePath(request.FileName);
+    const QString start =
+        request.FileName.isEmpty() ? request.InitialDir : QDir(request.InitialDir).filePath(request.FileName);
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), request.Title, start,
                                         Dialogs::QtFilter(request.Filter));
 }
 
 QString TQtDialogService::SaveFileName(const TFileDialogRequest &request, int &filterIndex)
 {
-    const QString start = request.FileName.isEmpty()
-        ? request.InitialDir
-        : QDir(request.InitialDir).filePath(request.FileName);
+    const QString start =
+        request.FileName.isEmpty() ? request.InitialDir : QDir(request.InitialDir).filePath(request.FileName);
     QFileDialog dialog(QApplication::activeWindow(), request.Title, start);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -198,10 +195,8 @@ bool TScriptedDialogService::AddScriptLine(const QString &rawLine)
         return true;
     }
     static const QList<QPair<QString, int>> names = {
-        {u"IDOK"_s, IDOK},       {u"IDCANCEL"_s, IDCANCEL},
-        {u"IDABORT"_s, IDABORT}, {u"IDRETRY"_s, IDRETRY},
-        {u"IDIGNORE"_s, IDIGNORE}, {u"IDYES"_s, IDYES},
-        {u"IDNO"_s, IDNO},
+        {u"IDOK"_s, IDOK},         {u"IDCANCEL"_s, IDCANCEL}, {u"IDABORT"_s, IDABORT}, {u"IDRETRY"_s, IDRETRY},
+        {u"IDIGNORE"_s, IDIGNORE}, {u"IDYES"_s, IDYES},       {u"IDNO"_s, IDNO},
     };
     for (const auto &n : names) {
         if (line.compare(n.first, Qt::CaseInsensitive) == 0) {
@@ -273,8 +268,7 @@ int TScriptedDialogService::MessageBox(const QString &text, const QString &capti
     return record.answer;
 }
 
-QString TScriptedDialogService::TakeFile(TDialogRecord::Kind kind, const TFileDialogRequest &request,
-                                         int &filterIndex)
+QString TScriptedDialogService::TakeFile(TDialogRecord::Kind kind, const TFileDialogRequest &request, int &filterIndex)
 {
     TDialogRecord record{kind, request.Title, request.FileName, 0, 0, {}, 0};
     if (!m_answers.isEmpty() && m_answers.constFirst().isFile) {

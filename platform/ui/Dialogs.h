@@ -55,7 +55,7 @@ struct TDialogRecord
     QString caption; ///< message caption, or the file name proposed
     int flags = 0;
     int answer = 0;
-    QString file;    ///< the file chosen, or the printer chosen
+    QString file;        ///< the file chosen, or the printer chosen
     int filterIndex = 0; ///< the filter a save dialog was answered with
 };
 
@@ -171,7 +171,6 @@ QString FilterExtension(const QString &filter, int filterIndex);
 int FilterIndexOfExtension(const QString &filter, const QString &fileName);
 /// A save dialog's name completed: a name without extension gets the
 /// chosen filter's extension, or `defaultExt` when the filter has none.
-QString CompletedFileName(const QString &fileName, const QString &filter, int filterIndex,
-                          const QString &defaultExt);
+QString CompletedFileName(const QString &fileName, const QString &filter, int filterIndex, const QString &defaultExt);
 
 } // namespace Dialogs

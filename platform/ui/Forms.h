@@ -38,8 +38,16 @@ class TForm : public QWidget, public TComponent
 public:
     enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
     Q_ENUM(TBorderStyle)
-    enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
-                     poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+    enum TPosition {
+        poDesigned,
+        poDefault,
+        poDefaultPosOnly,
+        poDefaultSizeOnly,
+        poScreenCenter,
+        poDesktopCenter,
+        poMainFormCenter,
+        poOwnerFormCenter
+    };
     Q_ENUM(TPosition)
     enum TWindowState { wsNormal, wsMinimized, wsMaximized };
     Q_ENUM(TWindowState)
@@ -47,8 +55,7 @@ public:
     Q_ENUM(TCloseAction)
 
     /// Modal results, with the values the system uses.
-    enum : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
-                 mrYes = 6, mrNo = 7 };
+    enum : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
 
     using TCloseEvent = void(QObject *Sender, TCloseAction &Action);
     using TCloseQueryEvent = void(QObject *Sender, bool &CanClose);

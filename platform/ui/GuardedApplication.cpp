@@ -5,9 +5,8 @@
 
 TGuardedApplication::TGuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
-    Application()->SetMessageDisplay([](const QString &text, const QString &title) {
-        Dialogs::MessageBox(text, title, MB_OK | MB_ICONSTOP);
-    });
+    Application()->SetMessageDisplay(
+        [](const QString &text, const QString &title) { Dialogs::MessageBox(text, title, MB_OK | MB_ICONSTOP); });
 }
 
 TGuardedApplication::~TGuardedApplication()

@@ -92,8 +92,7 @@ void TstDataSetUtils::setFieldValueRoundsByDisplayFormat_data()
     QTest::newRow("bcd") << int(ftBCD) << u"0.00"_s << QVariant(1.005) << QVariant(1.01) << true;
     QTest::newRow("integer") << int(ftInteger) << u"0"_s << QVariant(2.5) << QVariant(3) << true;
     QTest::newRow("null stays null") << int(ftFloat) << u"0.00"_s << QVariant() << QVariant() << true;
-    QTest::newRow("text number rounds") << int(ftFloat) << u"0.00"_s << QVariant(u"1.234"_s) << QVariant(1.23)
-                                        << true;
+    QTest::newRow("text number rounds") << int(ftFloat) << u"0.00"_s << QVariant(u"1.234"_s) << QVariant(1.23) << true;
     QTest::newRow("not a number") << int(ftInteger) << QString() << QVariant(u"abc"_s) << QVariant() << false;
     QTest::newRow("rounding overflow") << int(ftFloat) << u"0.0000"_s << QVariant(1e18) << QVariant() << false;
 }
@@ -229,8 +228,8 @@ void TstDataSetUtils::replaceRecordsFromCurrentOn()
 
 void TstDataSetUtils::keyFilterOverKeyFields()
 {
-    auto ds = MakeDataSet({{u"No"_s, ftString, 10}, {u"Name"_s, ftString, 10}, {u"Line"_s, ftInteger},
-                           {u"Odd"_s, ftString, 10}});
+    auto ds = MakeDataSet(
+        {{u"No"_s, ftString, 10}, {u"Name"_s, ftString, 10}, {u"Line"_s, ftInteger}, {u"Odd"_s, ftString, 10}});
     for (const char16_t *key : {u"No", u"Line", u"Odd"})
         ds->FieldByName(QStringView(key))->SetProviderFlags(pfInKey | pfInWhere);
     AddRow(*ds, {u"A'1"_s, u"n"_s, 3, u"x"_s});
@@ -285,9 +284,9 @@ void TstDataSetUtils::initEmptyFieldsByType()
 
 void TstDataSetUtils::firstEmptyFields()
 {
-    auto ds = MakeDataSet({{u"Locked"_s, ftString, 5}, {u"Blank"_s, ftString, 5}, {u"Key"_s, ftString, 5},
-                           {u"Qty"_s, ftInteger}},
-                          u"cdsMaster"_s);
+    auto ds = MakeDataSet(
+        {{u"Locked"_s, ftString, 5}, {u"Blank"_s, ftString, 5}, {u"Key"_s, ftString, 5}, {u"Qty"_s, ftInteger}},
+        u"cdsMaster"_s);
     for (TField *field : ds->FieldList())
         field->SetProviderFlags(pfInKey);
     AddRow(*ds, {QVariant(), u"   "_s, u"k"_s, 0});

@@ -36,17 +36,14 @@ namespace {
 // A record set in the XML persistence form the host answers with; every column is text.
 QString RecordSet(const QStringList &columns, const QList<QStringList> &rows)
 {
-    const auto escaped = [](QString value) {
-        return value.toHtmlEscaped().replace(u'\'', u"&apos;"_s);
-    };
+    const auto escaped = [](QString value) { return value.toHtmlEscaped().replace(u'\'', u"&apos;"_s); };
     QString text = u"<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'"
                    " xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'"
                    " xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>"
                    "<s:Schema id='RowsetSchema'><s:ElementType name='row' content='eltOnly'>"_s;
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        text += u"<s:AttributeType name='"_s + columns.at(i) + u"' rs:number='"_s
-            + QString::number(i + 1)
-            + u"' rs:nullable='true'><s:datatype dt:type='string' dt:maxLength='255'/></s:AttributeType>"_s;
+        text += u"<s:AttributeType name='"_s + columns.at(i) + u"' rs:number='"_s + QString::number(i + 1)
+                + u"' rs:nullable='true'><s:datatype dt:type='string' dt:maxLength='255'/></s:AttributeType>"_s;
     }
     text += u"<s:extends type='rs:rowbase'/></s:ElementType></s:Schema><rs:data>"_s;
     for (const QStringList &row : rows) {
@@ -275,7 +272,7 @@ QString tst_Radical::Context(const QString &appInfo, const QString &extra) const
 {
     return u"<MOX><ConnectInfo ConnectString=\"cs\"/><UsrInfo ID=\"admin\" Name=\"管理者\"/>"
            "<CompanyInfo ID=\"C01\" ProductType=\"DA2\"/><PathInfo Install=\""_s
-        + m_dir.path() + u"/install/\"/><AppInfo "_s + appInfo + u"/>"_s + extra + u"</MOX>"_s;
+           + m_dir.path() + u"/install/\"/><AppInfo "_s + appInfo + u"/>"_s + extra + u"</MOX>"_s;
 }
 
 TfrmRadicalTest *tst_Radical::NewWindow()
@@ -529,8 +526,7 @@ void tst_Radical::messageByID()
     m_host->Messages.insert(u"120001002"_s, u"簽核代碼 %s 不存在，共 %d 筆"_s);
 
     m_dialogs->AnswerMessage(IDOK);
-    QCOMPARE(Radical::ShowMessageByID(window, u"120001002"_s, {u"A'01"_s, 3}, MB_OK | MB_ICONEXCLAMATION),
-             IDOK);
+    QCOMPARE(Radical::ShowMessageByID(window, u"120001002"_s, {u"A'01"_s, 3}, MB_OK | MB_ICONEXCLAMATION), IDOK);
     m_dialogs->AnswerMessage(IDNO);
     QCOMPARE(Radical::ShowMessageByID(window, u"999999999"_s, {}, MB_YESNO, u"注意"_s), IDNO);
 
@@ -611,8 +607,7 @@ void tst_Radical::securityProgramLogsTheMasterFields()
         window->LogProgramUse({u"MOXSC010"_s, {}, {}, u"PC"_s, action, {}, {}, u"u1"_s, u"u1"_s});
         const auto exec = [](const QString &v1, const QString &v2, const QString &v4) -> QString {
             return u"exec dbo.SaveToMOXBUE @BUE002='MOXSC010', @BUE003="_s + v1 + u", @BUE004="_s + v2
-                + u", @BUE005='PC', @BUE006="_s + v4
-                + u", @BUE007='', @BUE008='', @BUE901='u1', @BUE903='u1'"_s;
+                   + u", @BUE005='PC', @BUE006="_s + v4 + u", @BUE007='', @BUE008='', @BUE901='u1', @BUE903='u1'"_s;
         };
         QCOMPARE(m_host->Sqls, QStringList({exec(u"''"_s, u"''"_s, u'\'' + action + u'\''),
                                             exec(u"'SCA001'"_s, u"'U9'"_s, u'\'' + fieldAction + u'\''),
@@ -635,8 +630,8 @@ void tst_Radical::closeRemovesRunningProgramRow()
     m_host->Sqls.clear();
     window->Close();
     const QString quotedComputer = u'\'' + QString(m_computer).replace(u'\'', u"''"_s) + u'\'';
-    QCOMPARE(m_host->Sqls.value(0), u"DELETE FROM MOXBWA WHERE BWA001="_s + quotedComputer
-                                        + u" AND BWA002='ad''min' AND BWA003='KQDRP11'"_s);
+    QCOMPARE(m_host->Sqls.value(0),
+             u"DELETE FROM MOXBWA WHERE BWA001="_s + quotedComputer + u" AND BWA002='ad''min' AND BWA003='KQDRP11'"_s);
     QCOMPARE(m_host->Sqls.value(1), u"exec dbo.SaveToMOXBUE @BUE002='RADICALTEST', @BUE003='', "
                                     "@BUE004='', @BUE005="_s
                                         + quotedComputer
@@ -804,9 +799,8 @@ void tst_Radical::studyFiles()
         QFile file(root + u"/KQ/wmv/"_s + name);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    m_host->SqlAnswers = {{u"SELECT BCA002"_s,
-                           RecordSet({u"BCA002"_s, u"BCA027"_s, u"BCA028"_s},
-                                     {{u"kqdrp11"_s, u"KQ"_s, u"a.wmv;missing.wmv;b.wmv"_s}})}};
+    m_host->SqlAnswers = {{u"SELECT BCA002"_s, RecordSet({u"BCA002"_s, u"BCA027"_s, u"BCA028"_s},
+                                                         {{u"kqdrp11"_s, u"KQ"_s, u"a.wmv;missing.wmv;b.wmv"_s}})}};
     TfrmRadicalTest *window = NewWindow();
     window->SetMetaphor(Context(u"Name=\"kq'drp11\""_s));
 
@@ -826,8 +820,8 @@ void tst_Radical::studyFiles()
     QCOMPARE(window->LoadStudyFiles(), expected);
 
     // An empty file list gives no videos.
-    m_host->SqlAnswers = {{u"SELECT BCA002"_s, RecordSet({u"BCA002"_s, u"BCA027"_s, u"BCA028"_s},
-                                                         {{u"kqdrp11"_s, u"KQ"_s, QString()}})}};
+    m_host->SqlAnswers = {
+        {u"SELECT BCA002"_s, RecordSet({u"BCA002"_s, u"BCA027"_s, u"BCA028"_s}, {{u"kqdrp11"_s, u"KQ"_s, QString()}})}};
     QVERIFY(window->LoadStudyFiles().isEmpty());
     m_host->SqlAnswers = {};
     QVERIFY(window->LoadStudyFiles().isEmpty());
@@ -844,8 +838,8 @@ void tst_Radical::colors()
     auto *label = new TFieldLabel(window, window);
     label->SetName(u"lblName"_s);
     window->AfterConstruction();
-    QCOMPARE(window->Color(), TColor(0x00D6DFCC)); // FormColor
-    QCOMPARE(named->Color(), TColor(clWhite));       // CommonFieldColor
+    QCOMPARE(window->Color(), TColor(0x00D6DFCC));     // FormColor
+    QCOMPARE(named->Color(), TColor(clWhite));         // CommonFieldColor
     QCOMPARE(named->LabelColor(), TColor(0x00292F22)); // FontColor
     QCOMPARE(unnamed->Color(), -1);
     QCOMPARE(unnamed->LabelColor(), -1);
@@ -867,14 +861,13 @@ void tst_Radical::openLookupParameterBlock()
     QCOMPARE(m_host->Forms.size(), 1);
     QCOMPARE(m_host->Forms.at(0).first, u"UWgoods"_s);
     QCOMPARE(m_host->FormModes, QList<int>{1});
-    QCOMPARE(m_host->Forms.at(0).second,
-             u"<TableName><![CDATA[MOXDEA]]></TableName>"
-             "<SeqID><![CDATA[001]]></SeqID>"
-             "<ParamValues><![CDATA[p1\tp2\t]]></ParamValues>"
-             "<ReturnFields><![CDATA[DEA001\tDEA002\t]]></ReturnFields>"
-             "<MultiSelected><![CDATA[False]]></MultiSelected>"
-             "<MPowerKind><![CDATA[TTTTTFTTTT]]></MPowerKind>"
-             "<Value><![CDATA[A<01]]]]><![CDATA[>]]></Value>"_s);
+    QCOMPARE(m_host->Forms.at(0).second, u"<TableName><![CDATA[MOXDEA]]></TableName>"
+                                         "<SeqID><![CDATA[001]]></SeqID>"
+                                         "<ParamValues><![CDATA[p1\tp2\t]]></ParamValues>"
+                                         "<ReturnFields><![CDATA[DEA001\tDEA002\t]]></ReturnFields>"
+                                         "<MultiSelected><![CDATA[False]]></MultiSelected>"
+                                         "<MPowerKind><![CDATA[TTTTTFTTTT]]></MPowerKind>"
+                                         "<Value><![CDATA[A<01]]]]><![CDATA[>]]></Value>"_s);
 
     // A new lookup starts a new block; without an edit the value is empty.
     m_host->FormAnswer.clear();
@@ -953,8 +946,8 @@ void tst_Radical::lookupByCodeSpreadsIntoControls()
     m_host->CodeAnswer = RecordSet({u"DIA001"_s, u"DIA003"_s, u"DIA004"_s},
                                    {{u"A"_s, u"經理"_s, u"會計"_s}, {u"B"_s, u"主任"_s, u"出納"_s}});
     QString result;
-    window->LookupByCode(u"MOXDIA"_s, u"001"_s, {u"v<1"_s}, {u"DIA003"_s, u"DIA009"_s, u"DIA004"_s},
-                         u"DIA001='A'"_s, result);
+    window->LookupByCode(u"MOXDIA"_s, u"001"_s, {u"v<1"_s}, {u"DIA003"_s, u"DIA009"_s, u"DIA004"_s}, u"DIA001='A'"_s,
+                         result);
     QCOMPARE(result, u"經理\t\t會計\r主任\t\t出納"_s);
     QCOMPARE(m_host->CodeRequests,
              QStringList{u"<MOX><Code Name=\"MOXDIA\" ID=\"001\" MaxRows=\"-1\" OrderBy=\"\"/>"
@@ -1114,14 +1107,12 @@ void tst_Radical::columnLayoutQueries()
 
     m_host->Sqls.clear();
     m_host->SqlAnswers = {{table, RecordSet({u"name"_s}, {{u"MOXBCB"_s}})},
-                          {u" Select * from MOXBCB"_s,
-                           RecordSet({u"BCB001"_s, u"BCB003"_s, u"BCB007"_s, u"BCB008"_s},
-                                     {{u"admin"_s, u"DDA002"_s, u"1"_s, u"T"_s},
-                                      {u"admin"_s, u"DDA001"_s, u"2"_s, u"F"_s}})}};
+                          {u" Select * from MOXBCB"_s, RecordSet({u"BCB001"_s, u"BCB003"_s, u"BCB007"_s, u"BCB008"_s},
+                                                                 {{u"admin"_s, u"DDA002"_s, u"1"_s, u"T"_s},
+                                                                  {u"admin"_s, u"DDA001"_s, u"2"_s, u"F"_s}})}};
     settings = window->LoadFieldSettings(u"gr'Main"_s, u"F"_s);
-    QCOMPARE(m_host->Sqls.value(1),
-             u" Select * from MOXBCB where BCB001='admin' and BCB002='kq''drp11' and BCB005='F'"
-             " and BCB004= 'gr''Main' order by BCB007 "_s);
+    QCOMPARE(m_host->Sqls.value(1), u" Select * from MOXBCB where BCB001='admin' and BCB002='kq''drp11' and BCB005='F'"
+                                    " and BCB004= 'gr''Main' order by BCB007 "_s);
     QCOMPARE(settings.size(), size_t(2));
     QCOMPARE(settings[0].FieldName, u"DDA002"_s);
     QVERIFY(settings[0].Data);
@@ -1132,9 +1123,8 @@ void tst_Radical::columnLayoutQueries()
     // Hidden fields carry no layout data; without a grid there is no grid condition.
     m_host->Sqls.clear();
     settings = window->LoadFieldSettings(QString(), u"T"_s);
-    QCOMPARE(m_host->Sqls.value(1),
-             u" Select * from MOXBCB where BCB001='admin' and BCB002='kq''drp11' and BCB005='T'"
-             " order by BCB007 "_s);
+    QCOMPARE(m_host->Sqls.value(1), u" Select * from MOXBCB where BCB001='admin' and BCB002='kq''drp11' and BCB005='T'"
+                                    " order by BCB007 "_s);
     QCOMPARE(settings.size(), size_t(2));
     QVERIFY(!settings[0].Data);
 
@@ -1214,8 +1204,9 @@ void tst_Radical::columnLayoutApplied()
     m_host->SqlAnswers = {
         {u"SELECT * FROM  sysobjects where (name ='MOXBCB')"_s, RecordSet({u"name"_s}, {{u"MOXBCB"_s}})},
         {query + u"'F' and BCB004= 'grMain'"_s,
-         RecordSet(columns, {{u"C"_s, u"0"_s, u"T"_s}, {u"B"_s, u"1"_s, u"T"_s}, {u"A"_s, u"2"_s, u"F"_s},
-                             {u"D"_s, u"3"_s, u"F"_s}})},
+         RecordSet(
+             columns,
+             {{u"C"_s, u"0"_s, u"T"_s}, {u"B"_s, u"1"_s, u"T"_s}, {u"A"_s, u"2"_s, u"F"_s}, {u"D"_s, u"3"_s, u"F"_s}})},
         {query + u"'T' and BCB004= 'grMain'"_s, RecordSet(columns, {{u"E"_s}})},
     };
     window->ApplyLayout(grid);

@@ -49,7 +49,10 @@ QString Answer(const QList<TColumn> &columns, const QList<QVariantList> &rows)
 // Customers: a code of width 6, a name, a quantity, a day.
 QString Customers()
 {
-    return Answer({{u"Code", ftString, 6}, {u"Name", ftWideString, 20}, {u"Qty", ftInteger}, {u"Day", ftDate},
+    return Answer({{u"Code", ftString, 6},
+                   {u"Name", ftWideString, 20},
+                   {u"Qty", ftInteger},
+                   {u"Day", ftDate},
                    {u"Unit Price", ftBCD}},
                   {{u"  A1"_s, u"Apple"_s, 3, QDate(2006, 1, 1), 1.5},
                    {u"B2"_s, u"O'Brien"_s, 7, QDate(2006, 1, 2), 2},
@@ -187,17 +190,30 @@ void TstUrADODataSet::badAnswerClosesTheDataSet()
 void TstUrADODataSet::saveAndLoadKeepEveryValue()
 {
     QList<TColumn> columns;
-    const TFieldType types[] = {ftString,  ftFixedChar, ftWideString, ftSmallint, ftInteger,   ftWord,
-                                ftLargeint, ftFloat,    ftCurrency,   ftBCD,      ftFMTBcd,    ftBoolean,
-                                ftDate,    ftTime,      ftDateTime,   ftTimeStamp, ftMemo,     ftGuid};
-    static const char16_t *names[] = {u"S", u"FC", u"WS", u"SI", u"I", u"W", u"LI", u"F", u"CUR",
-                                      u"BCD", u"FMT", u"B", u"D", u"T", u"DT", u"TS", u"M", u"G"};
+    const TFieldType types[] = {ftString,   ftFixedChar, ftWideString, ftSmallint,  ftInteger, ftWord,
+                                ftLargeint, ftFloat,     ftCurrency,   ftBCD,       ftFMTBcd,  ftBoolean,
+                                ftDate,     ftTime,      ftDateTime,   ftTimeStamp, ftMemo,    ftGuid};
+    static const char16_t *names[] = {u"S",   u"FC",  u"WS", u"SI", u"I", u"W",  u"LI", u"F", u"CUR",
+                                      u"BCD", u"FMT", u"B",  u"D",  u"T", u"DT", u"TS", u"M", u"G"};
     for (int i = 0; i < 18; ++i)
         columns.append({names[i], types[i], 20});
-    const QVariantList full = {u"a&b<c>'d'"_s, u"FIXED"_s, u"寬 字"_s, -7, 123456789, 65000, Q_INT64_C(-9007199254740993),
-                               3.141592653589793, u"-12.3456"_s, u"99.99"_s, u"12345678901234567.89"_s, false,
-                               QDate(1911, 1, 1), QTime(8, 30, 0, 250), QDateTime(QDate(2023, 5, 3), QTime(9, 30)),
-                               QDateTime(QDate(2000, 2, 29), QTime(23, 59, 59, 999)), u"第一行\r\n第二行"_s,
+    const QVariantList full = {u"a&b<c>'d'"_s,
+                               u"FIXED"_s,
+                               u"寬 字"_s,
+                               -7,
+                               123456789,
+                               65000,
+                               Q_INT64_C(-9007199254740993),
+                               3.141592653589793,
+                               u"-12.3456"_s,
+                               u"99.99"_s,
+                               u"12345678901234567.89"_s,
+                               false,
+                               QDate(1911, 1, 1),
+                               QTime(8, 30, 0, 250),
+                               QDateTime(QDate(2023, 5, 3), QTime(9, 30)),
+                               QDateTime(QDate(2000, 2, 29), QTime(23, 59, 59, 999)),
+                               u"第一行\r\n第二行"_s,
                                u"{00000000-0000-0000-0000-000000000001}"_s};
     QVariantList nulls;
     for (int i = 0; i < 18; ++i)

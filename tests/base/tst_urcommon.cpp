@@ -312,14 +312,11 @@ void tst_urCommon::addRangeCondition_data()
     QTest::newRow("equal") << QString() << u"W01"_s << u" W01 "_s << u" ( DDA001  = 'W01' )"_s;
     QTest::newRow("from only, after a condition")
         << u"A = 1"_s << u"20230501"_s << QString() << u"A = 1 and  ( DDA001 >= '20230501' )"_s;
-    QTest::newRow("to only") << QString() << QString() << u"20230531"_s
-                             << u" ( DDA001 <= '20230531' )"_s;
-    QTest::newRow("range")
-        << QString() << u"1"_s << u"9"_s
-        << u" (( DDA001 between '1' and '9' ) or ( DDA001 between '9' and '1' ))"_s;
+    QTest::newRow("to only") << QString() << QString() << u"20230531"_s << u" ( DDA001 <= '20230531' )"_s;
+    QTest::newRow("range") << QString() << u"1"_s << u"9"_s
+                           << u" (( DDA001 between '1' and '9' ) or ( DDA001 between '9' and '1' ))"_s;
     QTest::newRow("blank condition") << u"  "_s << u"1"_s << QString() << u" ( DDA001 >= '1' )"_s;
-    QTest::newRow("quote doubled") << QString() << u"O'Neil"_s << QString()
-                                   << u" ( DDA001 >= 'O''Neil' )"_s;
+    QTest::newRow("quote doubled") << QString() << u"O'Neil"_s << QString() << u" ( DDA001 >= 'O''Neil' )"_s;
     QTest::newRow("injection stays a literal")
         << QString() << u"x' or '1'='1"_s << QString() << u" ( DDA001 >= 'x'' or ''1''=''1' )"_s;
 }
@@ -345,8 +342,7 @@ void tst_urCommon::addRangeConditionInSql_data()
     QTest::newRow("reversed") << u"W04"_s << u"W02"_s << middle;
     QTest::newRow("equal") << u"W03"_s << u"W03"_s << QStringList{u"W03"_s};
     QTest::newRow("quoted value") << u"O'Neil"_s << u"O'Neil"_s << QStringList{u"O'Neil"_s};
-    QTest::newRow("injection matches nothing") << u"x' or '1'='1"_s << u"x' or '1'='1"_s
-                                               << QStringList();
+    QTest::newRow("injection matches nothing") << u"x' or '1'='1"_s << u"x' or '1'='1"_s << QStringList();
 }
 
 void tst_urCommon::addRangeConditionInSql()
@@ -371,8 +367,7 @@ void tst_urCommon::addRangeConditionInSql()
     }
     QSqlQuery query(db);
     const QString where = AddRangeCondition(u"1 = 1"_s, u"DDA001"_s, from, to);
-    QVERIFY2(query.exec(u"select DDA001 from MOXDDA where "_s + where + u" order by DDA001"_s),
-             qPrintable(where));
+    QVERIFY2(query.exec(u"select DDA001 from MOXDDA where "_s + where + u" order by DDA001"_s), qPrintable(where));
     QStringList found;
     while (query.next())
         found.append(query.value(0).toString());
@@ -527,8 +522,8 @@ void tst_urCommon::registryStringReadOnlyMachineStore()
     QVERIFY(QFile::exists(machineFile));
     const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QVERIFY(QFile::setPermissions(machineFile, readOnly));
-    QVERIFY(QFile::setPermissions(machineFolder, readOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup
-                                                     | QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(machineFolder,
+                                  readOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
     const QByteArray machineBefore = [&] {
         QFile f(machineFile);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

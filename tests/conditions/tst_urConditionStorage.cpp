@@ -115,13 +115,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString file = dir.filePath(u"Toptkqdrp11.xml"_s);
         w.storage->SaveConditionFile(file);
-        const QString expected =
-            u"<MOX Version=\"1.00\"><Condition>"
-            u"<edDate01 Property=\"Text\" Value=\"20060101\"/>"
-            u"<chkDesign Property=\"checked\" Value=\"False\"/>"
-            u"<edStoreId01 Property=\"Text\" Value=\"倉&lt;&quot;&amp;>\"/>"
-            u"<edStoreId01 Property=\"Enabled\" Value=\"True\"/>"
-            u"</Condition></MOX>\r\n"_s;
+        const QString expected = u"<MOX Version=\"1.00\"><Condition>"
+                                 u"<edDate01 Property=\"Text\" Value=\"20060101\"/>"
+                                 u"<chkDesign Property=\"checked\" Value=\"False\"/>"
+                                 u"<edStoreId01 Property=\"Text\" Value=\"倉&lt;&quot;&amp;>\"/>"
+                                 u"<edStoreId01 Property=\"Enabled\" Value=\"True\"/>"
+                                 u"</Condition></MOX>\r\n"_s;
         QCOMPARE(ReadBytes(file), Big5::encode(expected));
     }
 
@@ -213,8 +212,8 @@ private Q_SLOTS:
     void badValues()
     {
         TWindow w;
-        w.storage->SetItems({u"edStoreId01.Text"_s, u"Kinds.Mode"_s, u"chkDesign.checked"_s, u"Kinds.Number"_s,
-                             u"edDate01.Text"_s});
+        w.storage->SetItems(
+            {u"edStoreId01.Text"_s, u"Kinds.Mode"_s, u"chkDesign.checked"_s, u"Kinds.Number"_s, u"edDate01.Text"_s});
         const QString xml = u"<MOX Version=\"1.00\"><Condition>"
                             u"<edStoreId01 Property=\"Text\" Value=\"W09\"/>"
                             u"<Kinds Property=\"Mode\" Value=\"mdUnknown\"/>"

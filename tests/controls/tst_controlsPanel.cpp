@@ -24,9 +24,9 @@ private Q_SLOTS:
     {
         urControls::RegisterClasses();
         TComponentObject owner(nullptr);
-        for (const char16_t *name : {u"TurEdit", u"TurButtonEdit", u"TurMaskEdit", u"TurDateEdit", u"TurCheckBox",
-                                     u"TurPageControl", u"TTabSheet", u"TurDBGrid", u"TurCustomDBEdit",
-                                     u"TurCustomDBText", u"TSpeedButton"}) {
+        for (const char16_t *name :
+             {u"TurEdit", u"TurButtonEdit", u"TurMaskEdit", u"TurDateEdit", u"TurCheckBox", u"TurPageControl",
+              u"TTabSheet", u"TurDBGrid", u"TurCustomDBEdit", u"TurCustomDBText", u"TSpeedButton"}) {
             TComponent *created = ClassRegistry::CreateComponent(QStringView(name), &owner);
             QVERIFY2(created, qPrintable(QString::fromUtf16(name)));
             QCOMPARE(created->ClassName(), QString::fromUtf16(name));

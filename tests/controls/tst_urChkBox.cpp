@@ -39,9 +39,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("allowGrayed");
         QTest::addColumn<QList<int>>("states");
         QTest::newRow("two states") << false
-                                    << QList<int>{TurCheckBox::cbChecked, TurCheckBox::cbUnchecked, TurCheckBox::cbChecked};
-        QTest::newRow("three states")
-            << true << QList<int>{TurCheckBox::cbGrayed, TurCheckBox::cbChecked, TurCheckBox::cbUnchecked};
+                                    << QList<int>{TurCheckBox::cbChecked, TurCheckBox::cbUnchecked,
+                                                  TurCheckBox::cbChecked};
+        QTest::newRow("three states") << true
+                                      << QList<int>{TurCheckBox::cbGrayed, TurCheckBox::cbChecked,
+                                                    TurCheckBox::cbUnchecked};
     }
     void clicksCycleTheStates()
     {

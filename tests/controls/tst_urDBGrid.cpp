@@ -129,8 +129,8 @@ private Q_SLOTS:
         QTest::newRow("fixed cell") << 1 << int(TurDBGrid::gdFixed) << false << 0x648C8B << false;
         QTest::newRow("highlighted cell") << 1 << int(TurDBGrid::gdSelected) << true << int(clYellow) << true;
         QTest::newRow("active row") << 1 << int(TurDBGrid::gdActiveRow) << false << int(clYellow) << true;
-        QTest::newRow("fixed in active row") << 1 << int(TurDBGrid::gdFixed | TurDBGrid::gdActiveRow) << false
-                                             << int(clYellow) << true;
+        QTest::newRow("fixed in active row")
+            << 1 << int(TurDBGrid::gdFixed | TurDBGrid::gdActiveRow) << false << int(clYellow) << true;
         QTest::newRow("fixed highlighted") << 1 << int(TurDBGrid::gdFixed) << true << 0x648C8B << true;
         QTest::newRow("ordering column") << 0 << 0 << false << 0xABC2BA << false;
         QTest::newRow("ordering column highlighted") << 0 << int(TurDBGrid::gdSelected) << true << 0xABC2BA << true;
@@ -213,7 +213,7 @@ private Q_SLOTS:
         const QRect used = grid.visualRect(grid.model()->index(2, 2));
         const QRect picture = TurDBGrid::CheckPictureRect(used, QSize(19, 14));
         QCOMPARE(picture.left(), used.left() + (used.width() - 19) / 2 + 2);
-        QCOMPARE(shot.pixelColor(picture.topLeft() + QPoint(11, 10)), QColor(Qt::white)); // inside the box
+        QCOMPARE(shot.pixelColor(picture.topLeft() + QPoint(11, 10)), QColor(Qt::white));      // inside the box
         QCOMPARE(shot.pixelColor(picture.topLeft() + QPoint(2, 0)), QColor(0x80, 0x80, 0x80)); // its frame
     }
 

@@ -13,8 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -121,7 +121,8 @@ private Q_SLOTS:
         QTest::newRow("roc 0950101") << int(urEdit::dtsTaiwan) << u"0950101"_s << u"20060101"_s << u"095/01/01"_s;
         QTest::newRow("roc 0950229 cleared") << int(urEdit::dtsTaiwan) << u"0950229"_s << QString() << u"   /  /  "_s;
         QTest::newRow("roc incomplete cleared") << int(urEdit::dtsTaiwan) << u"09501"_s << QString() << u"   /  /  "_s;
-        QTest::newRow("roc letters ignored") << int(urEdit::dtsTaiwan) << u"0a95b0101"_s << u"20060101"_s << u"095/01/01"_s;
+        QTest::newRow("roc letters ignored")
+            << int(urEdit::dtsTaiwan) << u"0a95b0101"_s << u"20060101"_s << u"095/01/01"_s;
         QTest::newRow("ad 20240229") << int(urEdit::dtsAD) << u"20240229"_s << u"20240229"_s << u"2024/02/29"_s;
         QTest::newRow("ad 20230229 cleared") << int(urEdit::dtsAD) << u"20230229"_s << QString() << u"    /  /  "_s;
     }
@@ -157,8 +158,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
 
         QTest::newRow("roc 20080229") << int(urEdit::dtsTaiwan) << u"20080229"_s << u"097/02/29"_s << u"20080229"_s;
-        QTest::newRow("roc 2008/02/29 clears") << int(urEdit::dtsTaiwan) << u"2008/02/29"_s << u"   /  /  "_s << QString();
-        QTest::newRow("roc before 1911 clears") << int(urEdit::dtsTaiwan) << u"19000101"_s << u"   /  /  "_s << QString();
+        QTest::newRow("roc 2008/02/29 clears")
+            << int(urEdit::dtsTaiwan) << u"2008/02/29"_s << u"   /  /  "_s << QString();
+        QTest::newRow("roc before 1911 clears")
+            << int(urEdit::dtsTaiwan) << u"19000101"_s << u"   /  /  "_s << QString();
         QTest::newRow("ad 20060101") << int(urEdit::dtsAD) << u"20060101"_s << u"2006/01/01"_s << u"20060101"_s;
         QTest::newRow("ad empty") << int(urEdit::dtsAD) << QString() << u"    /  /  "_s << QString();
     }
@@ -218,10 +221,14 @@ private Q_SLOTS:
 
         auto expected = [&](const QRect &r, const QSize &s) {
             switch (urEdit::TLabelPosition(position)) {
-            case urEdit::lpAbove: return QPoint(r.x(), r.y() - s.height() - 5);
-            case urEdit::lpBelow: return QPoint(r.x(), r.y() + r.height() + 5);
-            case urEdit::lpLeft: return QPoint(r.x() - s.width() - 5, r.y() + (r.height() - s.height()) / 2);
-            case urEdit::lpRight: return QPoint(r.x() + r.width() + 5, r.y() + (r.height() - s.height()) / 2);
+            case urEdit::lpAbove:
+                return QPoint(r.x(), r.y() - s.height() - 5);
+            case urEdit::lpBelow:
+                return QPoint(r.x(), r.y() + r.height() + 5);
+            case urEdit::lpLeft:
+                return QPoint(r.x() - s.width() - 5, r.y() + (r.height() - s.height()) / 2);
+            case urEdit::lpRight:
+                return QPoint(r.x() + r.width() + 5, r.y() + (r.height() - s.height()) / 2);
             }
             return QPoint();
         };

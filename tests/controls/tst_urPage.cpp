@@ -70,8 +70,8 @@ private Q_SLOTS:
         QTest::newRow("multi 1") << multi << 1 << false << QColor(100, 200, 200) << QColor(Qt::black);
         QTest::newRow("multi 4") << multi << 4 << false << QColor(255, 150, 150) << QColor(Qt::black);
         QTest::newRow("multi 7") << multi << 7 << false << QColor(150, 150, 255) << QColor(Qt::black);
-        QTest::newRow("black-white active") << int(TurPageControl::csBlackWhite) << 0 << true
-                                            << Colors::ToQColor(clActiveCaption) << QColor(Qt::white);
+        QTest::newRow("black-white active")
+            << int(TurPageControl::csBlackWhite) << 0 << true << Colors::ToQColor(clActiveCaption) << QColor(Qt::white);
         QTest::newRow("black-white other") << int(TurPageControl::csBlackWhite) << 1 << false
                                            << Colors::ToQColor(clInactiveCaption) << QColor(Qt::white);
         QTest::newRow("none") << int(TurPageControl::csNone) << 2 << false << Colors::ToQColor(clBtnFace)

@@ -11,10 +11,10 @@
 #include "controls/urPage.h"
 #include "host/PluginEntry.h"
 #include "platform/core/Application.h"
-#include "platform/ui/GuardedApplication.h"
 #include "platform/core/TypInfo.h"
 #include "platform/os/DynamicModule.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/GuardedApplication.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -144,7 +144,8 @@ private Q_SLOTS:
         {
             const char16_t *name;
             const char16_t *caption;
-        } edits[] = {{u"edStoreId01", u"倉庫"}, {u"edStoreId02", u"~"}, {u"edDate01", u"銷貨日期"}, {u"edDate02", u"~"}};
+        } edits[] = {
+            {u"edStoreId01", u"倉庫"}, {u"edStoreId02", u"~"}, {u"edDate01", u"銷貨日期"}, {u"edDate02", u"~"}};
         for (const auto &[name, caption] : edits) {
             auto *edit = Control<TurEditControl>(w, name);
             QVERIFY(edit);
@@ -155,16 +156,17 @@ private Q_SLOTS:
         }
         QCOMPARE(Control<TurDateEdit>(w, u"edDate01")->MaxLength(), 10);
         QVERIFY(Control<TurButtonEdit>(w, u"edStoreId01"));
-        for (const auto &[name, caption] : {std::pair{u"chk01", u"列印單筆合計"}, std::pair{u"chk02", u"列印當日累計"}}) {
+        for (const auto &[name, caption] :
+             {std::pair{u"chk01", u"列印單筆合計"}, std::pair{u"chk02", u"列印當日累計"}}) {
             auto *box = Control<TurCheckBox>(w, name);
             QCOMPARE(box->Caption(), QString::fromUtf16(caption));
             QVERIFY(box->Checked());
         }
-        QCOMPARE(w->ConditionStorage()->Items(),
-                 QStringList({u"cboStyleName.Text"_s, u"edtSigninID.Text"_s, u"edtNoteID.Text"_s,
-                              u"cboDesignCust.Text"_s, u"cboDesign.Text"_s, u"edStoreId01.Text"_s,
-                              u"edStoreId02.Text"_s, u"edDate01.Text"_s, u"edDate02.Text"_s,
-                              u"chkDesign.checked"_s, u"edtSignin.Text"_s, u"mmoNote.Lines.Strings"_s}));
+        QCOMPARE(
+            w->ConditionStorage()->Items(),
+            QStringList({u"cboStyleName.Text"_s, u"edtSigninID.Text"_s, u"edtNoteID.Text"_s, u"cboDesignCust.Text"_s,
+                         u"cboDesign.Text"_s, u"edStoreId01.Text"_s, u"edStoreId02.Text"_s, u"edDate01.Text"_s,
+                         u"edDate02.Text"_s, u"chkDesign.checked"_s, u"edtSignin.Text"_s, u"mmoNote.Lines.Strings"_s}));
 
         // Tab order: the warehouses, the dates, the two boxes.
         Control<QWidget>(w, u"edStoreId01")->setFocus(Qt::TabFocusReason);

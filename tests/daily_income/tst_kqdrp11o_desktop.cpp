@@ -9,7 +9,9 @@
 
 #include "tst_rpbaseopt_windows.h"
 
+#include "controls/SpeedButton.h"
 #include "controls/urEdit.h"
+#include "controls/urPictureStore.h"
 #include "demo/DemoInstallation.h"
 #include "outside/host_app/HostOptions.h"
 #include "outside/host_app/HostSession.h"
@@ -21,11 +23,9 @@
 #include "platform/reports/QRPrinter.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuardedApplication.h"
-#include "controls/SpeedButton.h"
-#include "controls/urPictureStore.h"
 #include "report/RPFindBar.h"
-#include "report/RPToolbarT.h"
 #include "report/RPPreviewF.h"
+#include "report/RPToolbarT.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -348,8 +348,8 @@ private Q_SLOTS:
         });
         PressKey(m_window, Qt::Key_F8);
         QVERIFY2(pages > 3, qPrintable(m_dialogs->Messages().join(u'\n')));
-        QCOMPARE(seen, QStringList({u"2"_s, u"3"_s, u"2"_s, QString::number(pages), QString::number(pages), u"1"_s,
-                                    u"2"_s}));
+        QCOMPARE(seen,
+                 QStringList({u"2"_s, u"3"_s, u"2"_s, QString::number(pages), QString::number(pages), u"1"_s, u"2"_s}));
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(m_window));
     }
 

@@ -18,9 +18,9 @@
 #include "platform/os/IniFile.h"
 #include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
-#include "report/RPToolbarT.h"
 #include "platform/ui/Dialogs.h"
 #include "report/RPPreviewF.h"
+#include "report/RPToolbarT.h"
 #include "tests/support/ExternalReaders.h"
 #include "tests/support/TestSupport.h"
 
@@ -345,10 +345,7 @@ private Q_SLOTS:
             MOX_SKIP_OR_FAIL("python3-xlrd, LibreOffice (soffice) and pdftotext are needed");
     }
 
-    void cleanup()
-    {
-        Close();
-    }
+    void cleanup() { Close(); }
 
     void exports_data()
     {
@@ -376,10 +373,11 @@ private Q_SLOTS:
         const QString rtf = Artefact(company, u"rtf"_s);
         QVERIFY(Export(20, rtf));
         QTemporaryDir work;
-        const ExportTest::TRun convert = ExportTest::Run(
-            m_soffice, {u"-env:UserInstallation=file://"_s + work.path() + u"/profile"_s, u"--headless"_s,
-                        u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, work.path(), rtf},
-            240000);
+        const ExportTest::TRun convert =
+            ExportTest::Run(m_soffice,
+                            {u"-env:UserInstallation=file://"_s + work.path() + u"/profile"_s, u"--headless"_s,
+                             u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, work.path(), rtf},
+                            240000);
         const QString rtfPdf = work.path() + u"/"_s + QFileInfo(rtf).completeBaseName() + u".pdf"_s;
         QVERIFY2(convert.Ok && QFile::exists(rtfPdf), qPrintable(convert.Err));
         QFile::remove(Artefact(company, u"rtf.pdf"_s));
@@ -399,8 +397,9 @@ private Q_SLOTS:
                     // what a descender reaches into the line below.
                     const QRectF common = words.at(i).second.intersected(words.at(j).second);
                     const double lower = std::min(words.at(i).second.height(), words.at(j).second.height());
-                    QVERIFY2(common.width() < 0.5 || common.height() < lower * 0.3,
-                             qPrintable(u"page %1: %2 runs into %3"_s.arg(p + 1).arg(words.at(i).first, words.at(j).first)));
+                    QVERIFY2(
+                        common.width() < 0.5 || common.height() < lower * 0.3,
+                        qPrintable(u"page %1: %2 runs into %3"_s.arg(p + 1).arg(words.at(i).first, words.at(j).first)));
                 }
             }
         }
@@ -416,8 +415,10 @@ private Q_SLOTS:
                     const QRectF common = page.at(i).intersected(page.at(j));
                     const double lower = std::min(page.at(i).height(), page.at(j).height());
                     QVERIFY2(common.width() < 0.5 || common.height() < lower * 0.3,
-                             qPrintable(u"frames at %1,%2 and %3,%4 overlap"_s.arg(page.at(i).x()).arg(page.at(i).y())
-                                            .arg(page.at(j).x()).arg(page.at(j).y())));
+                             qPrintable(u"frames at %1,%2 and %3,%4 overlap"_s.arg(page.at(i).x())
+                                            .arg(page.at(i).y())
+                                            .arg(page.at(j).x())
+                                            .arg(page.at(j).y())));
                 }
             }
         }
@@ -521,16 +522,18 @@ private Q_SLOTS:
         const QString rtf = Artefact(company, u"rtf"_s);
         QVERIFY(Export(20, rtf));
         QTemporaryDir work;
-        const ExportTest::TRun convert = ExportTest::Run(
-            m_soffice, {u"-env:UserInstallation=file://"_s + work.path() + u"/profile"_s, u"--headless"_s,
-                        u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, work.path(), rtf},
-            240000);
+        const ExportTest::TRun convert =
+            ExportTest::Run(m_soffice,
+                            {u"-env:UserInstallation=file://"_s + work.path() + u"/profile"_s, u"--headless"_s,
+                             u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, work.path(), rtf},
+                            240000);
         QVERIFY2(convert.Ok, qPrintable(convert.Err));
         QCOMPARE(numbers(PdfPages(work.path() + u"/"_s + QFileInfo(rtf).completeBaseName() + u".pdf"_s)), expected);
 
         const QString html = Artefact(company, u"htm"_s);
         QVERIFY(Export(22, html));
-        const ExportTest::TRun run = ExportTest::Run(m_python, {u"-c"_s, QString::fromUtf8(HtmlScript), html, u"big5"_s});
+        const ExportTest::TRun run =
+            ExportTest::Run(m_python, {u"-c"_s, QString::fromUtf8(HtmlScript), html, u"big5"_s});
         QVERIFY2(run.Ok, qPrintable(run.Err));
         QStringList texts;
         for (const QJsonValue &text : QJsonDocument::fromJson(run.Out.toUtf8()).array())
@@ -549,10 +552,7 @@ private Q_SLOTS:
         QCOMPARE(cells, expected);
     }
 
-    void workbook_data()
-    {
-        exports_data();
-    }
+    void workbook_data() { exports_data(); }
 
     void workbook()
     {
@@ -642,9 +642,9 @@ private Q_SLOTS:
         // LibreOffice shows the numbers as the report printed them.
         QTemporaryDir work;
         const ExportTest::TRun convert = ExportTest::Run(
-            m_soffice, {u"-env:UserInstallation=file://"_s + work.path() + u"/profile"_s, u"--headless"_s,
-                        u"--convert-to"_s, u"csv:Text - txt - csv (StarCalc):44,34,76"_s, u"--outdir"_s, work.path(),
-                        file},
+            m_soffice,
+            {u"-env:UserInstallation=file://"_s + work.path() + u"/profile"_s, u"--headless"_s, u"--convert-to"_s,
+             u"csv:Text - txt - csv (StarCalc):44,34,76"_s, u"--outdir"_s, work.path(), file},
             240000);
         const QString csv = QString::fromUtf8(
             ExportTest::ReadAll(work.path() + u"/"_s + QFileInfo(file).completeBaseName() + u".csv"_s));
@@ -653,15 +653,12 @@ private Q_SLOTS:
         QVERIFY2(std::any_of(csvLines.cbegin(), csvLines.cend(),
                              [&](const QString &line) {
                                  return line.contains(u"彙總金額："_s)
-                                     && line.contains(u"\"%1\""_s.arg(printedTotal.captured(1)));
+                                        && line.contains(u"\"%1\""_s.arg(printedTotal.captured(1)));
                              }),
                  qPrintable(csv.right(300)));
     }
 
-    void html_data()
-    {
-        exports_data();
-    }
+    void html_data() { exports_data(); }
 
     void html()
     {
@@ -670,7 +667,8 @@ private Q_SLOTS:
         const QStringList printed = PrintedPages(company);
         const QString file = Artefact(company, u"htm"_s);
         QVERIFY(Export(22, file));
-        const ExportTest::TRun run = ExportTest::Run(m_python, {u"-c"_s, QString::fromUtf8(HtmlScript), file, u"big5"_s});
+        const ExportTest::TRun run =
+            ExportTest::Run(m_python, {u"-c"_s, QString::fromUtf8(HtmlScript), file, u"big5"_s});
         QVERIFY2(run.Ok, qPrintable(run.Err));
         // The numbers of the page, as printed.
         auto numbers = [](const QStringList &texts) {

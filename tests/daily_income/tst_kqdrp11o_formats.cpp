@@ -8,6 +8,7 @@
 
 #include "tst_rpbaseopt_windows.h"
 
+#include "base/urADODataSet.h"
 #include "controls/urChkBox.h"
 #include "controls/urEdit.h"
 #include "controls/urPage.h"
@@ -15,9 +16,9 @@
 #include "designer/AlignF.h"
 #include "designer/ColorBox.h"
 #include "designer/FontDlg.h"
-#include "designer/RadioGroup.h"
-#include "designer/RPsetaddSQL.h"
 #include "designer/RPDesignPropF.h"
+#include "designer/RPsetaddSQL.h"
+#include "designer/RadioGroup.h"
 #include "designer/VKDesigner.h"
 #include "outside/host_app/HostDatabase.h"
 #include "outside/host_app/HostOptions.h"
@@ -31,7 +32,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuardedApplication.h"
 #include "report/RPBaseFmtF.h"
-#include "base/urADODataSet.h"
 
 #include <QAction>
 #include <QDir>
@@ -41,10 +41,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -214,10 +214,7 @@ private Q_SLOTS:
         Dialogs::SetService(std::move(dialogs));
     }
 
-    void cleanup()
-    {
-        m_dialogs->Clear();
-    }
+    void cleanup() { m_dialogs->Clear(); }
 
     void cleanupTestCase()
     {
@@ -236,10 +233,10 @@ private Q_SLOTS:
             const char *what;
             QString source;
             QString name;
-            int answer; // to a question, 0 when none is expected
+            int answer;      // to a question, 0 when none is expected
             QString message; // "" when no message is expected
-            QString file; // the format file that must exist afterwards, or ""
-            QString listed; // the entry of cboDesign chosen afterwards, or ""
+            QString file;    // the format file that must exist afterwards, or ""
+            QString listed;  // the entry of cboDesign chosen afterwards, or ""
         };
         const QList<TCase> cases = {
             {"empty name", standard, u"   "_s, 0, u"無法建立自訂格式名稱!\r\n請輸入格式名稱。"_s, {}, {}},
@@ -375,7 +372,7 @@ private Q_SLOTS:
         QCOMPARE(moved->Top, standardCaption->Top);
         QVERIFY(FindWord(words, u"自訂標題"_s));
         QVERIFY(QProcess::execute(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"60"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf,
-                                                   BuildDir() + u"/tests/artefacts/tst_kqdrp11o_formats_custom"_s})
+                                                  BuildDir() + u"/tests/artefacts/tst_kqdrp11o_formats_custom"_s})
                 == 0);
 
         // Exports use the format too.
@@ -383,7 +380,8 @@ private Q_SLOTS:
         m_dialogs->AnswerFile(text);
         m_window->DoToolbarAction(nullptr, 23);
         const QString exported = Big5::decode(ReadAll(text));
-        QVERIFY2(exported.contains(u"倉庫範圍："_s) && exported.contains(u"自訂標題"_s), qPrintable(exported.left(400)));
+        QVERIFY2(exported.contains(u"倉庫範圍："_s) && exported.contains(u"自訂標題"_s),
+                 qPrintable(exported.left(400)));
         QVERIFY(!exported.contains(u"起訖倉庫："_s));
 
         // Designing again and answering No leaves the stored format alone.
@@ -585,7 +583,7 @@ private Q_SLOTS:
         QVERIFY(!FindWord(words, u"品號"_s));
         QVERIFY(FindWord(words, u"Added"_s));
         QVERIFY(QProcess::execute(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"60"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf,
-                                                   BuildDir() + u"/tests/artefacts/tst_kqdrp11o_designer_pdf"_s})
+                                                  BuildDir() + u"/tests/artefacts/tst_kqdrp11o_designer_pdf"_s})
                 == 0);
 
         // Designed again: the saved state.

@@ -16,11 +16,11 @@
 #include "platform/core/Application.h"
 #include "platform/os/Big5.h"
 #include "platform/os/IniFile.h"
-#include "platform/ui/GuardedApplication.h"
 #include "platform/reports/QRPreview.h"
 #include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/GuardedApplication.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -42,9 +42,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using TestSupport::Control;
 using TestSupport::PressKey;
 using TestSupport::ProcessDeferredDeletes;
-using TestSupport::Control;
 
 TRPBaseOpt *FindOptionsWindow()
 {
@@ -174,9 +174,9 @@ private:
     }
     QStringList Batch(const QString &company, const QStringList &more) const
     {
-        return QStringList{u"--install"_s, m_install, u"--company"_s, company, u"--program"_s, u"KQDRP11"_s,
-                           u"--batch"_s}
-            + more;
+        return QStringList{u"--install"_s, m_install,    u"--company"_s, company,
+                           u"--program"_s, u"KQDRP11"_s, u"--batch"_s}
+               + more;
     }
 
 private Q_SLOTS:
@@ -516,9 +516,9 @@ private Q_SLOTS:
         QVERIFY(!stored.isEmpty());
 
         const QString flags = m_dir.filePath(u"flags.pdf"_s);
-        TBatchRun run = RunHost(Batch(u"DEMO2"_s, {u"--date-from"_s, u"113/01/05"_s, u"--date-to"_s, u"1130131"_s,
-                                                    u"--store-from"_s, u"W01"_s, u"--store-to"_s, u"W03"_s,
-                                                    u"--pdf"_s, flags}));
+        TBatchRun run =
+            RunHost(Batch(u"DEMO2"_s, {u"--date-from"_s, u"113/01/05"_s, u"--date-to"_s, u"1130131"_s,
+                                       u"--store-from"_s, u"W01"_s, u"--store-to"_s, u"W03"_s, u"--pdf"_s, flags}));
         QVERIFY2(run.Exit == 0, qPrintable(run.Output));
         CompareLines(PdfText(flags), printed);
 
@@ -548,8 +548,8 @@ private Q_SLOTS:
 
         // A flag overrides the file.
         const QString narrower = m_dir.filePath(u"narrower.pdf"_s);
-        run = RunHost(Batch(u"DEMO2"_s, {u"--condition"_s, conditions, u"--store-to"_s, u"W01"_s, u"--pdf"_s,
-                                         narrower}));
+        run =
+            RunHost(Batch(u"DEMO2"_s, {u"--condition"_s, conditions, u"--store-to"_s, u"W01"_s, u"--pdf"_s, narrower}));
         QVERIFY2(run.Exit == 0, qPrintable(run.Output));
         QVERIFY(!PdfText(narrower).contains(u"W03"_s));
         QCOMPARE(ReadBytes(ConditionFile(u"DEMO2"_s)), stored);
@@ -564,7 +564,7 @@ private Q_SLOTS:
         const QString pictures = m_dir.filePath(u"out/pages"_s);
         QDir().mkpath(m_dir.filePath(u"out"_s));
         const TBatchRun run = RunHost(Batch(u"DEMO1"_s, {u"--no-doc-totals"_s, u"--pdf"_s, pdf, u"--export"_s, saved,
-                                                          u"--pictures"_s, pictures, u"--picture-kind"_s, u"bmp"_s}));
+                                                         u"--pictures"_s, pictures, u"--picture-kind"_s, u"bmp"_s}));
         QVERIFY2(run.Exit == 0, qPrintable(run.Output));
         const int pages = PdfPageCount(pdf);
         QVERIFY(pages > 0);
@@ -572,7 +572,8 @@ private Q_SLOTS:
         // --format forces the export's kind whatever the name says.
         const TBatchRun sheet = RunHost(Batch(u"DEMO1"_s, {u"--export"_s, xls, u"--format"_s, u"xls"_s}));
         QVERIFY2(sheet.Exit == 0, qPrintable(sheet.Output));
-        QVERIFY(ReadBytes(xls).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")) || ReadBytes(xls).startsWith("\x09\x08"));
+        QVERIFY(ReadBytes(xls).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1"))
+                || ReadBytes(xls).startsWith("\x09\x08"));
         QVERIFY2(!sheet.Output.contains(u"not answered"_s), qPrintable(sheet.Output));
         QCOMPARE(QDir(pictures).entryList({u"page*.bmp"_s}, QDir::Files).size(), pages);
         // The demo's margin settings print on A4; the text ends 5 mm inside its edge.
@@ -609,15 +610,16 @@ private Q_SLOTS:
         if (TQRPrinterSettings::PrinterNames().isEmpty()) {
             run = RunHost(Batch(u"DEMO1"_s, {}));
             QCOMPARE(run.Exit, 1);
-            QVERIFY2(run.Output.contains(u"no printer is installed: name an output with --pdf, --export or --pictures"_s),
-                     qPrintable(run.Output));
+            QVERIFY2(
+                run.Output.contains(u"no printer is installed: name an output with --pdf, --export or --pictures"_s),
+                qPrintable(run.Output));
         }
 
         const QString notAFolder = m_dir.filePath(u"plain-file"_s);
         WriteText(notAFolder, "x");
-        for (const QStringList &target : {QStringList{u"--export"_s, notAFolder + u"/x.xls"_s},
-                                          QStringList{u"--pdf"_s, notAFolder + u"/x.pdf"_s},
-                                          QStringList{u"--pictures"_s, notAFolder + u"/pages"_s}}) {
+        for (const QStringList &target :
+             {QStringList{u"--export"_s, notAFolder + u"/x.xls"_s}, QStringList{u"--pdf"_s, notAFolder + u"/x.pdf"_s},
+              QStringList{u"--pictures"_s, notAFolder + u"/pages"_s}}) {
             run = RunHost(Batch(u"DEMO1"_s, target));
             QVERIFY2(run.Exit == 1, qPrintable(run.Output));
             QVERIFY2(run.Output.contains(notAFolder), qPrintable(run.Output));

@@ -172,9 +172,7 @@ private Q_SLOTS:
         QFile video(videos + u"/KQD/wmv/intro.wmv"_s);
         QVERIFY(video.open(QIODevice::WriteOnly));
         video.close();
-        QVERIFY(m_session->Database()
-                    .Query(u"UPDATE MOXBCA SET BCA028 = 'intro.wmv' WHERE BCA002 = 'KQDRP11'"_s)
-                    .Ok);
+        QVERIFY(m_session->Database().Query(u"UPDATE MOXBCA SET BCA028 = 'intro.wmv' WHERE BCA002 = 'KQDRP11'"_s).Ok);
         Registry registry(Registry::Root::LocalMachine);
         QVERIFY(registry.openKey(u"\\Software\\Orvanta\\MOX"_s, true));
         QVERIFY(registry.writeString(u"Study"_s, videos + u"/player.exe"_s));

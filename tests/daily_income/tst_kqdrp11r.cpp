@@ -317,8 +317,13 @@ private:
             lastDoc = r.Doc;
             TEvent line{u"line"_s, {}, {}, {}};
             const QString doc = da1 ? (r.Source == u"33" ? u"銷 "_s : u"退 "_s) + r.Doc : (first ? r.Doc : QString());
-            line.Texts = {first ? DateText(c, r.Date) : QString(), doc, first ? r.Customer : QString(), r.Goods,
-                          r.GoodsName, r.Unit, first ? r.Salesperson : QString(),
+            line.Texts = {first ? DateText(c, r.Date) : QString(),
+                          doc,
+                          first ? r.Customer : QString(),
+                          r.Goods,
+                          r.GoodsName,
+                          r.Unit,
+                          first ? r.Salesperson : QString(),
                           r.Gift == u"T" ? u"贈品"_s : QString()};
             number(line, r.Qty, 1);
             if (r.Gift != u"T")
@@ -393,16 +398,15 @@ private:
     class TPageReader
     {
     public:
-        TPageReader(const Tfmtkqdrp11 &layout, const TCompany &company, const TRun &run,
-                    const QString &continued)
+        TPageReader(const Tfmtkqdrp11 &layout, const TCompany &company, const TRun &run, const QString &continued)
             : m_company(company), m_run(run), m_continued(continued)
         {
             for (const char16_t *name :
-                 {u"lblKEA003", u"lblKEA001", u"lblDFA002", u"lblKEB003", u"lblDEA002", u"lblKEB007", u"lblKEB005",
-                  u"lblKEB010", u"lblKEB011", u"lblDBA002", u"lblKEB006C", u"lblKEB007A", u"lblKEA030C", u"lblKEA030",
-                  u"lblKEA023", u"lblKEA024", u"lblKEA025", u"lblSumKEB007", u"lblSumKEA025", u"lblTotKEB007",
-                  u"lblTotKEA025", u"lblAllKeb007", u"lblAllKeb025", u"QRLabel17", u"lblPageNo", u"lblPageState",
-                  u"QRLabel1"}) {
+                 {u"lblKEA003",    u"lblKEA001",    u"lblDFA002",    u"lblKEB003",    u"lblDEA002",    u"lblKEB007",
+                  u"lblKEB005",    u"lblKEB010",    u"lblKEB011",    u"lblDBA002",    u"lblKEB006C",   u"lblKEB007A",
+                  u"lblKEA030C",   u"lblKEA030",    u"lblKEA023",    u"lblKEA024",    u"lblKEA025",    u"lblSumKEB007",
+                  u"lblSumKEA025", u"lblTotKEB007", u"lblTotKEA025", u"lblAllKeb007", u"lblAllKeb025", u"QRLabel17",
+                  u"lblPageNo",    u"lblPageState", u"QRLabel1"}) {
                 const auto *label = qobject_cast<TQRCustomLabel *>(layout.FindComponent(name)->Self());
                 TColumn column;
                 column.Left = MarginPt + QRUnits::PixelsToPoints(label->Left());
@@ -507,7 +511,10 @@ private:
                         Faults.append(u"page %1: a warehouse does not start the page"_s.arg(page + 1));
                     Events.append({u"store"_s, {Text(row, u"lblKEB006C"_s)}, {}, {}});
                 } else if (Has(row, u"合計金額："_s)) {
-                    TEvent e{u"doc"_s, {Has(row, u"發票號碼："_s) ? u"發票號碼："_s : QString(), Text(row, u"lblKEA030"_s)}, {}, {}};
+                    TEvent e{u"doc"_s,
+                             {Has(row, u"發票號碼："_s) ? u"發票號碼："_s : QString(), Text(row, u"lblKEA030"_s)},
+                             {},
+                             {}};
                     Number(e, row, u"lblKEB007A"_s);
                     Number(e, row, u"lblKEA023"_s);
                     auto next = std::next(it);
@@ -541,8 +548,9 @@ private:
                 } else if (At(row, u"lblKEB003"_s)) {
                     TEvent e{u"line"_s, {}, {}, {}};
                     const QString price = Text(row, u"lblKEB010"_s);
-                    e.Texts = {Text(row, u"lblKEA003"_s), Text(row, u"lblKEA001"_s), Text(row, u"lblDFA002"_s),
-                               Text(row, u"lblKEB003"_s), Text(row, u"lblDEA002"_s), Text(row, u"lblKEB005"_s),
+                    e.Texts = {Text(row, u"lblKEA003"_s), Text(row, u"lblKEA001"_s),
+                               Text(row, u"lblDFA002"_s), Text(row, u"lblKEB003"_s),
+                               Text(row, u"lblDEA002"_s), Text(row, u"lblKEB005"_s),
                                Text(row, u"lblDBA002"_s), price == u"贈品" ? price : QString()};
                     Number(e, row, u"lblKEB007"_s);
                     if (price != u"贈品")
@@ -561,8 +569,8 @@ private:
             if (!seenPageNo)
                 Faults.append(u"page %1 does not read %2"_s.arg(page + 1).arg(pageNo));
             if (seenContinued != (page < pages - 1))
-                Faults.append(u"page %1: the continued notice is %2"_s.arg(page + 1)
-                                  .arg(seenContinued ? u"printed"_s : u"missing"_s));
+                Faults.append(u"page %1: the continued notice is %2"_s.arg(page + 1).arg(seenContinued ? u"printed"_s
+                                                                                                       : u"missing"_s));
         }
 
         void CheckCaption(const QString &caption)
@@ -581,8 +589,8 @@ private:
                 return std::abs(l->Top - expected) < 0.5 && std::abs(l->Left - MarginPt) < 0.5;
             });
             if (!found)
-                Faults.append(u"page %1: no closing line %2 pt below a document footer"_s.arg(page + 1)
-                                  .arg(expected - rowTop));
+                Faults.append(
+                    u"page %1: no closing line %2 pt below a document footer"_s.arg(page + 1).arg(expected - rowTop));
         }
 
         // The day footer's short line shows exactly when documents have no footers.
@@ -591,11 +599,11 @@ private:
             const double expected = rowTop - QRUnits::PixelsToPoints(6 - 1);
             const bool found = std::any_of(lines.begin(), lines.end(), [&](const TQRPageItem *l) {
                 return std::abs(l->Top - expected) < 0.5
-                    && std::abs(l->Left - MarginPt - QRUnits::PixelsToPoints(600)) < 0.5;
+                       && std::abs(l->Left - MarginPt - QRUnits::PixelsToPoints(600)) < 0.5;
             });
             if (found == m_run.DocTotals)
-                Faults.append(u"page %1: the day footer's short line is %2"_s.arg(page + 1)
-                                  .arg(found ? u"printed"_s : u"missing"_s));
+                Faults.append(u"page %1: the day footer's short line is %2"_s.arg(page + 1).arg(found ? u"printed"_s
+                                                                                                      : u"missing"_s));
         }
 
         TCompany m_company;
@@ -724,10 +732,12 @@ private Q_SLOTS:
         const QString select =
             u" select  '33' as SOURCE,KEA001,KEA003,KEA004,KEA021,KEA023,KEA024,KEA025,KEA030,KEB002,KEB003,KEB004,"
             "KEB005,KEB006,KEB007,KEB010,KEB011,KEB013,DFA002,DEA002,DBA002,KEA008 "_s;
-        const QString from = u" from  WVTKEA  left join  WVTKEB  on  KEA001=KEB001  left join  MOXDFA  on  "
-                             "DFA001=KEA004  left join  MOXDBA  on  DBA001=KEA006  left join  MOXDEA  on  DEA001=KEB003 "_s;
+        const QString from =
+            u" from  WVTKEA  left join  WVTKEB  on  KEA001=KEB001  left join  MOXDFA  on  "
+            "DFA001=KEA004  left join  MOXDBA  on  DBA001=KEA006  left join  MOXDEA  on  DEA001=KEB003 "_s;
         // The range conditions are urCommon's (tested there).
-        const QString dates = urCommon::AddRangeCondition(u" where (1=1) "_s, u"KEA003"_s, u"20240101"_s, u"20240131"_s);
+        const QString dates =
+            urCommon::AddRangeCondition(u" where (1=1) "_s, u"KEA003"_s, u"20240101"_s, u"20240131"_s);
         const QString returns =
             u" select  '34' as SOURCE ,KFA001,KFA003,KFA004,KFA021,KFA023*(-1),KFA024*(-1),KFA025*(-1),KFA030,KFB002,"
             "KFB003,KFB004,KFB005,KFB006,KFB007*(-1) as KFB007 ,KFB010,KFB011*(-1) as  KFB011 ,KFB013,DFA002,DEA002,"
@@ -754,14 +764,15 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         TLayoutHost host;
         host.SetSqlAnswer([](const QString &sql, int) {
-            return sql.contains(u"MOXDDA  where"_s) ? LayoutHost::RecordSet({u"DDA003"_s}, {{u"台北總倉"_s}}) : QString();
+            return sql.contains(u"MOXDDA  where"_s) ? LayoutHost::RecordSet({u"DDA003"_s}, {{u"台北總倉"_s}})
+                                                    : QString();
         });
         TLayoutContext context;
         context.ProductType = productType;
         TRPBatchOwner owner;
         owner.LoadContext(LayoutHost::Context(context));
-        const QVariant params = QVariantList{QVariantList{u"20240101"_s, u"20240131"_s},
-                                             QVariantList{u"W'1"_s, u" W'1 "_s}, true, false};
+        const QVariant params =
+            QVariantList{QVariantList{u"20240101"_s, u"20240131"_s}, QVariantList{u"W'1"_s, u" W'1 "_s}, true, false};
         QString error;
         QVERIFY(!RPBatchRun::BuildLayout(owner, u"Tfmtkqdrp11"_s, params, {}, &error));
         QVERIFY(!host.Statements().isEmpty());
@@ -777,9 +788,9 @@ private Q_SLOTS:
     {
         TLayoutHost host;
         host.SetSqlAnswer([](const QString &sql, int) {
-            return sql.endsWith(u"'W01'"_s) ? LayoutHost::RecordSet({u"DDA003"_s}, {{u"台北總倉"_s}})
-                 : sql.endsWith(u"'W09'"_s) ? LayoutHost::RecordSet({u"DDA003"_s}, {})
-                                            : u"FALSE"_s;
+            return sql.endsWith(u"'W01'"_s)   ? LayoutHost::RecordSet({u"DDA003"_s}, {{u"台北總倉"_s}})
+                   : sql.endsWith(u"'W09'"_s) ? LayoutHost::RecordSet({u"DDA003"_s}, {})
+                                              : u"FALSE"_s;
         });
         TRPBatchOwner owner;
         owner.LoadContext(LayoutHost::Context());
@@ -801,22 +812,22 @@ private Q_SLOTS:
     {
         TLayoutHost host;
         host.SetMessage(u"120001004"_s, u"<<接下頁...>>"_s);
-        const QStringList columns = {u"SOURCE"_s, u"KEA001"_s, u"KEA003"_s, u"KEA008"_s, u"KEA021"_s, u"KEA023#"_s,
-                                     u"KEA024#"_s, u"KEA030"_s, u"KEB002#"_s, u"KEB003"_s, u"KEB004"_s, u"KEB005"_s,
-                                     u"KEB006"_s, u"KEB006C"_s, u"KEB007#"_s, u"KEB010#"_s, u"KEB011#"_s,
-                                     u"KEB013"_s, u"DFA002"_s, u"DBA002"_s, u"KEA025#"_s};
+        const QStringList columns = {u"SOURCE"_s,  u"KEA001"_s,  u"KEA003"_s,  u"KEA008"_s,  u"KEA021"_s,  u"KEA023#"_s,
+                                     u"KEA024#"_s, u"KEA030"_s,  u"KEB002#"_s, u"KEB003"_s,  u"KEB004"_s,  u"KEB005"_s,
+                                     u"KEB006"_s,  u"KEB006C"_s, u"KEB007#"_s, u"KEB010#"_s, u"KEB011#"_s, u"KEB013"_s,
+                                     u"DFA002"_s,  u"DBA002"_s,  u"KEA025#"_s};
         host.SetSqlAnswer([&columns](const QString &sql, int) {
             if (sql.contains(u"sum(KEB011)"_s))
                 return LayoutHost::RecordSet({u"KEB001"_s, u"KEB006"_s, u"KEB011#"_s}, {{u"SA001"_s, u"W01"_s, 100.0}});
             if (!sql.contains(u"TempTable"_s))
                 return QString();
             return LayoutHost::RecordSet(
-                columns, {{u"33"_s, u"SA001"_s, u"20240105"_s, u"NTD"_s, u"1"_s, 100.0, 5.0, u"AB1"_s, 1.0, u"G1"_s,
-                           u"筆"_s, u"支"_s, u"W01"_s, u"總倉(W01)"_s, 2.0, 50.0, 100.0, u"F"_s, u"客戶"_s, u"王"_s,
-                           105.0},
-                          {u"33"_s, u"SA001"_s, u"20240105"_s, u"NTD"_s, u"1"_s, 100.0, 5.0, u"AB1"_s, 2.0, u"G2"_s,
-                           u"紙"_s, u"包"_s, u"W01"_s, u"總倉(W01)"_s, 1.0, 0.0, 0.0, u"T"_s, u"客戶"_s, u"王"_s,
-                           105.0}});
+                columns, {{u"33"_s,  u"SA001"_s, u"20240105"_s, u"NTD"_s, u"1"_s,    100.0,    5.0,
+                           u"AB1"_s, 1.0,        u"G1"_s,       u"筆"_s,  u"支"_s,   u"W01"_s, u"總倉(W01)"_s,
+                           2.0,      50.0,       100.0,         u"F"_s,   u"客戶"_s, u"王"_s,  105.0},
+                          {u"33"_s,  u"SA001"_s, u"20240105"_s, u"NTD"_s, u"1"_s,    100.0,    5.0,
+                           u"AB1"_s, 2.0,        u"G2"_s,       u"紙"_s,  u"包"_s,   u"W01"_s, u"總倉(W01)"_s,
+                           1.0,      0.0,        0.0,           u"T"_s,   u"客戶"_s, u"王"_s,  105.0}});
         });
         TRPBatchOwner owner;
         owner.LoadContext(LayoutHost::Context());
@@ -902,7 +913,8 @@ private Q_SLOTS:
         QVERIFY(!reader.Events.isEmpty() && reader.Events.last().Kind == u"grand");
 
         const QString dates = urCommon::AddRangeCondition(u" where (1=1) "_s, u"KEA003"_s, dateFrom, dateTo);
-        const double documents = db.Query(u"select sum(KEA023+KEA024) from WVTKEA"_s + dates).Rows.value(0).value(0).toDouble();
+        const double documents =
+            db.Query(u"select sum(KEA023+KEA024) from WVTKEA"_s + dates).Rows.value(0).value(0).toDouble();
         QVERIFY(documents > 0);
         QCOMPARE(QString::number(reader.Events.last().Numbers.value(1), 'f', 2), QString::number(documents, 'f', 2));
 
@@ -985,9 +997,8 @@ private Q_SLOTS:
             {{u"SA001"_s, u"W01"_s, 120.0}, {u"SA001"_s, u"W02"_s, 360.0}, {u"SA001"_s, u"W03"_s, 120.0}});
         QTest::newRow("shares") << false << stores
                                 << QStringList{u"100"_s, u"5"_s, u"105"_s, u"300"_s, u"15"_s, u"315"_s, u"420.00"_s};
-        QTest::newRow("own statement") << true << stores
-                                       << QStringList{u"500"_s, u"25"_s, u"525"_s, u"500"_s, u"25"_s, u"525"_s,
-                                                      u"1,050.00"_s};
+        QTest::newRow("own statement") << true << stores << QStringList{u"500"_s, u"25"_s,  u"525"_s,     u"500"_s,
+                                                                        u"25"_s,  u"525"_s, u"1,050.00"_s};
         QTest::newRow("line amounts refused") << false << u"FALSE"_s << QStringList();
     }
 
@@ -997,14 +1008,14 @@ private Q_SLOTS:
         QFETCH(QString, storeAnswer);
         QFETCH(QStringList, footers);
         TLayoutHost host;
-        const QStringList columns = {u"SOURCE"_s, u"KEA001"_s, u"KEA003"_s, u"KEA008"_s, u"KEA021"_s, u"KEA023#"_s,
-                                     u"KEA024#"_s, u"KEA030"_s, u"KEB003"_s, u"KEB004"_s, u"KEB005"_s, u"KEB006"_s,
-                                     u"KEB006C"_s, u"KEB007#"_s, u"KEB010#"_s, u"KEB011#"_s, u"KEB013"_s,
-                                     u"DFA002"_s, u"DBA002"_s};
+        const QStringList columns = {u"SOURCE"_s,  u"KEA001"_s,  u"KEA003"_s,  u"KEA008"_s,  u"KEA021"_s,
+                                     u"KEA023#"_s, u"KEA024#"_s, u"KEA030"_s,  u"KEB003"_s,  u"KEB004"_s,
+                                     u"KEB005"_s,  u"KEB006"_s,  u"KEB006C"_s, u"KEB007#"_s, u"KEB010#"_s,
+                                     u"KEB011#"_s, u"KEB013"_s,  u"DFA002"_s,  u"DBA002"_s};
         auto row = [](const QString &store, double amount) {
-            return QVariantList{u"33"_s, u"SA001"_s, u"20240105"_s, u"NTD"_s, u"1"_s, 500.0, 25.0, u"AB1"_s,
-                                u"G1"_s, u"筆"_s, u"支"_s, store, store, 1.0, amount, amount, u"F"_s, u"客戶"_s,
-                                u"王"_s};
+            return QVariantList{u"33"_s,  u"SA001"_s, u"20240105"_s, u"NTD"_s,  u"1"_s, 500.0, 25.0,
+                                u"AB1"_s, u"G1"_s,    u"筆"_s,       u"支"_s,   store,  store, 1.0,
+                                amount,   amount,     u"F"_s,        u"客戶"_s, u"王"_s};
         };
         host.SetSqlAnswer([&](const QString &sql, int) {
             if (sql.contains(u"sum(KEB011)"_s))
@@ -1113,7 +1124,7 @@ private Q_SLOTS:
             const QImage image = printer->PageImage(page, 110);
             QVERIFY(image.width() > image.height());
             const QString artefact = qEnvironmentVariable("MOX_BUILD_DIR", QDir::tempPath())
-                + u"/tests/tst_kqdrp11r_page%1.png"_s.arg(page == 1 ? u"1"_s : u"last"_s);
+                                     + u"/tests/tst_kqdrp11r_page%1.png"_s.arg(page == 1 ? u"1"_s : u"last"_s);
             QVERIFY(image.save(artefact));
         }
     }

@@ -111,9 +111,9 @@ private:
         settings.SigninText = u"總經理;;經理;;會計"_s;
         settings.NoteText = u"本報表僅供內部參考。"_s;
         QString error;
-        prepared.Layout = RPBatchRun::BuildLayout(*prepared.Owner, u"Tfmtkqdrp11"_s,
-                                                  QVariantList{QVariantList{}, QVariantList{}, true, true}, settings,
-                                                  &error);
+        prepared.Layout =
+            RPBatchRun::BuildLayout(*prepared.Owner, u"Tfmtkqdrp11"_s,
+                                    QVariantList{QVariantList{}, QVariantList{}, true, true}, settings, &error);
         if (!prepared.Layout || !RPBatchRun::PreparePages(*prepared.Layout))
             qFatal("the demo report could not be prepared: %s", qPrintable(error));
         return prepared;
@@ -199,7 +199,8 @@ private Q_SLOTS:
             const QImage qtImage(qt + u'-' + page + u".png"_s);
             QVERIFY(!ownImage.isNull() && !qtImage.isNull());
             const double difference = Difference(ownImage, qtImage);
-            QVERIFY2(difference < 0.004, qPrintable(u"page %1 differs in %2 %% of its pixels"_s.arg(p).arg(difference * 100)));
+            QVERIFY2(difference < 0.004,
+                     qPrintable(u"page %1 differs in %2 %% of its pixels"_s.arg(p).arg(difference * 100)));
         }
     }
 

@@ -104,15 +104,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sql");
         QTest::newRow("several warehouses") << u"SELECT count(DISTINCT KEB006) >= 5 FROM WVTKEB"_s;
-        QTest::newRow("multi-line documents") << u"SELECT count(*) > 0 FROM (SELECT KEB001 FROM WVTKEB GROUP BY KEB001 HAVING count(*) > 3) T"_s;
+        QTest::newRow("multi-line documents")
+            << u"SELECT count(*) > 0 FROM (SELECT KEB001 FROM WVTKEB GROUP BY KEB001 HAVING count(*) > 3) T"_s;
         QTest::newRow("gift lines") << u"SELECT count(*) > 0 FROM WVTKEB WHERE KEB013 = 'T'"_s;
-        QTest::newRow("tax type 0") << u"SELECT count(*) > 0 FROM WVTKEA WHERE KEA021 = '0' AND COALESCE(KEA030, '') = ''"_s;
+        QTest::newRow("tax type 0")
+            << u"SELECT count(*) > 0 FROM WVTKEA WHERE KEA021 = '0' AND COALESCE(KEA030, '') = ''"_s;
         QTest::newRow("foreign currency") << u"SELECT count(*) > 0 FROM WVTKEA WHERE KEA008 <> 'NTD'"_s;
         QTest::newRow("returns") << u"SELECT count(*) > 0 FROM WVTKFB"_s;
         QTest::newRow("headers match lines")
             << u"SELECT count(*) = 0 FROM WVTKEA WHERE KEA021 <> '2' AND ABS(KEA023 - (SELECT sum(KEB011) FROM WVTKEB WHERE KEB001 = KEA001)) > 0.001"_s;
         QTest::newRow("a date range") << u"SELECT count(DISTINCT KEA003) > 30 FROM WVTKEA"_s;
-        QTest::newRow("sign-off and notes") << u"SELECT (SELECT count(*) FROM MOXDIA) > 1 AND (SELECT count(*) FROM MOXDJA) > 1"_s;
+        QTest::newRow("sign-off and notes")
+            << u"SELECT (SELECT count(*) FROM MOXDIA) > 1 AND (SELECT count(*) FROM MOXDJA) > 1"_s;
     }
     void dataHasWhatTheReportShows()
     {
@@ -160,8 +163,9 @@ private Q_SLOTS:
             QVERIFY(ids.contains(u"120002%1"_s.arg(n, 3, 10, QChar(u'0'))));
         // The messages the programs pass an argument to.
         for (const auto &[id, text] : DemoMessages::Messages()) {
-            const bool argument = QStringList{u"110001003"_s, u"110001004"_s, u"120001002"_s, u"120001003"_s,
-                                              u"120001009"_s}.contains(id);
+            const bool argument =
+                QStringList{u"110001003"_s, u"110001004"_s, u"120001002"_s, u"120001003"_s, u"120001009"_s}.contains(
+                    id);
             QCOMPARE(text.contains(u"%s"_s), argument);
         }
     }

@@ -54,11 +54,10 @@ void tst_AlignSize::alignControls_data()
     const TRects three = {{10, 5, 20, 10}, {40, 30, 20, 10}, {100, 12, 20, 10}};
     QTest::newRow("left sides") << three << 1 << 0 << TRects{{10, 5, 20, 10}, {10, 30, 20, 10}, {10, 12, 20, 10}};
     QTest::newRow("tops") << three << 0 << 2 << TRects{{10, 5, 20, 10}, {40, 5, 20, 10}, {100, 5, 20, 10}};
-    QTest::newRow("space equally: gap 25") << three << 6 << 0
-                                          << TRects{{10, 5, 20, 10}, {55, 30, 20, 10}, {100, 12, 20, 10}};
-    QTest::newRow("space equally, unsorted list")
-        << TRects{{100, 0, 20, 10}, {10, 0, 20, 10}, {40, 0, 20, 10}} << 6 << 0
-        << TRects{{100, 0, 20, 10}, {10, 0, 20, 10}, {55, 0, 20, 10}};
+    QTest::newRow("space equally: gap 25")
+        << three << 6 << 0 << TRects{{10, 5, 20, 10}, {55, 30, 20, 10}, {100, 12, 20, 10}};
+    QTest::newRow("space equally, unsorted list") << TRects{{100, 0, 20, 10}, {10, 0, 20, 10}, {40, 0, 20, 10}} << 6
+                                                  << 0 << TRects{{100, 0, 20, 10}, {10, 0, 20, 10}, {55, 0, 20, 10}};
     QTest::newRow("right sides") << TRects{{100, 0, 50, 10}, {0, 20, 30, 10}} << 4 << 0
                                  << TRects{{100, 0, 50, 10}, {120, 20, 30, 10}};
     QTest::newRow("centres") << TRects{{100, 0, 50, 20}, {0, 40, 31, 9}} << 3 << 3
@@ -66,8 +65,8 @@ void tst_AlignSize::alignControls_data()
     QTest::newRow("bottoms") << TRects{{0, 10, 5, 30}, {0, 0, 5, 12}} << 0 << 5
                              << TRects{{0, 10, 5, 30}, {0, 28, 5, 12}};
     // Container 200 × 100: the average centre (65 div 2, 30 div 2) moves to (100, 50).
-    QTest::newRow("centre in the container") << TRects{{0, 0, 20, 10}, {40, 20, 30, 10}} << 7 << 7
-                                             << TRects{{68, 35, 20, 10}, {108, 55, 30, 10}};
+    QTest::newRow("centre in the container")
+        << TRects{{0, 0, 20, 10}, {40, 20, 30, 10}} << 7 << 7 << TRects{{68, 35, 20, 10}, {108, 55, 30, 10}};
     QTest::newRow("single control spaced") << TRects{{10, 10, 5, 5}} << 6 << 6 << TRects{{10, 10, 5, 5}};
     QTest::newRow("no change") << three << 0 << 0 << three;
 }

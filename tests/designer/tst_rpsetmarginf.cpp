@@ -68,8 +68,8 @@ struct DialogControls
 
     bool complete() const
     {
-        return EdLeft && EdTop && PnlSetting && CBDefault && chkZoomToA4 && chkPrintTotalPageCount
-            && chkPrintBlack && lblinierror && btnOk && btnclose && !marginLabels.contains(nullptr);
+        return EdLeft && EdTop && PnlSetting && CBDefault && chkZoomToA4 && chkPrintTotalPageCount && chkPrintBlack
+               && lblinierror && btnOk && btnclose && !marginLabels.contains(nullptr);
     }
 
     // The margin panel with its spin edits and labels enabled, or all disabled;
@@ -89,8 +89,8 @@ struct DialogControls
 
     TMarginSettings shown() const
     {
-        return {EdLeft->Value(), EdTop->Value(), chkZoomToA4->isChecked(),
-                chkPrintTotalPageCount->isChecked(), chkPrintBlack->isChecked()};
+        return {EdLeft->Value(), EdTop->Value(), chkZoomToA4->isChecked(), chkPrintTotalPageCount->isChecked(),
+                chkPrintBlack->isChecked()};
     }
 
     TSpinEdit *EdLeft;
@@ -117,12 +117,12 @@ Q_DECLARE_METATYPE(TMarginSettings)
 
 QT_BEGIN_NAMESPACE
 namespace QTest {
-template<>
+template <>
 char *toString(const TMarginSettings &s)
 {
-    return qstrdup(QByteArray("{" + QByteArray::number(s.LeftMargin) + ", " + QByteArray::number(s.TopMargin)
-                              + ", " + (s.ZoomToA4 ? "T" : "F") + (s.PrintTotalCount ? "T" : "F")
-                              + (s.PrintBlack ? "T" : "F") + "}")
+    return qstrdup(QByteArray("{" + QByteArray::number(s.LeftMargin) + ", " + QByteArray::number(s.TopMargin) + ", "
+                              + (s.ZoomToA4 ? "T" : "F") + (s.PrintTotalCount ? "T" : "F") + (s.PrintBlack ? "T" : "F")
+                              + "}")
                        .constData());
 }
 } // namespace QTest
@@ -174,14 +174,13 @@ private Q_SLOTS:
             << head + u"Left Margin=15\nTop Margin=5\nZoomToA4=T\nPrintTotalCount=T\nPrintBlack=F"_s << true
             << TMarginSettings{15, 5, true, true, false};
         QTest::newRow("empty section: defaults") << head << true << TMarginSettings{};
-        QTest::newRow("section in other case") << u"[OPTKQDRP11]\nTop Margin=7"_s << true
-                                               << TMarginSettings{10, 7, false, false, false};
+        QTest::newRow("section in other case")
+            << u"[OPTKQDRP11]\nTop Margin=7"_s << true << TMarginSettings{10, 7, false, false, false};
         QTest::newRow("missing section") << u"[optother]\nLeft Margin=3"_s << false << TMarginSettings{};
-        QTest::newRow("lower-case t is false") << head + u"ZoomToA4=t\nPrintBlack=T"_s << true
-                                               << TMarginSettings{10, 10, false, false, true};
+        QTest::newRow("lower-case t is false")
+            << head + u"ZoomToA4=t\nPrintBlack=T"_s << true << TMarginSettings{10, 10, false, false, true};
         QTest::newRow("TRUE is false") << head + u"PrintTotalCount=TRUE"_s << true << TMarginSettings{};
-        QTest::newRow("margin not a number") << head + u"Left Margin=abc\nZoomToA4=T"_s << false
-                                             << TMarginSettings{};
+        QTest::newRow("margin not a number") << head + u"Left Margin=abc\nZoomToA4=T"_s << false << TMarginSettings{};
         QTest::newRow("empty margin") << head + u"Top Margin="_s << false << TMarginSettings{};
         QTest::newRow("hexadecimal margin") << head + u"Left Margin=$10"_s << false << TMarginSettings{};
         QTest::newRow("fraction") << head + u"Left Margin=7.5"_s << false << TMarginSettings{};
@@ -205,10 +204,9 @@ private Q_SLOTS:
         IniFile ini;
         ini.loadFromText(u"[optother]\nLeft Margin=20"_s);
         RPSetMarginF::WriteSection(ini, Section, {12, 0, true, false, true});
-        QCOMPARE(ini.lines(), (QStringList{u"[optother]"_s, u"Left Margin=20"_s, QString(),
-                                           u"[optkqdrp11]"_s, u"Left Margin=12"_s, u"Top Margin=0"_s,
-                                           u"ZoomToA4=T"_s, u"PrintTotalCount=F"_s,
-                                           u"PrintBlack=T"_s, QString()}));
+        QCOMPARE(ini.lines(), (QStringList{u"[optother]"_s, u"Left Margin=20"_s, QString(), u"[optkqdrp11]"_s,
+                                           u"Left Margin=12"_s, u"Top Margin=0"_s, u"ZoomToA4=T"_s,
+                                           u"PrintTotalCount=F"_s, u"PrintBlack=T"_s, QString()}));
     }
 
     void dialogLooks()
@@ -441,20 +439,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("userAfter");
         const QByteArray fixture = ReadAll(Fixture(u"margins.ini"_s));
         QVERIFY(!fixture.isEmpty());
-        QTest::newRow("user's file") << QByteArray() << QByteArray("[optkqdrp11]\r\nLeft Margin=4\r\n")
-                                     << true << TMarginSettings{4, 10, false, false, false}
+        QTest::newRow("user's file") << QByteArray() << QByteArray("[optkqdrp11]\r\nLeft Margin=4\r\n") << true
+                                     << TMarginSettings{4, 10, false, false, false}
                                      << QByteArray("[optkqdrp11]\r\nLeft Margin=4\r\n");
         QTest::newRow("copied from the installation")
             << fixture << QByteArray() << true << TMarginSettings{15, 5, true, false, true} << fixture;
-        QTest::newRow("created empty") << QByteArray() << QByteArray() << false << TMarginSettings{}
-                                       << QByteArray("");
-        QTest::newRow("section missing") << QByteArray() << QByteArray("[optother]\r\nLeft Margin=1\r\n")
-                                         << false << TMarginSettings{}
-                                         << QByteArray("[optother]\r\nLeft Margin=1\r\n");
-        QTest::newRow("margin no number") << QByteArray()
-                                          << QByteArray("[optkqdrp11]\r\nTop Margin=x\r\n") << false
-                                          << TMarginSettings{}
-                                          << QByteArray("[optkqdrp11]\r\nTop Margin=x\r\n");
+        QTest::newRow("created empty") << QByteArray() << QByteArray() << false << TMarginSettings{} << QByteArray("");
+        QTest::newRow("section missing") << QByteArray() << QByteArray("[optother]\r\nLeft Margin=1\r\n") << false
+                                         << TMarginSettings{} << QByteArray("[optother]\r\nLeft Margin=1\r\n");
+        QTest::newRow("margin no number") << QByteArray() << QByteArray("[optkqdrp11]\r\nTop Margin=x\r\n") << false
+                                          << TMarginSettings{} << QByteArray("[optkqdrp11]\r\nTop Margin=x\r\n");
     }
 
     void readMarginSettings()

@@ -292,10 +292,14 @@ private Q_SLOTS:
         const QByteArray label = "object addtion_QRLabe1: TQRLabel\r\n  Caption = 'x'\r\nend\r\n";
         const QByteArray image = "object addtion_QRImag1: TQRImage\r\n  Width = 5\r\nend\r\n";
         WriteAll(file, "<?xml version=\"1.0\" encoding=\"Big5\" ?><AddtionInfo><AdddtionComp>"
-                       "<addtion_QRLabe1 Parent=\"bndGone\">" + label + "</addtion_QRLabe1>"
-                       "<addtion_QRImag1 Parent=\"bndDetail\">" + image + "</addtion_QRImag1>"
-                       "<broken>object x:</broken>"
-                       "</AdddtionComp><AddtionSQL><sql>select 1</sql></AddtionSQL></AddtionInfo>");
+                       "<addtion_QRLabe1 Parent=\"bndGone\">"
+                           + label
+                           + "</addtion_QRLabe1>"
+                             "<addtion_QRImag1 Parent=\"bndDetail\">"
+                           + image
+                           + "</addtion_QRImag1>"
+                             "<broken>object x:</broken>"
+                             "</AdddtionComp><AddtionSQL><sql>select 1</sql></AddtionSQL></AddtionInfo>");
         std::unique_ptr<TRPBaseFmt> layout = NewLayout(file);
         QVERIFY2(layout->FormatError().isEmpty(), qPrintable(layout->FormatError()));
         // A class that may not be created is skipped, a vanished band leaves

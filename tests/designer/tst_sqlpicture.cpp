@@ -88,7 +88,8 @@ private Q_SLOTS:
         QCOMPARE(sql, u"select DHA001\r\nfrom MOXDHA /*where*/\r\n"_s);
 
         // Cancel returns an empty text.
-        OnModal([](QWidget *modal) { QTest::mouseClick(qobject_cast<TfrmSetSQL *>(modal)->btnCancel, Qt::LeftButton); });
+        OnModal(
+            [](QWidget *modal) { QTest::mouseClick(qobject_cast<TfrmSetSQL *>(modal)->btnCancel, Qt::LeftButton); });
         QVERIFY(!RPsetaddSQL::EditAddedSQL(u"select 1"_s, sql, Tester));
         QVERIFY(sql.isEmpty());
     }

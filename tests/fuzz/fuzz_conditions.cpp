@@ -25,11 +25,9 @@ struct TWindow
         auto *design = new TurCheckBox(&owner, nullptr);
         design->SetName(u"chkDesign"_s);
         storage = new TurConditionStorage(&owner);
-        storage->SetItems({u"edDate01.Text"_s, u"edDate01.DateType"_s,
-                           u"edDate01.MaxLength"_s, u"edStoreId01.Text"_s,
-                           u"edStoreId01.LabelPosition"_s, u"chkDesign.checked"_s,
-                           u"chkDesign.State"_s, u"chkDesign.Color"_s,
-                           u"chkDesign.Font.Style"_s});
+        storage->SetItems({u"edDate01.Text"_s, u"edDate01.DateType"_s, u"edDate01.MaxLength"_s, u"edStoreId01.Text"_s,
+                           u"edStoreId01.LabelPosition"_s, u"chkDesign.checked"_s, u"chkDesign.State"_s,
+                           u"chkDesign.Color"_s, u"chkDesign.Font.Style"_s});
     }
 
     TComponentObject owner{nullptr};

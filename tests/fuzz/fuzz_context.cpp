@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = Big5::decode(FuzzSupport::Bytes(data, size));
     try {
         decoder->LoadContext(text);
-        static const QStringList keys = {u"ID"_s, u"Custom"_s,
-                                         u"AppPower"_s, u"CAA002"_s};
+        static const QStringList keys = {u"ID"_s, u"Custom"_s, u"AppPower"_s, u"CAA002"_s};
         for (int section : {0, 1, 2, 3, 5, 7}) {
             for (const QString &key : keys)
                 decoder->GetValue(section, key);

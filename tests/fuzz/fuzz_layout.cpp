@@ -16,9 +16,9 @@ TRPBatchOwner &Owner()
         FuzzSupport::EnsureApplication();
         kqdrp11r::RegisterClasses();
         auto *made = new TRPBatchOwner;
-        made->LoadContext(QStringLiteral(
-            "<MOX><UsrInfo ID='U01'/><CompanyInfo ID='C01' ProductType='1'/><PathInfo/>"
-            "<AppInfo Name='KQDRP11' AppPower='TTTTTTTTTT'/><CommonInfo CAA002='T' CAA003='/'/></MOX>"));
+        made->LoadContext(
+            QStringLiteral("<MOX><UsrInfo ID='U01'/><CompanyInfo ID='C01' ProductType='1'/><PathInfo/>"
+                           "<AppInfo Name='KQDRP11' AppPower='TTTTTTTTTT'/><CommonInfo CAA002='T' CAA003='/'/></MOX>"));
         return made;
     }();
     return *owner;

@@ -53,19 +53,16 @@ void tst_LibXML::nodeValue_data()
     QTest::newRow("empty attribute gives CDATA") << u"<E N=\"\"><N><![CDATA[b]]></N></E>"_s << u"b"_s;
     QTest::newRow("angles unescaped") << u"<E N=\"#x3c;x#x3e;&amp;\"/>"_s << u"<x>&"_s;
     QTest::newRow("CDATA trimmed") << u"<E><N><![CDATA[ \t v \r\n]]></N></E>"_s << u"v"_s;
-    QTest::newRow("blank CDATA skipped") << u"<E><N><![CDATA[   ]]><![CDATA[second]]></N></E>"_s
-                                         << u"second"_s;
+    QTest::newRow("blank CDATA skipped") << u"<E><N><![CDATA[   ]]><![CDATA[second]]></N></E>"_s << u"second"_s;
     QTest::newRow("later CDATA ignored") << u"<E><N><![CDATA[a]]><![CDATA[b]]></N></E>"_s << u"a"_s;
-    QTest::newRow("split \"]]>\" read whole") << u"<E><N><![CDATA[x]]]]><![CDATA[>y]]></N></E>"_s
-                                            << u"x]]>y"_s;
+    QTest::newRow("split \"]]>\" read whole") << u"<E><N><![CDATA[x]]]]><![CDATA[>y]]></N></E>"_s << u"x]]>y"_s;
     QTest::newRow("text content not a value") << u"<E><N>plain</N></E>"_s << QString();
     QTest::newRow("Encrypt without CDATA") << u"<E><N><!--Encrypt--></N></E>"_s << QString();
     QTest::newRow("enciphered") << (u"<E><N><!--Encrypt--><![CDATA["_s + secret + u"]]></N></E>"_s)
                                 << u"C:\\MOX\\自訂\\"_s;
     QTest::newRow("Encrypt comment after CDATA")
         << (u"<E><N><![CDATA["_s + secret + u"]]><!--Encrypt--></N></E>"_s) << u"C:\\MOX\\自訂\\"_s;
-    QTest::newRow("other comment not a mark") << u"<E><N><!-- Encrypt --><![CDATA[x]]></N></E>"_s
-                                              << u"x"_s;
+    QTest::newRow("other comment not a mark") << u"<E><N><!-- Encrypt --><![CDATA[x]]></N></E>"_s << u"x"_s;
     QTest::newRow("missing") << u"<E/>"_s << QString();
 }
 
@@ -142,8 +139,7 @@ void tst_LibXML::setNodeValue()
     LibXML::SetNodeValue(e, u"N", u"收入日報表"_s, true);
     QVERIFY(!e.attribute("N"));
     const QString cipher = LibXML::EncipherValue(u"收入日報表", LibXML::CipherSettings().Key);
-    QCOMPARE(LibXML::GetXmlText(e.child("N")),
-             u"<N><!--Encrypt--><![CDATA["_s + cipher + u"]]></N>"_s);
+    QCOMPARE(LibXML::GetXmlText(e.child("N")), u"<N><!--Encrypt--><![CDATA["_s + cipher + u"]]></N>"_s);
     QCOMPARE(LibXML::GetNodeValue(e, u"N"), u"收入日報表"_s);
 
     // The enciphered form survives a serialisation round trip.
@@ -178,9 +174,9 @@ void tst_LibXML::firstChildText()
     QFETCH(bool, fromDocument);
     QFETCH(QString, path);
     QFETCH(QString, expected);
-    const TXmlDocument doc = LibXML::LoadXmlText(
-        u"<Projects><SQL>select 1</SQL><Details><TableInfo><![CDATA[MOXDDA]]></TableInfo></Details>"
-        "<Empty/></Projects>"_s);
+    const TXmlDocument doc =
+        LibXML::LoadXmlText(u"<Projects><SQL>select 1</SQL><Details><TableInfo><![CDATA[MOXDDA]]></TableInfo></Details>"
+                            "<Empty/></Projects>"_s);
     const pugi::xml_node start = fromDocument ? doc.Node() : doc.DocumentElement();
     QCOMPARE(LibXML::GetFirstChildText(start, path), expected);
     // Nothing is created by this read.
@@ -336,7 +332,8 @@ void tst_LibXML::parseErrorOffsetCountsCharacters()
 
 void tst_LibXML::serialisation()
 {
-    const QString text = u"<?xml version=\"1.0\" encoding=\"Big5\"?><MOX a=\"1\"><!--c--><B><![CDATA[x]]]]><![CDATA[>y]]></B></MOX>"_s;
+    const QString text =
+        u"<?xml version=\"1.0\" encoding=\"Big5\"?><MOX a=\"1\"><!--c--><B><![CDATA[x]]]]><![CDATA[>y]]></B></MOX>"_s;
     const TXmlDocument doc = LibXML::LoadXmlText(text);
     QCOMPARE(LibXML::GetXmlText(doc), text);
     QCOMPARE(LibXML::GetNodeText(doc, u"MOX\\B"), u"x]]>y"_s);

@@ -57,8 +57,7 @@ class TTestHostForm : public QWidget, public TComponent
     Q_PROPERTY(TMethod OnLoadForm MEMBER FOnLoadForm)
     Q_PROPERTY(TMethod onAppExcep MEMBER FOnAppExcep)
 public:
-    explicit TTestHostForm(THostRecorder *recorder, TComponent *owner = nullptr)
-        : TComponent(this, owner)
+    explicit TTestHostForm(THostRecorder *recorder, TComponent *owner = nullptr) : TComponent(this, owner)
     {
         FOnLoadData = TMethod::Bind(recorder, &THostRecorder::LoadData);
         FOnLoadForm = TMethod::Bind(recorder, &THostRecorder::LoadForm);
@@ -126,7 +125,7 @@ QString HostFolder(const QString &path)
 QString ContextWithFolders(const QString &custom, const QString &system, const QString &productType = {})
 {
     return u"<MOX><ConnectInfo/><UsrInfo ID=\"VK\"/><CompanyInfo ProductType=\""_s + productType
-        + u"\"/><PathInfo Custom=\""_s + custom + u"\" System=\""_s + system + u"\"/></MOX>"_s;
+           + u"\"/><PathInfo Custom=\""_s + custom + u"\" System=\""_s + system + u"\"/></MOX>"_s;
 }
 
 } // namespace
@@ -172,7 +171,7 @@ void tst_urDecoder::bindingTarget()
     TTestHostForm host(&recorder);
     TTestWindow window;
 
-    {   // The main form of another component.
+    { // The main form of another component.
         TMainFormScope scope(&host);
         TurDecoder decoder(&window);
         QCOMPARE(decoder.HostForm(), &host);
@@ -180,12 +179,12 @@ void tst_urDecoder::bindingTarget()
         QVERIFY(!decoder.OnLoadForm().IsEmpty());
         QVERIFY(!decoder.OnAppExcep().IsEmpty());
     }
-    {   // No main form: the owner's own events.
+    { // No main form: the owner's own events.
         TurDecoder decoder(&host);
         QCOMPARE(decoder.HostForm(), &host);
         QVERIFY(!decoder.OnLoadData().IsEmpty());
     }
-    {   // The owner is the main form: nothing to bind.
+    { // The owner is the main form: nothing to bind.
         TMainFormScope scope(&host);
         TurDecoder decoder(&host);
         QCOMPARE(decoder.HostForm(), nullptr);
@@ -250,13 +249,12 @@ void tst_urDecoder::codePacketValues()
     TurDecoder decoder(&window);
 
     QString result;
-    decoder.RequestCode(u"MOXDDA"_s, u"DDA"_s, result, -1, u"DDA001 \"desc\""_s,
-                        {u"a<b"_s, u"R&D"_s}, u"DDA002 > ']]>'"_s);
+    decoder.RequestCode(u"MOXDDA"_s, u"DDA"_s, result, -1, u"DDA001 \"desc\""_s, {u"a<b"_s, u"R&D"_s},
+                        u"DDA002 > ']]>'"_s);
     const QString packet = recorder.requests.at(0);
-    QCOMPARE(packet,
-             u"<MOX><Code Name=\"MOXDDA\" ID=\"DDA\" MaxRows=\"-1\" OrderBy=\"DDA001 &quot;desc&quot;\"/>"
-             "<Filter><![CDATA[DDA002 > ']]]]><![CDATA[>']]></Filter>"
-             "<Values><Value1>a&lt;b</Value1><Value2>R&amp;D</Value2></Values></MOX>"_s);
+    QCOMPARE(packet, u"<MOX><Code Name=\"MOXDDA\" ID=\"DDA\" MaxRows=\"-1\" OrderBy=\"DDA001 &quot;desc&quot;\"/>"
+                     "<Filter><![CDATA[DDA002 > ']]]]><![CDATA[>']]></Filter>"
+                     "<Values><Value1>a&lt;b</Value1><Value2>R&amp;D</Value2></Values></MOX>"_s);
     QCOMPARE(ReadPacketText(packet, "MOX/Values/Value1"), u"a<b"_s);
     QCOMPARE(ReadPacketText(packet, "MOX/Filter"), u"DDA002 > ']]>'"_s);
 }
@@ -376,7 +374,7 @@ void tst_urDecoder::defaultDocument()
 void tst_urDecoder::sectionIndices()
 {
     const QStringList names = {u"ConnectInfo"_s, u"UsrInfo"_s, u"CompanyInfo"_s, u"PathInfo"_s, QString(),
-                               u"AppInfo"_s, u"Recive"_s, u"CommonInfo"_s, u"Response"_s};
+                               u"AppInfo"_s,     u"Recive"_s,  u"CommonInfo"_s,  u"Response"_s};
     for (int i = 0; i < names.size(); ++i)
         QCOMPARE(TurDecoder::SectionName(i), names.at(i));
     QCOMPARE(TurDecoder::SectionName(-1), QString());
@@ -395,9 +393,8 @@ void tst_urDecoder::setValueCreatesSectionAtTheEnd()
     TTestWindow window;
     TurDecoder decoder(&window);
     decoder.SetValue(TurDecoder::AppInfo, u"Caption"_s, true, u"收入日報表 <A>"_s);
-    QCOMPARE(decoder.GetContextXml(),
-             u"<MOX><ConnectInfo/><UsrInfo/><CompanyInfo/><PathInfo/>"
-             "<AppInfo Caption=\"收入日報表 #x3c;A#x3e;\"/></MOX>"_s);
+    QCOMPARE(decoder.GetContextXml(), u"<MOX><ConnectInfo/><UsrInfo/><CompanyInfo/><PathInfo/>"
+                                      "<AppInfo Caption=\"收入日報表 #x3c;A#x3e;\"/></MOX>"_s);
     QCOMPARE(decoder.GetValue(TurDecoder::AppInfo, u"Caption"_s), u"收入日報表 <A>"_s);
 }
 

@@ -62,15 +62,15 @@ private Q_SLOTS:
         TtobReport toolbar(nullptr);
         QCOMPARE(toolbar.Name(), u"tobReport"_s);
         QCOMPARE(toolbar.size(), QSize(474, 53));
-        const QStringList names = {u"btnPrinterSetup"_s, u"btnPrint"_s, u"btnPreview"_s, u"btnOLAP"_s,
-                                   u"btnConvPic"_s, u"btnConvWord"_s, u"btnConvExcel"_s, u"btnConvHTML"_s,
-                                   u"btnConvText"_s, u"btnSendFax"_s, u"btnSendMail"_s, u"btnDesign"_s,
-                                   u"btnMargin"_s, u"btnClose"_s};
+        const QStringList names = {u"btnPrinterSetup"_s, u"btnPrint"_s,    u"btnPreview"_s,   u"btnOLAP"_s,
+                                   u"btnConvPic"_s,      u"btnConvWord"_s, u"btnConvExcel"_s, u"btnConvHTML"_s,
+                                   u"btnConvText"_s,     u"btnSendFax"_s,  u"btnSendMail"_s,  u"btnDesign"_s,
+                                   u"btnMargin"_s,       u"btnClose"_s};
         const QStringList captions = {u"設定"_s, u"列印"_s, u"預覽"_s, u"圖表"_s, u"轉圖"_s, u"Word"_s, u"Excel"_s,
                                       u"HTML"_s, u"Text"_s, u"傳真"_s, u"郵件"_s, u"設計"_s, u"設定"_s, u"離開"_s};
         const QList<int> codes = {16, 4, 17, 26, 18, 20, 21, 22, 23, 24, 25, 19, 61, 12};
-        const QList<bool> visible = {true, true, true, false, true, true, true, false, false, false, false, false,
-                                     true, true};
+        const QList<bool> visible = {true,  true,  true,  false, true,  true, true,
+                                     false, false, false, false, false, true, true};
         QCOMPARE(toolbar.ComponentCount(), int(TtobReport::ButtonCount));
         for (int i = 0; i < TtobReport::ButtonCount; ++i) {
             TSpeedButton *button = toolbar.Button(TtobReport::TButton(i));
@@ -195,8 +195,8 @@ private Q_SLOTS:
         TActionLog log;
         toolbar.SetOnAction(TMethod::Bind(&log, &TActionLog::Action));
         toolbar.SetRights(0x40);
-        for (TSpeedButton *button : {toolbar.btnSendFax, toolbar.btnSendMail, toolbar.btnDesign,
-                                     toolbar.btnConvHTML, toolbar.btnConvText, toolbar.btnOLAP})
+        for (TSpeedButton *button : {toolbar.btnSendFax, toolbar.btnSendMail, toolbar.btnDesign, toolbar.btnConvHTML,
+                                     toolbar.btnConvText, toolbar.btnOLAP})
             button->show();
         for (quint16 key : {70, 102, 83, 115, 68, 100, 72, 104, 84, 116, 71, 103}) {
             quint16 k = key;
@@ -282,7 +282,8 @@ private Q_SLOTS:
         // A key handler the owner set first stays.
         TtobReport other(nullptr);
         TActionLog log;
-        const TMethod own = TMethod::FromCallable<TKeyEvent>(&log, &log, [](QObject *, quint16 &key, TShiftState) { key = 1; });
+        const TMethod own =
+            TMethod::FromCallable<TKeyEvent>(&log, &log, [](QObject *, quint16 &key, TShiftState) { key = 1; });
         other.SetOnKeyDown(own);
         other.SetRights(0x40);
         QCOMPARE(other.OnKeyDown(), own);

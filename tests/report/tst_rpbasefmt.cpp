@@ -112,9 +112,7 @@ private:
     {
         m_owner.reset();
         m_host = std::make_unique<TLayoutHost>();
-        m_host->SetSqlAnswer([](const QString &, int) {
-            return LayoutHost::RecordSet({u"VALUE"_s}, {{u"v1"_s}});
-        });
+        m_host->SetSqlAnswer([](const QString &, int) { return LayoutHost::RecordSet({u"VALUE"_s}, {{u"v1"_s}}); });
         m_owner = std::make_unique<TRPBatchOwner>();
         m_owner->LoadContext(LayoutHost::Context(context));
     }
@@ -202,26 +200,29 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("parts");
         QTest::addColumn<QString>("addedSql");
         QTest::addColumn<QString>("expected");
-        const QVariantMap six = {{u"select"_s, u"select a "_s}, {u"from"_s, u"from t "_s}, {u"join"_s, u"join u "_s},
-                                 {u"where"_s, u"where a=1 "_s}, {u"group"_s, u"group by a "_s},
-                                 {u"order"_s, u"order by a"_s}};
-        QTest::newRow("six parts joined") << six << QString() << u"select a from t join u where a=1 group by a order by a"_s;
+        const QVariantMap six = {{u"select"_s, u"select a "_s},  {u"from"_s, u"from t "_s},
+                                 {u"join"_s, u"join u "_s},      {u"where"_s, u"where a=1 "_s},
+                                 {u"group"_s, u"group by a "_s}, {u"order"_s, u"order by a"_s}};
+        QTest::newRow("six parts joined")
+            << six << QString() << u"select a from t join u where a=1 group by a order by a"_s;
         QTest::newRow("replacement takes the where part")
             << six << u"select b from v /*where*/ order by b"_s << u"select b from v where a=1  order by b"_s;
         QTest::newRow("replacement, empty where part")
             << QVariantMap{} << u"select b from v/*where*/ x/*where*/"_s << u"select b from v x"_s;
-        QTest::newRow("where condition")
-            << QVariantMap{{u"select"_s, u"select a from t--%WhereCond%--"_s}, {u"whereCond"_s, u"a=1"_s}}
-            << QString() << u"select a from t where a=1"_s;
-        QTest::newRow("and condition")
-            << QVariantMap{{u"select"_s, u"select a from t where b=2--%AndCond%--"_s}, {u"whereCond"_s, u"a=1"_s}}
-            << QString() << u"select a from t where b=2 and a=1"_s;
+        QTest::newRow("where condition") << QVariantMap{{u"select"_s, u"select a from t--%WhereCond%--"_s},
+                                                        {u"whereCond"_s, u"a=1"_s}}
+                                         << QString() << u"select a from t where a=1"_s;
+        QTest::newRow("and condition") << QVariantMap{{u"select"_s, u"select a from t where b=2--%AndCond%--"_s},
+                                                      {u"whereCond"_s, u"a=1"_s}}
+                                       << QString() << u"select a from t where b=2 and a=1"_s;
         QTest::newRow("empty conditions leave nothing")
-            << QVariantMap{{u"select"_s, u"select a from t--%WhereCond%--"_s}, {u"where"_s, u" where b=2--%AndCond%--"_s},
+            << QVariantMap{{u"select"_s, u"select a from t--%WhereCond%--"_s},
+                           {u"where"_s, u" where b=2--%AndCond%--"_s},
                            {u"order"_s, u" --%AndCond%--order"_s}}
             << QString() << u"select a from t where b=2 order"_s;
         QTest::newRow("from condition, every occurrence")
-            << QVariantMap{{u"select"_s, u"select a from t --%FromCond%-- x --%FromCond%--"_s}, {u"fromCond"_s, u"join u"_s}}
+            << QVariantMap{{u"select"_s, u"select a from t --%FromCond%-- x --%FromCond%--"_s},
+                           {u"fromCond"_s, u"join u"_s}}
             << QString() << u"select a from t join u x join u"_s;
         QTest::newRow("placeholders in a replacement")
             << QVariantMap{{u"where"_s, u" where c=3"_s}, {u"whereCond"_s, u"a=1"_s}}

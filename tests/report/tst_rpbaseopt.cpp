@@ -11,11 +11,11 @@
 #include "report/RPToolbarT.h"
 
 #include "platform/core/Application.h"
-#include "platform/ui/GuardedApplication.h"
 #include "platform/os/Files.h"
 #include "platform/reports/QRPage.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/GuardedApplication.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -160,11 +160,13 @@ private Q_SLOTS:
         TTestReportOpt *w = Open(Context());
         QCOMPARE(w->Name(), u"RPBaseOpt"_s);
         QCOMPARE(w->Caption(), u"測試報表"_s);
-        for (const char *name : {"pnlToolbar", "pgPageCtrl", "tbsBase", "lblStyleName", "cboStyleName", "pnlFixStyle",
-                                 "tbsSigninNote", "edtSigninID", "edtSignin", "edtNoteID", "mmoNote", "tbsDesign",
-                                 "lblNew", "lblStep1", "lblStep2", "lblStep3", "lblStand", "cboFile", "edDesign",
-                                 "btnNew", "lblCust", "cboDesignCust", "BtnExpend", "pnlNew", "chkDesign",
-                                 "cboDesign", "btnDesign", "lblText_D1", "lblText_D2", "CondStore", "urADODataSet1"})
+        for (const char *name :
+             {"pnlToolbar",    "pgPageCtrl",  "tbsBase",   "lblStyleName",  "cboStyleName", "pnlFixStyle",
+              "tbsSigninNote", "edtSigninID", "edtSignin", "edtNoteID",     "mmoNote",      "tbsDesign",
+              "lblNew",        "lblStep1",    "lblStep2",  "lblStep3",      "lblStand",     "cboFile",
+              "edDesign",      "btnNew",      "lblCust",   "cboDesignCust", "BtnExpend",    "pnlNew",
+              "chkDesign",     "cboDesign",   "btnDesign", "lblText_D1",    "lblText_D2",   "CondStore",
+              "urADODataSet1"})
             QVERIFY2(w->FindComponent(QString::fromLatin1(name)), name);
         QCOMPARE(w->Control<TTabSheet>(u"tbsBase")->Caption(), u"選項條件"_s);
         QCOMPARE(w->Control<TTabSheet>(u"tbsSigninNote")->Caption(), u"簽核/註記"_s);
@@ -181,10 +183,10 @@ private Q_SLOTS:
         QCOMPARE(w->Toolbar()->parentWidget(), w->Control<QWidget>(u"pnlToolbar"));
         QCOMPARE(w->Toolbar()->pos(), QPoint(2, 2));
         // Every condition-storage item of the base, then the ones added once the context came.
-        QCOMPARE(w->ConditionStorage()->Items(),
-                 QStringList({u"cboStyleName.Text"_s, u"edtSigninID.Text"_s, u"edtNoteID.Text"_s,
-                              u"chkDesign.checked"_s, u"cboDesign.text"_s, u"edtSignin.Text"_s,
-                              u"mmoNote.Lines.Strings"_s}));
+        QCOMPARE(
+            w->ConditionStorage()->Items(),
+            QStringList({u"cboStyleName.Text"_s, u"edtSigninID.Text"_s, u"edtNoteID.Text"_s, u"chkDesign.checked"_s,
+                         u"cboDesign.text"_s, u"edtSignin.Text"_s, u"mmoNote.Lines.Strings"_s}));
         QVERIFY(!w->AutoRun());
     }
 
@@ -352,13 +354,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("settingsAsked");
         QTest::addColumn<bool>("conditionsLoaded");
         QTest::newRow("parameter 1 prints at once")
-            << TRecive{{u"_Parent"_s, u"PARENT"_s}, {u"_ParamCount"_s, u"1"_s}, {u"_ParamValue1"_s, u"1"_s}}
-            << u"F"_s << true << true << false;
+            << TRecive{{u"_Parent"_s, u"PARENT"_s}, {u"_ParamCount"_s, u"1"_s}, {u"_ParamValue1"_s, u"1"_s}} << u"F"_s
+            << true << true << false;
         QTest::newRow("parameter 0 decides over the setting")
-            << TRecive{{u"_Parent"_s, u"PARENT"_s}, {u"_ParamCount"_s, u"1"_s}, {u"_ParamValue1"_s, u"0"_s}}
-            << u"T"_s << false << true << true;
-        QTest::newRow("setting T without parameters") << TRecive{{u"_Parent"_s, u"PARENT"_s}} << u"T"_s << true
-                                                      << true << true;
+            << TRecive{{u"_Parent"_s, u"PARENT"_s}, {u"_ParamCount"_s, u"1"_s}, {u"_ParamValue1"_s, u"0"_s}} << u"T"_s
+            << false << true << true;
+        QTest::newRow("setting T without parameters")
+            << TRecive{{u"_Parent"_s, u"PARENT"_s}} << u"T"_s << true << true << true;
         QTest::newRow("parameter without a parent")
             << TRecive{{u"_ParamCount"_s, u"1"_s}, {u"_ParamValue1"_s, u"1"_s}} << u"T"_s << false << false << false;
         QTest::newRow("not opened by a program") << TRecive{} << u"T"_s << false << false << true;
@@ -462,11 +464,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("not XML") << QByteArray("<MOX Version=\"1.00\"><Condition><edtNoteID");
-        QTest::newRow("another version")
-            << QByteArray("<MOX Version=\"1.0\"><Condition><edtNoteID Property=\"Text\" Value=\"N09\"/></Condition></MOX>");
-        QTest::newRow("another root")
-            << QByteArray("<XOM Version=\"1.00\"><Condition><edtNoteID Property=\"Text\" Value=\"N09\"/></Condition></XOM>");
-        QTest::newRow("no Condition") << QByteArray("<MOX Version=\"1.00\"><edtNoteID Property=\"Text\" Value=\"N09\"/></MOX>");
+        QTest::newRow("another version") << QByteArray(
+            "<MOX Version=\"1.0\"><Condition><edtNoteID Property=\"Text\" Value=\"N09\"/></Condition></MOX>");
+        QTest::newRow("another root") << QByteArray(
+            "<XOM Version=\"1.00\"><Condition><edtNoteID Property=\"Text\" Value=\"N09\"/></Condition></XOM>");
+        QTest::newRow("no Condition") << QByteArray(
+            "<MOX Version=\"1.00\"><edtNoteID Property=\"Text\" Value=\"N09\"/></MOX>");
         QTest::newRow("empty file") << QByteArray();
     }
 
@@ -587,8 +590,9 @@ private Q_SLOTS:
         QVERIFY(!Preview(w));
         w->DoToolbarAction(w->Toolbar(), 20);
         w->DoToolbarAction(w->Toolbar(), 18);
-        QCOMPARE(m_dialogs->Messages(), QStringList({u"找不到自訂格式檔,請先[建立格式檔]!"_s,
-                                                     u"請選擇要匯出檔案的自訂格式"_s, u"請選擇要輸出圖檔的自訂格式"_s}));
+        QCOMPARE(m_dialogs->Messages(),
+                 QStringList({u"找不到自訂格式檔,請先[建立格式檔]!"_s, u"請選擇要匯出檔案的自訂格式"_s,
+                              u"請選擇要輸出圖檔的自訂格式"_s}));
         QVERIFY(m_dialogs->SaveRequests.isEmpty());
         QCOMPARE(StatementCount(), 0);
     }
@@ -624,7 +628,8 @@ private Q_SLOTS:
         }));
         const QStringList messages = m_dialogs->Messages();
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().startsWith(u"為了儲存設定條件須建立目錄\r目錄路徑："_s), qPrintable(messages.first()));
+        QVERIFY2(messages.first().startsWith(u"為了儲存設定條件須建立目錄\r目錄路徑："_s),
+                 qPrintable(messages.first()));
     }
 
     void exportQuestions_data()
@@ -730,7 +735,8 @@ private Q_SLOTS:
         const QStringList standard = {QString(), u"A"_s, u"B"_s, u"lower"_s};
         QCOMPARE(w->Control<TRPComboBox>(u"cboStyleName")->Items(), standard);
         QCOMPARE(w->Control<TRPComboBox>(u"cboDesign")->Items(), QStringList{u"C"_s});
-        QCOMPARE(w->Control<TRPComboBox>(u"cboFile")->Items(), QStringList({QString(), u"A"_s, u"B"_s, u"C"_s, u"lower"_s}));
+        QCOMPARE(w->Control<TRPComboBox>(u"cboFile")->Items(),
+                 QStringList({QString(), u"A"_s, u"B"_s, u"C"_s, u"lower"_s}));
         QCOMPARE(w->Control<TRPComboBox>(u"cboFile")->Text(), QString());
         QCOMPARE(w->Control<TRPComboBox>(u"cboDesign")->Text(), u"C"_s);
 
@@ -895,10 +901,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::newRow("ROC range") << u"收入日報表"_s << u"113/01/05"_s << u"113/01/31"_s
                                    << u"收入日報表 113-01-05~113-01-31.xls"_s;
-        QTest::newRow("western, hyphens") << u"收入日報表"_s << u"2024-01-05"_s << u"2024-01-31"_s
-                                          << u"收入日報表 2024-01-05~2024-01-31.xls"_s;
-        QTest::newRow("open upper bound") << u"收入日報表"_s << u"113/01/05"_s << QString()
-                                          << u"收入日報表 113-01-05~.xls"_s;
+        QTest::newRow("western, hyphens")
+            << u"收入日報表"_s << u"2024-01-05"_s << u"2024-01-31"_s << u"收入日報表 2024-01-05~2024-01-31.xls"_s;
+        QTest::newRow("open upper bound")
+            << u"收入日報表"_s << u"113/01/05"_s << QString() << u"收入日報表 113-01-05~.xls"_s;
         QTest::newRow("no range") << u"收入日報表"_s << QString() << u"  "_s << u"收入日報表.xls"_s;
         QTest::newRow("unsafe title") << u"A/B: C*?\\"_s << QString() << QString() << u"A-B- C---.xls"_s;
         QTest::newRow("nothing at all") << QString() << QString() << QString() << QString();

@@ -108,27 +108,27 @@ QString Context(const TOptionsContext &c)
     QString xml = u"<MOX><ConnectInfo ConnectString=\"test\"/>"_s;
     xml += u"<UsrInfo"_s + Attribute(u"ID"_s, c.UserId) + Attribute(u"Name"_s, u"測試員"_s) + u"/>"_s;
     xml += u"<CompanyInfo"_s + Attribute(u"ID"_s, c.CompanyId) + Attribute(u"Name"_s, u"測試公司"_s)
-        + Attribute(u"ProductType"_s, c.ProductType) + u"/>"_s;
+           + Attribute(u"ProductType"_s, c.ProductType) + u"/>"_s;
     if (!c.Root.isEmpty()) {
         const QString root = c.Root.endsWith(u'/') ? c.Root : c.Root + u'/';
         xml += u"<PathInfo"_s + Attribute(u"Install"_s, root) + Attribute(u"System"_s, root)
-            + Attribute(u"Custom"_s, root + u"modify"_s) + Attribute(u"RprFormat"_s, root + u"RPTFORMAT/"_s)
-            + Attribute(u"LastCnd"_s, c.LastCnd.isEmpty() ? root + u"LASTCND"_s : c.LastCnd) + Attribute(u"Temp"_s, root + u"TEMP/"_s)
-            + Attribute(u"Fax"_s, root + u"FAX/"_s) + u"/>"_s;
+               + Attribute(u"Custom"_s, root + u"modify"_s) + Attribute(u"RprFormat"_s, root + u"RPTFORMAT/"_s)
+               + Attribute(u"LastCnd"_s, c.LastCnd.isEmpty() ? root + u"LASTCND"_s : c.LastCnd)
+               + Attribute(u"Temp"_s, root + u"TEMP/"_s) + Attribute(u"Fax"_s, root + u"FAX/"_s) + u"/>"_s;
     } else {
         xml += u"<PathInfo/>"_s;
     }
     xml += u"<AppInfo"_s + Attribute(u"Name"_s, c.ProgramName) + Attribute(u"Caption"_s, u"測試報表"_s)
-        + Attribute(u"AppPower"_s, c.AppPower) + Attribute(u"Design"_s, c.Design)
-        + Attribute(u"DesignCuser"_s, c.DesignCuser) + u"/>"_s;
+           + Attribute(u"AppPower"_s, c.AppPower) + Attribute(u"Design"_s, c.Design)
+           + Attribute(u"DesignCuser"_s, c.DesignCuser) + u"/>"_s;
     if (!c.Recive.isEmpty()) {
         xml += u"<Recive>"_s;
         for (const auto &[name, value] : c.Recive)
             xml += u'<' + name + u"><![CDATA["_s + value + u"]]></"_s + name + u'>';
         xml += u"</Recive>"_s;
     }
-    xml += u"<CommonInfo"_s + Attribute(u"CAA002"_s, c.IsROC ? u"T"_s : u"F"_s)
-        + Attribute(u"CAA003"_s, c.Separator) + Attribute(u"CAA004"_s, u"NTD"_s) + u"/>"_s;
+    xml += u"<CommonInfo"_s + Attribute(u"CAA002"_s, c.IsROC ? u"T"_s : u"F"_s) + Attribute(u"CAA003"_s, c.Separator)
+           + Attribute(u"CAA004"_s, u"NTD"_s) + u"/>"_s;
     return xml + u"</MOX>"_s;
 }
 

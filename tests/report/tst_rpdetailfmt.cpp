@@ -77,7 +77,8 @@ private:
 
     // The texts printed at the design position of a control of the page header
     // (the top margin is as wide as the left one).
-    static QStringList TextsAt(const TQRDocument &doc, int page, const TQRCustomLabel *label, const TRPDetailFmt &layout)
+    static QStringList TextsAt(const TQRDocument &doc, int page, const TQRCustomLabel *label,
+                               const TRPDetailFmt &layout)
     {
         Q_UNUSED(layout);
         QStringList texts;

@@ -45,8 +45,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (event->type() == QEvent::Show && widget && widget->isWindow()
-            && widget->windowFlags().testFlag(Qt::Dialog))
+        if (event->type() == QEvent::Show && widget && widget->isWindow() && widget->windowFlags().testFlag(Qt::Dialog))
             ++Count;
         return false;
     }
@@ -279,9 +278,9 @@ private Q_SLOTS:
 
     void pictureFailures_data()
     {
-        QTest::addColumn<QString>("module");   // copied as the picture library; "" none
+        QTest::addColumn<QString>("module"); // copied as the picture library; "" none
         QTest::addColumn<int>("format");
-        QTest::addColumn<QString>("base");     // below the installation
+        QTest::addColumn<QString>("base"); // below the installation
         QTest::addColumn<QString>("firstMessage");
         const QString none;
         QTest::newRow("library missing") << none << 2 << u"rep"_s << u"Can't found DLL file %1BIN/libVKBmpToFile.so"_s;
@@ -453,7 +452,8 @@ private Q_SLOTS:
         QTest::newRow("library missing") << false << 1 << QStringList{u"a@b.c"_s} << false
                                          << QStringList{u"Load DLL Error Sendora.dll"_s} << false;
         QTest::newRow("nothing sent: no log line")
-            << true << 1 << QStringList{u"not an address"_s, u"x@y.z\r\nBcc: z@z.z"_s} << true << QStringList() << false;
+            << true << 1 << QStringList{u"not an address"_s, u"x@y.z\r\nBcc: z@z.z"_s} << true << QStringList()
+            << false;
         QTest::newRow("no fax number") << true << 2 << QStringList{u"a@b.c"_s} << true << QStringList() << false;
     }
 
@@ -535,12 +535,11 @@ private Q_SLOTS:
         // The format's own preview handler still runs, before the progress binds.
         int previews = 0;
         static const char key = 0;
-        layout->QuickRep1()->SetOnPreview(
-            TMethod::FromCallable<TNotifyEvent>(layout.get(), &key, [&](QObject *) {
-                ++previews;
-                otherEnabledDuring = other.isEnabled();
-                ownerEnabledDuring = m_owner->isEnabled();
-            }));
+        layout->QuickRep1()->SetOnPreview(TMethod::FromCallable<TNotifyEvent>(layout.get(), &key, [&](QObject *) {
+            ++previews;
+            otherEnabledDuring = other.isEnabled();
+            ownerEnabledDuring = m_owner->isEnabled();
+        }));
         const TMethod handler = layout->QuickRep1()->OnPreview();
         TRPOutput &output = TRPOutput::Of(*layout);
         QVERIFY(!output.PagesReady());

@@ -14,7 +14,6 @@
 #include "report/RPPreviewF.h"
 
 #include "platform/core/Application.h"
-#include "platform/ui/GuardedApplication.h"
 #include "platform/reports/QRBands.h"
 #include "platform/reports/QRCtrls.h"
 #include "platform/reports/QRExport.h"
@@ -23,6 +22,7 @@
 #include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/GuardedApplication.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -95,10 +95,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        OutputFixture::RegisterClasses();
-    }
+    void initTestCase() { OutputFixture::RegisterClasses(); }
 
     void init()
     {
@@ -176,8 +173,8 @@ private Q_SLOTS:
         preview.GotoPage(1);
         QCOMPARE(preview.edtPageNo->text(), u"0"_s);
         preview.UpdatePageState();
-        for (QToolButton *button : {preview.btnFirstPage, preview.btnPreviousPage, preview.btnNextPage,
-                                    preview.btnLastPage})
+        for (QToolButton *button :
+             {preview.btnFirstPage, preview.btnPreviousPage, preview.btnNextPage, preview.btnLastPage})
             QVERIFY(!button->isEnabled());
         QCOMPARE(preview.StatusPanel0->text(), QString());
         // No report: printing does nothing.
@@ -190,10 +187,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("units");
         QTest::addColumn<int>("orientation");
         QTest::addColumn<QString>("text");
-        QTest::newRow("A4 in millimetres") << int(TQRPage::A4) << int(TQuickRep::MM) << 0
-                                           << u" 紙張格式 : A4 ( 297 x 210 / MM ) "_s;
-        QTest::newRow("Letter in inches") << int(TQRPage::Letter) << int(TQuickRep::Inches) << 0
-                                          << u" 紙張格式 : Letter ( 11 x 8.5 / Inches ) "_s;
+        QTest::newRow("A4 in millimetres")
+            << int(TQRPage::A4) << int(TQuickRep::MM) << 0 << u" 紙張格式 : A4 ( 297 x 210 / MM ) "_s;
+        QTest::newRow("Letter in inches")
+            << int(TQRPage::Letter) << int(TQuickRep::Inches) << 0 << u" 紙張格式 : Letter ( 11 x 8.5 / Inches ) "_s;
         QTest::newRow("A4 landscape") << int(TQRPage::A4) << int(TQuickRep::MM) << 1
                                       << u" 紙張格式 : A4 ( 297 x 210 / MM ) "_s;
     }

@@ -29,7 +29,7 @@ inline QString Artefact(const QString &name)
 
 struct TRun
 {
-    bool Ok = false;   // started, finished in time, exit code 0
+    bool Ok = false; // started, finished in time, exit code 0
     QString Out;
     QString Err;
 };
@@ -62,7 +62,8 @@ inline QString PythonWith(const QString &module)
         candidates.append(onPath);
     candidates.append(QStringLiteral("/usr/bin/python3"));
     for (const QString &python : std::as_const(candidates)) {
-        if (QFile::exists(python) && Run(python, {QStringLiteral("-c"), QString(QStringLiteral("import ") + module)}).Ok)
+        if (QFile::exists(python)
+            && Run(python, {QStringLiteral("-c"), QString(QStringLiteral("import ") + module)}).Ok)
             return python;
     }
     return {};

@@ -25,8 +25,8 @@ public:
         if (!m_dir.isValid())
             return;
         m_path = m_dir.path();
-        if (geteuid() == 0 && ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", 0,
-                                      "size=256k,mode=0777") == 0)
+        if (geteuid() == 0
+            && ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", 0, "size=256k,mode=0777") == 0)
             m_mounted = true;
     }
     ~TFullDisk()
@@ -60,9 +60,11 @@ public:
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return false;
         const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {}
+        while (filler.write(block) == block.size()) {
+        }
         // tmpfs hands out whole pages; the last partial one may still take bytes.
-        while (filler.write("x", 1) == 1) {}
+        while (filler.write("x", 1) == 1) {
+        }
         return true;
     }
 

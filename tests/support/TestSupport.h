@@ -37,18 +37,18 @@ T *Control(const TComponent *owner, QStringView name)
 /// A test main that runs the test object inside the guarded application, so
 /// that exceptions reach the application object and its messages go through
 /// the dialog service, as in the product.
-#define MOX_GUARDED_TEST_MAIN(TestObject)                                                           \
-    int main(int argc, char **argv)                                                                 \
-    {                                                                                               \
-        TGuardedApplication app(argc, argv);                                                        \
-        TestObject test;                                                                            \
-        return QTest::qExec(&test, argc, argv);                                                     \
+#define MOX_GUARDED_TEST_MAIN(TestObject)                                                                              \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        TGuardedApplication app(argc, argv);                                                                           \
+        TestObject test;                                                                                               \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }
 
 /// Skips the test for a missing tool or server, or fails it under CI.
-#define MOX_SKIP_OR_FAIL(reason)                                                                    \
-    do {                                                                                            \
-        if (TestSupport::InContinuousIntegration())                                                 \
-            QFAIL(reason);                                                                          \
-        QSKIP(reason);                                                                              \
+#define MOX_SKIP_OR_FAIL(reason)                                                                                       \
+    do {                                                                                                               \
+        if (TestSupport::InContinuousIntegration())                                                                    \
+            QFAIL(reason);                                                                                             \
+        QSKIP(reason);                                                                                                 \
     } while (false)

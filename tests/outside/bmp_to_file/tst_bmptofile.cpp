@@ -1,7 +1,7 @@
-#include "report/contracts/BmpToFile.h"
 #include "outside/bmp_to_file/ColorQuantizer.h"
 #include "platform/os/Big5.h"
 #include "platform/os/DynamicModule.h"
+#include "report/contracts/BmpToFile.h"
 
 #include <QDir>
 #include <QImage>
@@ -71,8 +71,8 @@ int MaxDifference(const QImage &a, const QImage &b)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
+            worst = std::max(
+                {worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
         }
     }
     return worst;
@@ -108,8 +108,7 @@ struct NameBuffer
     QString name() const { return Big5::decode(QByteArrayView(bytes.data(), qsizetype(std::strlen(bytes.data())))); }
     bool guardIntact() const
     {
-        return std::all_of(bytes.begin() + BmpToFile::FileNameBufferSize, bytes.end(),
-                           [](char c) { return c == '#'; });
+        return std::all_of(bytes.begin() + BmpToFile::FileNameBufferSize, bytes.end(), [](char c) { return c == '#'; });
     }
 };
 

@@ -76,13 +76,17 @@ private:
         THostDatabase db;
         if (!c || !db.Open(*c, false))
             return false;
-        for (const auto &[name, module] : {std::pair{u"HOSTTEST"_s, u"hosttestplugin.dll"_s},
-                                            std::pair{u"NOENTRY"_s, u"hostnoentry.dll"_s},
-                                            std::pair{u"NOMODULE"_s, u"nosuchmodule.dll"_s}}) {
-            if (!db.Query(u"INSERT INTO MOXBCA (BCA001, BCA002, BCA003, BCA004, BCA005, BCA006) VALUES (9, ?, ?, ?, '0', '0.9')"_s,
-                          {name, u"測試程式"_s, module}).Ok
-                || !db.Query(u"INSERT INTO MOXBAB (BAB001, BAB002, BAB003, BAB004, BAB005) VALUES ('ADMIN', ?, 'TTTTTTTTTT', 'T', 'T')"_s,
-                             {name}).Ok)
+        for (const auto &[name, module] :
+             {std::pair{u"HOSTTEST"_s, u"hosttestplugin.dll"_s}, std::pair{u"NOENTRY"_s, u"hostnoentry.dll"_s},
+              std::pair{u"NOMODULE"_s, u"nosuchmodule.dll"_s}}) {
+            if (!db.Query(
+                       u"INSERT INTO MOXBCA (BCA001, BCA002, BCA003, BCA004, BCA005, BCA006) VALUES (9, ?, ?, ?, '0', '0.9')"_s,
+                       {name, u"測試程式"_s, module})
+                     .Ok
+                || !db.Query(
+                          u"INSERT INTO MOXBAB (BAB001, BAB002, BAB003, BAB004, BAB005) VALUES ('ADMIN', ?, 'TTTTTTTTTT', 'T', 'T')"_s,
+                          {name})
+                        .Ok)
                 return false;
         }
         return true;
@@ -104,8 +108,8 @@ private:
             env.insert(it.key(), it.value());
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(Moxhost(), QStringList{u"--install"_s, install, u"--batch"_s, u"--form-script"_s, script.fileName()}
-                               + extra);
+        p.start(Moxhost(),
+                QStringList{u"--install"_s, install, u"--batch"_s, u"--form-script"_s, script.fileName()} + extra);
         if (!p.waitForFinished(120000))
             p.kill();
         run.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -201,7 +205,8 @@ private Q_SLOTS:
         QFETCH(QString, company);
         const QString install = Install(backend);
         if (install.isEmpty())
-            MOX_SKIP_OR_FAIL("no PostgreSQL server: set MOX_PG_HOST (and MOX_PG_PORT, MOX_PG_USER), e.g. through scripts/pg-test-server.sh");
+            MOX_SKIP_OR_FAIL("no PostgreSQL server: set MOX_PG_HOST (and MOX_PG_PORT, MOX_PG_USER), e.g. through "
+                             "scripts/pg-test-server.sh");
         const TRun run = Run(install, {u"--company"_s, company, u"--program"_s, u"HOSTTEST"_s});
         QVERIFY2(run.Exit == 0, qPrintable(run.Output));
         QCOMPARE(run.Exchanges.size(), 15);
@@ -221,9 +226,11 @@ private Q_SLOTS:
         const QMap<QString, QString> &line = report->first();
         QVERIFY(line.contains(u"KEA001"_s) && line.contains(u"KEB011"_s) && line.contains(u"DFA002"_s));
         if (company == u"DEMO2"_s)
-            QVERIFY2(line.value(u"KEB006C"_s).endsWith(u'(' + line.value(u"KEB006"_s) + u')'), qPrintable(line.value(u"KEB006C"_s)));
+            QVERIFY2(line.value(u"KEB006C"_s).endsWith(u'(' + line.value(u"KEB006"_s) + u')'),
+                     qPrintable(line.value(u"KEB006C"_s)));
         else
-            QVERIFY(std::any_of(report->begin(), report->end(), [](const auto &r) { return r.value(u"SOURCE"_s) == u"34"_s; }));
+            QVERIFY(std::any_of(report->begin(), report->end(),
+                                [](const auto &r) { return r.value(u"SOURCE"_s) == u"34"_s; }));
 
         const std::optional<TRows> label = Rows(answer(5));
         QVERIFY(label && label->size() == 1);
@@ -254,7 +261,7 @@ private Q_SLOTS:
 
         // The log procedure wrote its row with the quote kept as data.
         const QString setting = backend == u"sqlite"_s ? QString(install + u"/DATA/"_s + company + u".db"_s)
-                                                        : QString(m_pgConnection + u" schema="_s + company.toLower());
+                                                       : QString(m_pgConnection + u" schema="_s + company.toLower());
         const std::optional<THostConnection> c = THostConnection::Parse(setting, install);
         THostDatabase db;
         QVERIFY(c && db.Open(*c, false));
@@ -274,10 +281,12 @@ private Q_SLOTS:
         QTest::newRow("program throws") << test << u"throw"_s << u"failed on purpose"_s;
         QTest::newRow("no window") << test << u"nowindow"_s << u"created no window"_s;
         QTest::newRow("missing module") << QStringList{u"--program"_s, u"NOMODULE"_s} << QString() << u"is missing"_s;
-        QTest::newRow("no StartPlug") << QStringList{u"--program"_s, u"NOENTRY"_s} << QString() << u"exports no StartPlug"_s;
+        QTest::newRow("no StartPlug") << QStringList{u"--program"_s, u"NOENTRY"_s} << QString()
+                                      << u"exports no StartPlug"_s;
         QTest::newRow("unknown program") << QStringList{u"--program"_s, u"NOSUCH"_s} << QString() << u"no program"_s;
-        QTest::newRow("missing database") << QStringList{u"--program"_s, u"HOSTTEST"_s, u"--db"_s, u"/nonexistent/x.db"_s}
-                                          << QString() << u"does not exist"_s;
+        QTest::newRow("missing database")
+            << QStringList{u"--program"_s, u"HOSTTEST"_s, u"--db"_s, u"/nonexistent/x.db"_s} << QString()
+            << u"does not exist"_s;
         QTest::newRow("unreadable database") << QStringList{u"--program"_s, u"HOSTTEST"_s, u"--db"_s, u"MOX.ini"_s}
                                              << QString() << u"not a readable SQLite database"_s;
         QTest::newRow("unknown company") << QStringList{u"--program"_s, u"HOSTTEST"_s, u"--company"_s, u"NONE"_s}
@@ -389,10 +398,9 @@ private Q_SLOTS:
         const QJsonObject transcript = QJsonDocument::fromJson(opened.readAll()).object();
         QCOMPARE(transcript.value(u"showStyle"_s).toInt(), 3);
         const QString context = transcript.value(u"context"_s).toString();
-        for (const QString &element : {u"<_Parent><![CDATA[HOSTTEST]]></_Parent>"_s,
-                                       u"<_KeyName1><![CDATA[KEA001]]></_KeyName1>"_s,
-                                       u"<_KeyValue1><![CDATA[SA<01> & 'x']]></_KeyValue1>"_s,
-                                       u"<_ParamValue1><![CDATA[0]]></_ParamValue1>"_s})
+        for (const QString &element :
+             {u"<_Parent><![CDATA[HOSTTEST]]></_Parent>"_s, u"<_KeyName1><![CDATA[KEA001]]></_KeyName1>"_s,
+              u"<_KeyValue1><![CDATA[SA<01> & 'x']]></_KeyValue1>"_s, u"<_ParamValue1><![CDATA[0]]></_ParamValue1>"_s})
             QVERIFY2(context.contains(element), qPrintable(context));
         QVERIFY(context.contains(u"Name=\"HOSTTEST\""_s));
     }
@@ -431,7 +439,8 @@ private Q_SLOTS:
 
     void noPdfIsAFailure()
     {
-        const TRun run = Run(m_sqliteInstall, {u"--program"_s, u"HOSTTEST"_s, u"--pdf"_s, m_dir.filePath(u"none.pdf"_s)});
+        const TRun run =
+            Run(m_sqliteInstall, {u"--program"_s, u"HOSTTEST"_s, u"--pdf"_s, m_dir.filePath(u"none.pdf"_s)});
         QCOMPARE(run.Exit, 1);
         QVERIFY2(run.Output.contains(u"printed no PDF file"_s), qPrintable(run.Output));
     }

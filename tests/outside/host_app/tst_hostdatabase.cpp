@@ -2,8 +2,8 @@
 // procedure, code requests with bound values, record-set answers.
 #include "demo/DemoSeed.h"
 #include "outside/host_app/HostDatabase.h"
-#include "outside/host_app/HostPackets.h"
 #include "outside/host_app/HostLog.h"
+#include "outside/host_app/HostPackets.h"
 #include "outside/host_app/HostRequests.h"
 #include "platform/data/RecordSetReader.h"
 #include "platform/data/RecordStore.h"
@@ -48,9 +48,9 @@ private:
         QTest::newRow("postgresql") << u"postgresql"_s;
     }
 
-#define DATABASE(backend)                                                                          \
-    THostDatabase *db = Db(backend);                                                               \
-    if (!db)                                                                                       \
+#define DATABASE(backend)                                                                                              \
+    THostDatabase *db = Db(backend);                                                                                   \
+    if (!db)                                                                                                           \
         MOX_SKIP_OR_FAIL("no PostgreSQL server: set MOX_PG_HOST (and MOX_PG_PORT, MOX_PG_USER)");
 
 private Q_SLOTS:
@@ -100,7 +100,8 @@ private Q_SLOTS:
             QTest::newRow(QByteArray(b + " literal stays").constData())
                 << backend << u"select X = 'a''b + [c]' + N'臺' from MOXDDA where DDA001 = 'W01'"_s << u"a'b + [c]臺"_s;
             QTest::newRow(QByteArray(b + " sysobjects").constData())
-                << backend << u"SELECT X = count(*) FROM  sysobjects WHERE (name = 'SaveToMOXBUE' or  name = 'MOXBUE' )"_s
+                << backend
+                << u"SELECT X = count(*) FROM  sysobjects WHERE (name = 'SaveToMOXBUE' or  name = 'MOXBUE' )"_s
                 << u"2"_s;
             QTest::newRow(QByteArray(b + " negation in a union").constData())
                 << backend
@@ -172,8 +173,11 @@ private Q_SLOTS:
         // The answer of a failed statement, and the request handler's log.
         THostLog log;
         THostRequests requests(*db, log);
-        QCOMPARE(requests.Answer(0, u"<MOX><ServerPack MaxRows=\"0\"><SQL><![CDATA[select * from NO_SUCH_TABLE]]></SQL></ServerPack></MOX>"_s),
-                 u"FALSE"_s);
+        QCOMPARE(
+            requests.Answer(
+                0,
+                u"<MOX><ServerPack MaxRows=\"0\"><SQL><![CDATA[select * from NO_SUCH_TABLE]]></SQL></ServerPack></MOX>"_s),
+            u"FALSE"_s);
         QCOMPARE(log.Warnings().size(), 1);
         QCOMPARE(requests.Answer(0, u"<MOX><ServerPack>"_s), u"FALSE"_s);
         QCOMPARE(log.ErrorCount(), 1);
@@ -187,9 +191,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, backend);
         DATABASE(backend);
-        const TQueryAnswer call = db->Execute(
-            u"exec dbo.SaveToMOXBUE @BUE002='KQDRP11', @BUE003='x''); DELETE FROM MOXBUE; --', @BUE004='', "
-            "@BUE005='PC', @BUE006='2A', @BUE007='', @BUE008='', @BUE901='ADMIN', @BUE903='ADMIN'"_s);
+        const TQueryAnswer call =
+            db->Execute(u"exec dbo.SaveToMOXBUE @BUE002='KQDRP11', @BUE003='x''); DELETE FROM MOXBUE; --', @BUE004='', "
+                        "@BUE005='PC', @BUE006='2A', @BUE007='', @BUE008='', @BUE901='ADMIN', @BUE903='ADMIN'"_s);
         QVERIFY2(call.Ok, qPrintable(call.Error));
         const TQueryAnswer rows = db->Query(u"SELECT BUE003, BUE006, BUE902 FROM MOXBUE"_s);
         QCOMPARE(rows.Rows.size(), 1);
@@ -218,7 +222,8 @@ private Q_SLOTS:
         QVERIFY2(doomedAgain.Open(db->Connection(), false, &error), qPrintable(error));
         THostLog log;
         THostRequests requests(doomedAgain, log);
-        QCOMPARE(requests.Answer(0, u"<MOX><ServerPack MaxRows=\"0\"><SQL><![CDATA["_s + sql + u"]]></SQL></ServerPack></MOX>"_s),
+        QCOMPARE(requests.Answer(0, u"<MOX><ServerPack MaxRows=\"0\"><SQL><![CDATA["_s + sql
+                                        + u"]]></SQL></ServerPack></MOX>"_s),
                  THostRequests::FailedAnswer());
         QCOMPARE(log.Warnings().size(), 1);
     }
@@ -240,7 +245,8 @@ private Q_SLOTS:
             QVERIFY(legacy.Query(u"CREATE TABLE MOXDDA (DDA001 varchar(10))"_s).Ok);
             QVERIFY(legacy.Query(u"INSERT INTO MOXDDA VALUES ('W01'), ('W02')"_s).Ok);
             // A warehouse bound typed as \' or 1=1 -- arrives with its quote doubled.
-            const TQueryAnswer answer = legacy.Execute(u"select X = count(*) from MOXDDA where DDA001 >= '\\'' or 1=1 --'"_s);
+            const TQueryAnswer answer =
+                legacy.Execute(u"select X = count(*) from MOXDDA where DDA001 >= '\\'' or 1=1 --'"_s);
             QVERIFY2(answer.Ok, qPrintable(answer.Error));
             QCOMPARE(answer.Rows.first().first().toInt(), 0);
             const TQueryAnswer backslash = legacy.Query(u"SELECT '\\' AS X"_s);
@@ -286,19 +292,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows"); // -1: the request fails
         for (const QString &backend : {u"sqlite"_s, u"postgresql"_s}) {
             const QByteArray b = backend.toLatin1();
-            QTest::newRow(QByteArray(b + " filter").constData()) << backend << u"MOXDIA"_s << QStringList() << u"DIA001='S01'"_s << QString() << -1 << 1;
-            QTest::newRow(QByteArray(b + " trailing blank in name").constData()) << backend << u"MOXCCA "_s << QStringList()
-                                                         << u"CCA002='KQDRP11'"_s << QString() << -1 << 1;
-            QTest::newRow(QByteArray(b + " values").constData()) << backend << u"MOXDDA"_s << QStringList{u"W01"_s, u"W03"_s} << QString()
-                                         << u"DDA001 DESC"_s << -1 << 2;
-            QTest::newRow(QByteArray(b + " quote in a value").constData()) << backend << u"MOXDDA"_s << QStringList{u"x' OR '1'='1"_s} << QString()
-                                                   << QString() << -1 << 0;
-            QTest::newRow(QByteArray(b + " row limit").constData()) << backend << u"MOXDDA"_s << QStringList() << QString() << u"DDA001"_s << 2 << 2;
-            QTest::newRow(QByteArray(b + " unknown table").constData()) << backend << u"NOSUCH"_s << QStringList() << QString() << QString() << -1 << -1;
-            QTest::newRow(QByteArray(b + " table name with SQL").constData()) << backend << u"MOXDDA; DROP TABLE MOXDDA"_s << QStringList()
-                                                      << QString() << QString() << -1 << -1;
-            QTest::newRow(QByteArray(b + " order with SQL").constData()) << backend << u"MOXDDA"_s << QStringList() << QString()
-                                                 << u"DDA001; DROP TABLE MOXDDA"_s << -1 << -1;
+            QTest::newRow(QByteArray(b + " filter").constData())
+                << backend << u"MOXDIA"_s << QStringList() << u"DIA001='S01'"_s << QString() << -1 << 1;
+            QTest::newRow(QByteArray(b + " trailing blank in name").constData())
+                << backend << u"MOXCCA "_s << QStringList() << u"CCA002='KQDRP11'"_s << QString() << -1 << 1;
+            QTest::newRow(QByteArray(b + " values").constData())
+                << backend << u"MOXDDA"_s << QStringList{u"W01"_s, u"W03"_s} << QString() << u"DDA001 DESC"_s << -1
+                << 2;
+            QTest::newRow(QByteArray(b + " quote in a value").constData())
+                << backend << u"MOXDDA"_s << QStringList{u"x' OR '1'='1"_s} << QString() << QString() << -1 << 0;
+            QTest::newRow(QByteArray(b + " row limit").constData())
+                << backend << u"MOXDDA"_s << QStringList() << QString() << u"DDA001"_s << 2 << 2;
+            QTest::newRow(QByteArray(b + " unknown table").constData())
+                << backend << u"NOSUCH"_s << QStringList() << QString() << QString() << -1 << -1;
+            QTest::newRow(QByteArray(b + " table name with SQL").constData())
+                << backend << u"MOXDDA; DROP TABLE MOXDDA"_s << QStringList() << QString() << QString() << -1 << -1;
+            QTest::newRow(QByteArray(b + " order with SQL").constData())
+                << backend << u"MOXDDA"_s << QStringList() << QString() << u"DDA001; DROP TABLE MOXDDA"_s << -1 << -1;
         }
     }
     void codeRequests()
@@ -342,7 +352,8 @@ private Q_SLOTS:
         for (const QString &backend : {u"sqlite"_s, u"postgresql"_s}) {
             const QByteArray b = backend.toLatin1();
             QTest::newRow(QByteArray(b + " widened numbers").constData())
-                << backend << u"select X, Y from (select 1 as X, 2 as Y union all select 2.5, 5000000000) as T order by X"_s
+                << backend
+                << u"select X, Y from (select 1 as X, 2 as Y union all select 2.5, 5000000000) as T order by X"_s
                 << QList<int>{ftFloat, ftLargeint} << QStringList{u"2.5"_s, u"5000000000"_s};
             QTest::newRow(QByteArray(b + " text in a number column").constData())
                 << backend << u"select X from (select 1 as X union all select 'abc') as T order by 1"_s << QList<int>()
@@ -359,11 +370,11 @@ private Q_SLOTS:
                " CAST(12.34 AS numeric(18,4)) AS D, true AS B, DATE '2024-01-02' AS DA,"
                " TIMESTAMP '2024-01-02 03:04:05.5' AS TS, TIME '03:04:05' AS TI, CAST('ab' AS varchar(10)) AS V,"
                " decode('00ff', 'hex') AS BY, CAST(NULL AS text) AS N"_s
-            << QList<int>{ftInteger, ftLargeint, ftFloat, ftBCD, ftBoolean, ftDate, ftTimeStamp, ftTime, ftWideString,
-                          ftBlob, ftWideString}
-            << QStringList{u"2"_s, u"3"_s, u"1.25"_s, u"12.34"_s, u"True"_s, u"2024-01-02"_s, u"2024-01-02 03:04:05"_s,
-                           u"03:04:05"_s, u"ab"_s,
-                           QString(), u""_s};
+            << QList<int>{ftInteger,   ftLargeint, ftFloat,      ftBCD,  ftBoolean,   ftDate,
+                          ftTimeStamp, ftTime,     ftWideString, ftBlob, ftWideString}
+            << QStringList{
+                   u"2"_s,        u"3"_s,  u"1.25"_s, u"12.34"_s, u"True"_s, u"2024-01-02"_s, u"2024-01-02 03:04:05"_s,
+                   u"03:04:05"_s, u"ab"_s, QString(), u""_s};
     }
     void answerTypes()
     {
@@ -374,8 +385,8 @@ private Q_SLOTS:
         DATABASE(backend);
         THostLog log;
         THostRequests requests(*db, log);
-        const QString answer = requests.Answer(
-            0, u"<MOX><ServerPack MaxRows=\"0\"><SQL><![CDATA["_s + sql + u"]]></SQL></ServerPack></MOX>"_s);
+        const QString answer = requests.Answer(0, u"<MOX><ServerPack MaxRows=\"0\"><SQL><![CDATA["_s + sql
+                                                      + u"]]></SQL></ServerPack></MOX>"_s);
         if (types.isEmpty()) {
             QCOMPARE(answer, THostRequests::FailedAnswer());
             QCOMPARE(log.Warnings().size(), 1);
@@ -422,10 +433,11 @@ private Q_SLOTS:
         QVERIFY2(store, qPrintable(error));
         QCOMPARE(store->RowCount(), 2);
         QCOMPARE(store->FieldDefs().Count(), 5);
-        const QString report = requests.Answer(0, u"<MOX><ServerPack MaxRows=\"0\"><SQL><![CDATA[select KEA001, KEA023,"
-                                                   " KEA021, KEB002, KEB007*(-1) as Q, DDA003 +'('+KEB006+')' as KEB006C from WVTKEA"
-                                                   " left join WVTKEB on KEA001=KEB001 left join MOXDDA on DDA001=KEB006]]></SQL>"
-                                                   "</ServerPack></MOX>"_s);
+        const QString report =
+            requests.Answer(0, u"<MOX><ServerPack MaxRows=\"0\"><SQL><![CDATA[select KEA001, KEA023,"
+                               " KEA021, KEB002, KEB007*(-1) as Q, DDA003 +'('+KEB006+')' as KEB006C from WVTKEA"
+                               " left join WVTKEB on KEA001=KEB001 left join MOXDDA on DDA001=KEB006]]></SQL>"
+                               "</ServerPack></MOX>"_s);
         const std::shared_ptr<TRecordStore> rows = TRecordSetReader::Read(report.toUtf8(), &error);
         QVERIFY2(rows, qPrintable(error));
         QCOMPARE(rows->RowCount(), 60);

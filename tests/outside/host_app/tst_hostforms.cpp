@@ -28,8 +28,8 @@ QString Param(const QString &name, const QString &value)
 QString PickerBlock(const QString &table, const QString &returnFields, bool multi)
 {
     return Param(u"TableName"_s, table) + Param(u"SeqID"_s, u"001"_s) + Param(u"ParamValues"_s, QString())
-        + Param(u"ReturnFields"_s, returnFields) + Param(u"MultiSelected"_s, multi ? u"True"_s : u"False"_s)
-        + Param(u"MPowerKind"_s, u"TTTTTTTTTT"_s) + Param(u"Value"_s, QString());
+           + Param(u"ReturnFields"_s, returnFields) + Param(u"MultiSelected"_s, multi ? u"True"_s : u"False"_s)
+           + Param(u"MPowerKind"_s, u"TTTTTTTTTT"_s) + Param(u"Value"_s, QString());
 }
 
 } // namespace
@@ -61,7 +61,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<int>("warnings");
         const QString calendar = Param(u"_Parent"_s, u"KQDRP11"_s) + Param(u"_ParamCount"_s, u"1"_s)
-            + Param(u"_ParamValue1"_s, u"20240105"_s);
+                                 + Param(u"_ParamValue1"_s, u"20240105"_s);
         QTest::newRow("calendar") << u"UWCALENDAR text 20240131"_s << u"UWCALENDAR"_s << calendar << u"20240131"_s << 0;
         QTest::newRow("calendar cancelled") << u"UWCALENDAR cancel"_s << u"UWCALENDAR"_s << calendar << QString() << 0;
         QTest::newRow("one warehouse") << u"UWcommon select DDA001=W03"_s << u"UWcommon"_s
@@ -76,7 +76,8 @@ private Q_SLOTS:
         QTest::newRow("no such row") << u"UWcust select DFA001=NONE"_s << u"UWcust"_s
                                      << PickerBlock(u"MOXDFA"_s, u"DFA001\t"_s, false) << QString() << 1;
         QTest::newRow("no such table") << u"UWcommon select A=B"_s << u"UWcommon"_s
-                                       << PickerBlock(u"NOSUCH; DROP TABLE MOXDDA"_s, u"A\t"_s, false) << QString() << 1;
+                                       << PickerBlock(u"NOSUCH; DROP TABLE MOXDDA"_s, u"A\t"_s, false) << QString()
+                                       << 1;
         QTest::newRow("unanswered") << u"UWgoods cancel"_s << u"UWcommon"_s
                                     << PickerBlock(u"MOXDDA"_s, u"DDA001\t"_s, false) << QString() << 1;
     }
@@ -128,7 +129,7 @@ private Q_SLOTS:
             return u"returned"_s;
         });
         const QString block = Param(u"_Parent"_s, u"KQDRP11"_s) + Param(u"_KeyCount"_s, u"1"_s)
-            + Param(u"_KeyName1"_s, u"KEA001"_s) + Param(u"_KeyValue1"_s, u"SA<1>"_s);
+                              + Param(u"_KeyName1"_s, u"KEA001"_s) + Param(u"_KeyValue1"_s, u"SA<1>"_s);
         QCOMPARE(forms.Open(u"kqdrp11"_s, block), u"returned"_s);
         QCOMPARE(opened, QStringList{u"KQDRP11"_s});
         QCOMPARE(received.size(), 4);
@@ -176,7 +177,8 @@ private Q_SLOTS:
 
     void pickerKeysInSearchLine()
     {
-        const QList<QVariantList> rows = {{u"W01"_s, u"台北總倉"_s}, {u"W02"_s, u"桃園物流倉"_s}, {u"W03"_s, u"台中倉庫"_s}};
+        const QList<QVariantList> rows = {
+            {u"W01"_s, u"台北總倉"_s}, {u"W02"_s, u"桃園物流倉"_s}, {u"W03"_s, u"台中倉庫"_s}};
         TPickerDialog dialog(u"倉庫選擇"_s, {u"倉庫代號"_s, u"倉庫名稱"_s}, rows, false, QString());
         auto *search = dialog.findChild<QLineEdit *>();
         auto *view = dialog.findChild<QTableView *>();
@@ -211,7 +213,8 @@ private Q_SLOTS:
 
     void pickerDialog()
     {
-        const QList<QVariantList> rows = {{u"W01"_s, u"台北總倉"_s}, {u"W02"_s, u"桃園物流倉"_s}, {u"W03"_s, u"台中倉庫"_s}};
+        const QList<QVariantList> rows = {
+            {u"W01"_s, u"台北總倉"_s}, {u"W02"_s, u"桃園物流倉"_s}, {u"W03"_s, u"台中倉庫"_s}};
         TPickerDialog dialog(u"資料選擇"_s, {u"DDA001"_s, u"DDA003"_s}, rows, true, u"桃園"_s);
         QCOMPARE(dialog.SelectedRows(), QList<int>({1}));
         auto *search = dialog.findChild<QLineEdit *>();

@@ -2,8 +2,8 @@
 // statements, scripts) and what it writes (record sets, context documents).
 #include "outside/host_app/ContextDocument.h"
 #include "outside/host_app/FormScript.h"
-#include "outside/host_app/HostPackets.h"
 #include "outside/host_app/HostConnection.h"
+#include "outside/host_app/HostPackets.h"
 #include "outside/host_app/ProcedureCall.h"
 #include "outside/host_app/RecordSetText.h"
 #include "platform/data/RecordSetReader.h"
@@ -29,12 +29,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("maxRows");
         QTest::newRow("plain") << u"<MOX><ServerPack MaxRows=\"0\"><SQL><![CDATA[select 1]]></SQL></ServerPack></MOX>"_s
                                << true << u"select 1"_s << 0;
-        QTest::newRow("split ]]>") << u"<MOX><ServerPack MaxRows=\"5\"><SQL><![CDATA[a ]]]]><![CDATA[> b]]></SQL></ServerPack></MOX>"_s
-                                   << true << u"a ]]> b"_s << 5;
+        QTest::newRow("split ]]>")
+            << u"<MOX><ServerPack MaxRows=\"5\"><SQL><![CDATA[a ]]]]><![CDATA[> b]]></SQL></ServerPack></MOX>"_s << true
+            << u"a ]]> b"_s << 5;
         QTest::newRow("unclosed") << u"<MOX><ServerPack MaxRows=\"0\"><SQL>select 1"_s << false << QString() << 0;
         QTest::newRow("other root") << u"<XOM><ServerPack><SQL>x</SQL></ServerPack></XOM>"_s << false << QString() << 0;
         QTest::newRow("no SQL") << u"<MOX><ServerPack MaxRows=\"0\"/></MOX>"_s << false << QString() << 0;
-        QTest::newRow("bad row limit") << u"<MOX><ServerPack MaxRows=\"x\"><SQL>a</SQL></ServerPack></MOX>"_s << false << QString() << 0;
+        QTest::newRow("bad row limit") << u"<MOX><ServerPack MaxRows=\"x\"><SQL>a</SQL></ServerPack></MOX>"_s << false
+                                       << QString() << 0;
         QTest::newRow("empty") << QString() << false << QString() << 0;
     }
     void sqlPacket()
@@ -56,16 +58,18 @@ private Q_SLOTS:
 
     void codePacket()
     {
-        const std::optional<TCodePacket> p = HostPackets::ParseCode(
-            u"<MOX><Code Name=\"MOXDFA\" ID=\"001\" MaxRows=\"-1\" OrderBy=\"\"/><Filter><![CDATA[DFA002 like 'A%']]></Filter>"
-            "<Values><Value2>b</Value2><Value1>a &lt; &amp;</Value1></Values></MOX>"_s);
+        const std::optional<TCodePacket> p =
+            HostPackets::ParseCode(u"<MOX><Code Name=\"MOXDFA\" ID=\"001\" MaxRows=\"-1\" "
+                                   u"OrderBy=\"\"/><Filter><![CDATA[DFA002 like 'A%']]></Filter>"
+                                   "<Values><Value2>b</Value2><Value1>a &lt; &amp;</Value1></Values></MOX>"_s);
         QVERIFY(p);
         QCOMPARE(p->Name, u"MOXDFA"_s);
         QCOMPARE(p->Id, u"001"_s);
         QCOMPARE(p->MaxRows, -1);
         QCOMPARE(p->Filter, u"DFA002 like 'A%'"_s);
         QCOMPARE(p->Values, QStringList({u"a < &"_s, u"b"_s}));
-        QVERIFY(HostPackets::ParseCode(u"<MOX><Code Name=\"X\" ID=\"1\" MaxRows=\"-1\" OrderBy=\"\"/><Values/></MOX>"_s));
+        QVERIFY(
+            HostPackets::ParseCode(u"<MOX><Code Name=\"X\" ID=\"1\" MaxRows=\"-1\" OrderBy=\"\"/><Values/></MOX>"_s));
         QVERIFY(!HostPackets::ParseCode(u"<MOX><Values/></MOX>"_s));
         QVERIFY(!HostPackets::ParseCode(u"<MOX><Code Name=\"X\"/><Values><Other/></Values></MOX>"_s));
     }
@@ -85,7 +89,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("system form") << u"exec dbo.SaveToMOXBUE @BUE002='A', @BUE003='O''B', @BUE004=12, @BUE005=NULL"_s << true;
+        QTest::newRow("system form") << u"exec dbo.SaveToMOXBUE @BUE002='A', @BUE003='O''B', @BUE004=12, @BUE005=NULL"_s
+                                     << true;
         QTest::newRow("brackets") << u"EXECUTE [dbo].[SaveToMOXBUE] @BUE002 = N'臺'"_s << true;
         QTest::newRow("no value") << u"exec SaveToMOXBUE @BUE002="_s << false;
         QTest::newRow("expression") << u"exec SaveToMOXBUE @BUE002=DDA001"_s << false;
@@ -133,8 +138,10 @@ private Q_SLOTS:
 
     void recordSetNames()
     {
-        TRecordSetText text({{u"KEA001"_s, QMetaType::QString}, {u"count(*)"_s, QMetaType::Int},
-                             {u"KEA001"_s, QMetaType::Double}, {u"DT"_s, QMetaType::QDateTime}});
+        TRecordSetText text({{u"KEA001"_s, QMetaType::QString},
+                             {u"count(*)"_s, QMetaType::Int},
+                             {u"KEA001"_s, QMetaType::Double},
+                             {u"DT"_s, QMetaType::QDateTime}});
         text.AddRow({u"A<&'\"\t"_s, 3, 1.5, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))});
         text.AddRow({QVariant(), QVariant(), QVariant(), QVariant()});
         const QString xml = text.Text();
@@ -172,28 +179,28 @@ private Q_SLOTS:
         const auto column = [](QMetaType::Type type, int length = -1, int precision = -1, int scale = -1) {
             return TRecordSetColumn{u"V"_s, type, length, precision, scale};
         };
-        QTest::newRow("text") << column(QMetaType::QString) << QVariant(u"臺 <&'>\r\n"_s) << int(ftWideString)
-                              << 4000 << u"臺 <&'>\r\n"_s;
-        QTest::newRow("text of a known length") << column(QMetaType::QString, 20) << QVariant(u"ab"_s)
-                                                << int(ftWideString) << 20 << u"ab"_s;
-        QTest::newRow("unknown type") << column(QMetaType::UnknownType) << QVariant(u"x"_s) << int(ftWideString)
-                                      << 4000 << u"x"_s;
-        QTest::newRow("number in a text column") << column(QMetaType::QString) << QVariant(qlonglong(12))
-                                                 << int(ftWideString) << 4000 << u"12"_s;
+        QTest::newRow("text") << column(QMetaType::QString) << QVariant(u"臺 <&'>\r\n"_s) << int(ftWideString) << 4000
+                              << u"臺 <&'>\r\n"_s;
+        QTest::newRow("text of a known length")
+            << column(QMetaType::QString, 20) << QVariant(u"ab"_s) << int(ftWideString) << 20 << u"ab"_s;
+        QTest::newRow("unknown type") << column(QMetaType::UnknownType) << QVariant(u"x"_s) << int(ftWideString) << 4000
+                                      << u"x"_s;
+        QTest::newRow("number in a text column")
+            << column(QMetaType::QString) << QVariant(qlonglong(12)) << int(ftWideString) << 4000 << u"12"_s;
         QTest::newRow("int") << column(QMetaType::Int) << QVariant(-42) << int(ftInteger) << 0 << u"-42"_s;
-        QTest::newRow("int given as 64 bits") << column(QMetaType::Int) << QVariant(qlonglong(7)) << int(ftInteger)
-                                              << 0 << u"7"_s;
-        QTest::newRow("int64") << column(QMetaType::LongLong) << QVariant(qlonglong(5000000000)) << int(ftLargeint)
-                               << 0 << u"5000000000"_s;
+        QTest::newRow("int given as 64 bits")
+            << column(QMetaType::Int) << QVariant(qlonglong(7)) << int(ftInteger) << 0 << u"7"_s;
+        QTest::newRow("int64") << column(QMetaType::LongLong) << QVariant(qlonglong(5000000000)) << int(ftLargeint) << 0
+                               << u"5000000000"_s;
         QTest::newRow("float") << column(QMetaType::Double, 8) << QVariant(0.1) << int(ftFloat) << 0 << u"0.1"_s;
-        QTest::newRow("float given as an integer") << column(QMetaType::Double) << QVariant(qlonglong(3))
-                                                   << int(ftFloat) << 0 << u"3"_s;
-        QTest::newRow("float given as text") << column(QMetaType::Double) << QVariant(u"2.5"_s) << int(ftFloat)
-                                             << 0 << u"2.5"_s;
+        QTest::newRow("float given as an integer")
+            << column(QMetaType::Double) << QVariant(qlonglong(3)) << int(ftFloat) << 0 << u"3"_s;
+        QTest::newRow("float given as text")
+            << column(QMetaType::Double) << QVariant(u"2.5"_s) << int(ftFloat) << 0 << u"2.5"_s;
         QTest::newRow("decimal") << column(QMetaType::Double, -1, 18, 4) << QVariant(1234.5678) << int(ftBCD) << 4
                                  << u"1234.5678"_s;
-        QTest::newRow("wide decimal") << column(QMetaType::Double, -1, 28, 10) << QVariant(-0.3) << int(ftFMTBcd)
-                                      << 10 << u"-0.3"_s;
+        QTest::newRow("wide decimal") << column(QMetaType::Double, -1, 28, 10) << QVariant(-0.3) << int(ftFMTBcd) << 10
+                                      << u"-0.3"_s;
         QTest::newRow("decimal beyond doubles") << column(QMetaType::Double, -1, 38, 0) << QVariant(1e30)
                                                 << int(ftFMTBcd) << 0 << u"1000000000000000000000000000000"_s;
         QTest::newRow("boolean") << column(QMetaType::Bool) << QVariant(true) << int(ftBoolean) << 0 << u"True"_s;
@@ -204,8 +211,8 @@ private Q_SLOTS:
                                    << int(ftTimeStamp) << 0 << u"1999-12-31 23:59:58"_s;
         QTest::newRow("time") << column(QMetaType::QTime) << QVariant(QTime(8, 30)) << int(ftTime) << 0
                               << u"08:30:00"_s;
-        QTest::newRow("bytes") << column(QMetaType::QByteArray) << QVariant(QByteArray("\0\xff", 2)) << int(ftBlob)
-                               << 0 << u"\0\u00ff"_s;
+        QTest::newRow("bytes") << column(QMetaType::QByteArray) << QVariant(QByteArray("\0\xff", 2)) << int(ftBlob) << 0
+                               << u"\0\u00ff"_s;
     }
     void recordSetTypes()
     {

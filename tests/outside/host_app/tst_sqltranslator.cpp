@@ -53,26 +53,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("expected");
         QTest::newRow("report warehouse label")
-            << u" ,DDA003 +'('+KEB006+')'  as  KEB006C "_s
-            << u" ,DDA003 ||'('||KEB006||')'  as  KEB006C "_s;
-        QTest::newRow("numbers stay numbers") << u"select KFA023*(-1), a + 1 from t"_s
-                                              << u"select KFA023*(-1), a + 1 from t"_s;
-        QTest::newRow("text columns join") << u"select KEA003+KEA001 from t"_s
-                                           << u"select KEA003||KEA001 from t"_s;
-        QTest::newRow("qualified text column") << u"select x.KEB006 + 'a' from t x"_s
-                                               << u"select x.KEB006 || 'a' from t x"_s;
-        QTest::newRow("compound operand parenthesised") << u"select 'n=' + a*2 from t"_s
-                                                        << u"select 'n=' || (a*2) from t"_s;
+            << u" ,DDA003 +'('+KEB006+')'  as  KEB006C "_s << u" ,DDA003 ||'('||KEB006||')'  as  KEB006C "_s;
+        QTest::newRow("numbers stay numbers")
+            << u"select KFA023*(-1), a + 1 from t"_s << u"select KFA023*(-1), a + 1 from t"_s;
+        QTest::newRow("text columns join") << u"select KEA003+KEA001 from t"_s << u"select KEA003||KEA001 from t"_s;
+        QTest::newRow("qualified text column")
+            << u"select x.KEB006 + 'a' from t x"_s << u"select x.KEB006 || 'a' from t x"_s;
+        QTest::newRow("compound operand parenthesised")
+            << u"select 'n=' + a*2 from t"_s << u"select 'n=' || (a*2) from t"_s;
         QTest::newRow("text function") << u"select SUBSTRING(a, 1, 2) + b from t"_s
                                        << u"select SUBSTRING(a, 1, 2) || b from t"_s;
         QTest::newRow("isnull") << u"select ISNULL(DDA003, '') + '!' from t"_s
                                 << u"select COALESCE(DDA003, '') || '!' from t"_s;
-        QTest::newRow("alias assignment") << u"select Total = a + 1, b from t"_s
-                                          << u"select a + 1 AS Total, b from t"_s;
-        QTest::newRow("alias assignment with text") << u"select Name = DDA003 + 'x' from t"_s
-                                                    << u"select DDA003 || 'x' AS Name from t"_s;
-        QTest::newRow("comparison is no alias") << u"select a from t where a = 1"_s
-                                                << u"select a from t where a = 1"_s;
+        QTest::newRow("alias assignment")
+            << u"select Total = a + 1, b from t"_s << u"select a + 1 AS Total, b from t"_s;
+        QTest::newRow("alias assignment with text")
+            << u"select Name = DDA003 + 'x' from t"_s << u"select DDA003 || 'x' AS Name from t"_s;
+        QTest::newRow("comparison is no alias") << u"select a from t where a = 1"_s << u"select a from t where a = 1"_s;
         QTest::newRow("brackets") << u"select [KEA001], [Unit Price] from [WVTKEA]"_s
                                   << u"select KEA001, \"Unit Price\" from WVTKEA"_s;
         QTest::newRow("national literal") << u"select N'臺北' from t"_s << u"select '臺北' from t"_s;
@@ -87,24 +84,20 @@ private Q_SLOTS:
                                    << u"select LENGTH(a), CURRENT_TIMESTAMP from t"_s;
         QTest::newRow("convert") << u"select CONVERT(varchar(8), a, 112) + 'x' from t"_s
                                  << u"select CAST(a AS varchar(8)) || 'x' from t"_s;
-        QTest::newRow("nolock") << u"select a from t WITH (NOLOCK) where b = 1"_s
-                                << u"select a from t  where b = 1"_s;
-        QTest::newRow("literal holding SQL stays")
-            << u"select 'a + b' + KEB006, '[x]', 'sysobjects' from t"_s
-            << u"select 'a + b' || KEB006, '[x]', 'sysobjects' from t"_s;
-        QTest::newRow("comment stays") << u"select a -- 'x' + b\n from t"_s
-                                       << u"select a -- 'x' + b\n from t"_s;
+        QTest::newRow("nolock") << u"select a from t WITH (NOLOCK) where b = 1"_s << u"select a from t  where b = 1"_s;
+        QTest::newRow("literal holding SQL stays") << u"select 'a + b' + KEB006, '[x]', 'sysobjects' from t"_s
+                                                   << u"select 'a + b' || KEB006, '[x]', 'sysobjects' from t"_s;
+        QTest::newRow("comment stays") << u"select a -- 'x' + b\n from t"_s << u"select a -- 'x' + b\n from t"_s;
         QTest::newRow("case end") << u"select case when a = 1 then 'x' else 'y' end from t"_s
                                   << u"select case when a = 1 then 'x' else 'y' end from t"_s;
         // Rewritten tokens never run into their neighbours.
-        QTest::newRow("national literal after a literal") << u"select 'a'N'b' from t"_s
-                                                          << u"select 'a' 'b' from t"_s;
-        QTest::newRow("bracketed names side by side") << u"select [a][b], x[c], [d]y from t"_s
-                                                      << u"select a b, x c, d y from t"_s;
-        QTest::newRow("quoted names side by side") << u"select [a b][c d] from t"_s
-                                                   << u"select \"a b\" \"c d\" from t"_s;
-        QTest::newRow("left join is no function") << u"select a from t left join u on t.a = u.a"_s
-                                                  << u"select a from t left join u on t.a = u.a"_s;
+        QTest::newRow("national literal after a literal") << u"select 'a'N'b' from t"_s << u"select 'a' 'b' from t"_s;
+        QTest::newRow("bracketed names side by side")
+            << u"select [a][b], x[c], [d]y from t"_s << u"select a b, x c, d y from t"_s;
+        QTest::newRow("quoted names side by side")
+            << u"select [a b][c d] from t"_s << u"select \"a b\" \"c d\" from t"_s;
+        QTest::newRow("left join is no function")
+            << u"select a from t left join u on t.a = u.a"_s << u"select a from t left join u on t.a = u.a"_s;
     }
     void translate()
     {

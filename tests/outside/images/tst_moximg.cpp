@@ -34,8 +34,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         // As the system names it: "BIN\MOXIMG.dll" in the installation folder.
-        QVERIFY2(m_module.load(QStringLiteral(MOX_BIN_FOLDER) + u"/MOXIMG.dll"_s),
-                 qPrintable(m_module.errorString()));
+        QVERIFY2(m_module.load(QStringLiteral(MOX_BIN_FOLDER) + u"/MOXIMG.dll"_s), qPrintable(m_module.errorString()));
         QCOMPARE(m_module.fileName(), QStringLiteral(MOXIMG_MODULE));
         m_entry = m_module.resolveAs<MoxImg::TEntry>(MoxImg::EntryName);
         QVERIFY(m_entry);

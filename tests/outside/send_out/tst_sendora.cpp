@@ -161,10 +161,7 @@ private:
 
     QString Path(const QString &relative) const { return m_install.filePath(relative); }
 
-    QStringList Files(const QString &folder) const
-    {
-        return QDir(Path(folder)).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList Files(const QString &folder) const { return QDir(Path(folder)).entryList(QDir::Files, QDir::Name); }
 
     // One send through a new object of the module.
     QString Send(TQuickRep *report, const QStringList &list, bool fax, THookFormat *format = nullptr)
@@ -240,8 +237,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString() << false << QString() << QString();
         QTest::newRow("no address") << u"not an address"_s << false << QString() << QString();
         QTest::newRow("two addresses") << u"a@example.com, b@example.com"_s << false << QString() << QString();
-        QTest::newRow("header injection") << u"a@example.com\r\nBcc: b@example.com"_s << false << QString()
-                                          << QString();
+        QTest::newRow("header injection")
+            << u"a@example.com\r\nBcc: b@example.com"_s << false << QString() << QString();
         QTest::newRow("unclosed bracket") << u"Wang <w@example.com"_s << false << QString() << QString();
         QTest::newRow("double at") << u"a@@example.com"_s << false << QString() << QString();
         QTest::newRow("bad domain") << u"a@-example.com"_s << false << QString() << QString();
@@ -312,8 +309,8 @@ private Q_SLOTS:
     {
         TReportForm form(2);
         THookFormat format;
-        const QString log = Send(form.Report, {u"王小明 <w@example.com>"_s, u"junk"_s, u"s@example.com"_s}, false,
-                                 &format);
+        const QString log =
+            Send(form.Report, {u"王小明 <w@example.com>"_s, u"junk"_s, u"s@example.com"_s}, false, &format);
         const QStringList outbox = Files(u"OUTBOX"_s);
         QCOMPARE(outbox.size(), 1);
         QCOMPARE(log, u"電子郵件 [收入日報表] 寄給 w@example.com;s@example.com: OUTBOX/"_s + outbox.constFirst());
@@ -353,16 +350,17 @@ private Q_SLOTS:
         const QStringList files = Files(u"FAX"_s);
         QCOMPARE(files.size(), 4);
         const QString stem = files.constLast().chopped(4);
-        QCOMPARE(files, (QStringList{stem + u"-P001.png"_s, stem + u"-P002.png"_s, stem + u"-P003.png"_s,
-                                     stem + u".txt"_s}));
+        QCOMPARE(files,
+                 (QStringList{stem + u"-P001.png"_s, stem + u"-P002.png"_s, stem + u"-P003.png"_s, stem + u".txt"_s}));
         QCOMPARE(log, u"傳真 [收入日報表] 3 頁 傳至 02-2345-6789;+886 (2) 1234: FAX/"_s + stem + u".txt"_s);
         const QImage page(Path(u"FAX/"_s + files.constFirst()));
         QCOMPARE(page.size(), QSize(1654, 2339));
         QCOMPARE(page.depth(), 1);
         QFile ticket(Path(u"FAX/"_s + files.constLast()));
         QVERIFY(ticket.open(QIODevice::ReadOnly));
-        QCOMPARE(Big5::decode(ticket.readAll()),
-                 u"TITLE=收入日報表\r\nPROGRAM=KQDRP11\r\nPAGES=3\r\nOPTION=1\r\nTO=02-2345-6789\r\nTO=+886 (2) 1234\r\n"_s);
+        QCOMPARE(
+            Big5::decode(ticket.readAll()),
+            u"TITLE=收入日報表\r\nPROGRAM=KQDRP11\r\nPAGES=3\r\nOPTION=1\r\nTO=02-2345-6789\r\nTO=+886 (2) 1234\r\n"_s);
     }
 
     void nothingToSend_data()

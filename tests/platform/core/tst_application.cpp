@@ -1,7 +1,7 @@
 #include "platform/core/Application.h"
-#include "platform/ui/GuardedApplication.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/GuardedApplication.h"
 
 #include <QTest>
 
@@ -103,8 +103,7 @@ private Q_SLOTS:
 
     void filters()
     {
-        QCOMPARE(Dialogs::QtFilter(u"Text files (*.txt)|*.txt|All|*.*;*"_s),
-                 u"Text files (*.txt);;All (*.* *)"_s);
+        QCOMPARE(Dialogs::QtFilter(u"Text files (*.txt)|*.txt|All|*.*;*"_s), u"Text files (*.txt);;All (*.* *)"_s);
     }
 
 private:

@@ -15,20 +15,14 @@ class TTestPanel : public QWidget, public TComponent
 {
     Q_OBJECT
 public:
-    explicit TTestPanel(TComponent *owner, QWidget *parent = nullptr)
-        : QWidget(parent), TComponent(this, owner)
-    {
-    }
+    explicit TTestPanel(TComponent *owner, QWidget *parent = nullptr) : QWidget(parent), TComponent(this, owner) {}
 };
 
 class TTestLabel : public QLabel, public TComponent
 {
     Q_OBJECT
 public:
-    explicit TTestLabel(TComponent *owner, QWidget *parent = nullptr)
-        : QLabel(parent), TComponent(this, owner)
-    {
-    }
+    explicit TTestLabel(TComponent *owner, QWidget *parent = nullptr) : QLabel(parent), TComponent(this, owner) {}
 };
 
 class TTestThing : public TComponentObject

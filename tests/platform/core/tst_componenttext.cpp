@@ -1,6 +1,6 @@
 #include "platform/core/ClassRegistry.h"
-#include "platform/core/ComponentText.h"
 #include "platform/core/Component.h"
+#include "platform/core/ComponentText.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Font.h"
 #include "platform/core/MethodTable.h"
@@ -250,7 +250,8 @@ class TTestColumn : public QObject
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
 
 public:
-    Q_INVOKABLE explicit TTestColumn(QObject *parent = nullptr) : QObject(parent), m_title(new TTestColumnTitle(this)) {}
+    Q_INVOKABLE explicit TTestColumn(QObject *parent = nullptr) : QObject(parent), m_title(new TTestColumnTitle(this))
+    {}
 
     bool Expanded() const { return m_expanded; }
     void SetExpanded(bool v) { m_expanded = v; }
@@ -443,8 +444,8 @@ private Q_SLOTS:
 
         // The root owns every component of the text, in text order.
         QCOMPARE(form.ComponentCount(), 6);
-        const QStringList names{u"lblTitle"_s, u"Memo1"_s, u"imgLogo"_s, u"grdOrders"_s, u"qryOrders"_s,
-                                u"fraFooter"_s};
+        const QStringList names{u"lblTitle"_s,  u"Memo1"_s,     u"imgLogo"_s,
+                                u"grdOrders"_s, u"qryOrders"_s, u"fraFooter"_s};
         for (int i = 0; i < names.size(); ++i)
             QCOMPARE(form.Components(i)->Name(), names.at(i));
 
@@ -489,8 +490,8 @@ private Q_SLOTS:
         QVERIFY(!form.FindComponent(u"lblPage"));
 
         // Loaded once per component read, after everything was applied; the root last.
-        QCOMPARE(g_loadedOrder, QStringList({u"lblTitle"_s, u"Memo1"_s, u"imgLogo"_s, u"grdOrders"_s,
-                                             u"qryOrders"_s, u"fraFooter"_s, u"lblPage"_s, u"frmReport"_s}));
+        QCOMPARE(g_loadedOrder, QStringList({u"lblTitle"_s, u"Memo1"_s, u"imgLogo"_s, u"grdOrders"_s, u"qryOrders"_s,
+                                             u"fraFooter"_s, u"lblPage"_s, u"frmReport"_s}));
         QVERIFY(!form.IsLoading() && !title->IsLoading());
     }
 
@@ -513,7 +514,7 @@ private Q_SLOTS:
         // Only what differs from a fresh instance is written.
         QVERIFY(written.startsWith(Crlf("object frmReport: TTestForm\n  Left = 192\n")));
         QVERIFY(!written.contains("\n  Visible") && !written.contains("\n    Visible")); // controls
-        QVERIFY(!written.contains("Font.Color"));       // clWindowText is the default
+        QVERIFY(!written.contains("Font.Color"));                                        // clWindowText is the default
         QVERIFY(!written.contains("OnCreate = nil"));
         QVERIFY(written.contains(Crlf("  OnCreate = FormCreate\n")));
         QVERIFY(written.contains(Crlf("  Color = clBtnFace\n  Font.Charset = CHINESEBIG5_CHARSET\n")));
@@ -533,7 +534,7 @@ private Q_SLOTS:
         QVERIFY(written.contains(Crlf("    Columns = <\n      item\n        Expanded = False\n"
                                       "        FieldName = 'ORDERID'\n        Width = 64\n"
                                       "        Visible = True\n      end\n")));
-        QVERIFY(written.contains(QByteArray(Crlf("        Title.Caption = '" ) + Big5::encode(u"金額") + "'\r\n")));
+        QVERIFY(written.contains(QByteArray(Crlf("        Title.Caption = '") + Big5::encode(u"金額") + "'\r\n")));
         QVERIFY(written.contains(Crlf("        Visible = True\n      end>\n")));
         QVERIFY(written.contains(Crlf("  object qryOrders: TTestQuery\n    Left = 560\n    Top = 8\n  end\n")));
         QVERIFY(written.endsWith(Crlf("  object fraFooter: TTestFrame\n    Top = 420\n    Width = 632\n"
@@ -675,10 +676,12 @@ private Q_SLOTS:
         added->setParent(Find<QWidget>(&live, u"grdOrders"));
         added->SetCaption(u"Added"_s);
         const QByteArray changed = ComponentText::Write(&live, options);
-        QVERIFY(changed.contains(Crlf("  Font.Style = []\n  inherited lblTitle: TTestLabel\n    Caption = 'New'\n  end\n")));
+        QVERIFY(changed.contains(
+            Crlf("  Font.Style = []\n  inherited lblTitle: TTestLabel\n    Caption = 'New'\n  end\n")));
         QVERIFY(changed.contains(Crlf("  inherited grdOrders: TTestGrid\n    Columns = <\n")));
         QVERIFY(changed.contains(Crlf("        Width = 80\n")));
-        QVERIFY(changed.contains(Crlf("    object addtion_Label1: TTestLabel\n      Caption = 'Added'\n    end\n  end\n")));
+        QVERIFY(
+            changed.contains(Crlf("    object addtion_Label1: TTestLabel\n      Caption = 'Added'\n    end\n  end\n")));
     }
 
     void storedPropertyHook()
@@ -689,7 +692,8 @@ private Q_SLOTS:
         label.SetParentFont(true); // the font follows the parent: not stored
         QCOMPARE(ComponentText::Write(&label), Crlf("object lblFollows: TTestLabel\n  ParentFont = True\nend\n"));
         label.SetParentFont(false);
-        QVERIFY(ComponentText::Write(&label).contains(QByteArray("  Font.Name = '" + Big5::encode(u"標楷體") + "'\r\n")));
+        QVERIFY(
+            ComponentText::Write(&label).contains(QByteArray("  Font.Name = '" + Big5::encode(u"標楷體") + "'\r\n")));
     }
 
     void big5AndCodesReadAlike()
@@ -703,7 +707,8 @@ private Q_SLOTS:
 
         // Back out: Big5 where code page 950 has the character, UTF-16 codes otherwise.
         const QByteArray written = ComponentText::Write(&form);
-        QVERIFY(written.contains(QByteArray("    Caption = '" + Big5::encode(u"收入日報表 ''A''") + "'#55357#56832\r\n")));
+        QVERIFY(
+            written.contains(QByteArray("    Caption = '" + Big5::encode(u"收入日報表 ''A''") + "'#55357#56832\r\n")));
         QVERIFY(written.contains(QByteArray("  Hint = '" + Big5::encode(u"報表測試") + "'\r\n")));
 
         TComponentTextWriteOptions utf8;
@@ -725,8 +730,8 @@ private Q_SLOTS:
         QTest::addRow("only codes") << u"\u0001"_s << QByteArray("#1");
         QTest::addRow("outside code page 950") << u"x\U0001F600"_s << QByteArray("'x'#55357#56832");
         QTest::addRow("exactly 64 characters") << QString(64, u'a') << QByteArray("'" + QByteArray(64, 'a') + "'");
-        QTest::addRow("65 characters")
-            << QString(65, u'b') << QByteArray(Crlf("\n    '") + QByteArray(64, 'b') + Crlf("' +\n    'b'"));
+        QTest::addRow("65 characters") << QString(65, u'b')
+                                       << QByteArray(Crlf("\n    '") + QByteArray(64, 'b') + Crlf("' +\n    'b'"));
         QTest::addRow("pair kept whole at a split")
             << QString(63, u'c') + u"\U0001F600"_s + u"d"_s
             << QByteArray(Crlf("\n    '") + QByteArray(63, 'c') + Crlf("' +\n    #55357#56832'd'"));
@@ -783,7 +788,8 @@ private Q_SLOTS:
         QVERIFY(ComponentText::Read(&copy, written));
         QCOMPARE(copy.Values(), grid.Values());
         // The system's own writer pads reals with zeros.
-        QVERIFY(ComponentText::Read(&copy, Crlf("object TTestGrid\n  Values = (\n    89.958333333333340000\n    2)\nend\n")));
+        QVERIFY(ComponentText::Read(&copy,
+                                    Crlf("object TTestGrid\n  Values = (\n    89.958333333333340000\n    2)\nend\n")));
         QCOMPARE(copy.Values(), QList<double>({89.95833333333334, 2}));
     }
 
@@ -845,21 +851,23 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("entry");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("column");
-        QTest::addRow("string for an integer") << QByteArray("Left = 'x'") << u"Invalid value for property Left"_s << 10;
-        QTest::addRow("unknown colour") << QByteArray("Color = clNoSuch") << u"Invalid value for property Color"_s << 11;
-        QTest::addRow("unknown enumeration value") << QByteArray("Position = poNowhere")
-                                                   << u"Invalid value for property Position"_s << 14;
-        QTest::addRow("unknown set member") << QByteArray("Font.Style = [fsBold, fsShadow]")
-                                            << u"Invalid value for property Font.Style"_s << 16;
-        QTest::addRow("number outside an enumeration") << QByteArray("Position = 99")
-                                                       << u"Invalid value for property Position"_s << 14;
-        QTest::addRow("set for an enumeration") << QByteArray("Position = [poDefault]")
-                                                << u"Invalid value for property Position"_s << 14;
+        QTest::addRow("string for an integer")
+            << QByteArray("Left = 'x'") << u"Invalid value for property Left"_s << 10;
+        QTest::addRow("unknown colour") << QByteArray("Color = clNoSuch") << u"Invalid value for property Color"_s
+                                        << 11;
+        QTest::addRow("unknown enumeration value")
+            << QByteArray("Position = poNowhere") << u"Invalid value for property Position"_s << 14;
+        QTest::addRow("unknown set member")
+            << QByteArray("Font.Style = [fsBold, fsShadow]") << u"Invalid value for property Font.Style"_s << 16;
+        QTest::addRow("number outside an enumeration")
+            << QByteArray("Position = 99") << u"Invalid value for property Position"_s << 14;
+        QTest::addRow("set for an enumeration")
+            << QByteArray("Position = [poDefault]") << u"Invalid value for property Position"_s << 14;
         QTest::addRow("out of range") << QByteArray("Left = 4294967296") << u"Invalid value for property Left"_s << 10;
         QTest::addRow("unknown handler") << QByteArray("OnCreate = FormVanished")
                                          << u"Unknown handler FormVanished for OnCreate"_s << 14;
-        QTest::addRow("collection for a plain value") << QByteArray("Caption = <>")
-                                                      << u"Invalid value for property Caption"_s << 13;
+        QTest::addRow("collection for a plain value")
+            << QByteArray("Caption = <>") << u"Invalid value for property Caption"_s << 13;
         QTest::addRow("value for a sub-object") << QByteArray("Font = 1") << u"Invalid value for property Font"_s << 10;
     }
 
@@ -885,8 +893,9 @@ private Q_SLOTS:
     {
         TTestForm form(nullptr);
         TComponentTextLog log;
-        QVERIFY(ComponentText::Read(&form, Crlf("object f: TTestForm\n  Left = 1\n  Ctl3D = False\n"
-                                                "  Font.Quality = fqDraft\n  Top = 2\nend\n"),
+        QVERIFY(ComponentText::Read(&form,
+                                    Crlf("object f: TTestForm\n  Left = 1\n  Ctl3D = False\n"
+                                         "  Font.Quality = fqDraft\n  Top = 2\nend\n"),
                                     &log));
         QCOMPARE(form.Left(), 1);
         QCOMPARE(form.Top(), 2);
@@ -940,18 +949,20 @@ private Q_SLOTS:
         TTestForm form(nullptr);
         TComponentTextLog log;
         // The grid names the query before the query's block.
-        QVERIFY2(ComponentText::Read(&form, Crlf("object f: TTestForm\n"
-                                                 "  object grdOrders: TTestGrid\n    DataSet = qryOrders\n  end\n"
-                                                 "  object qryOrders: TTestQuery\n  end\n"
-                                                 "end\n"),
+        QVERIFY2(ComponentText::Read(&form,
+                                     Crlf("object f: TTestForm\n"
+                                          "  object grdOrders: TTestGrid\n    DataSet = qryOrders\n  end\n"
+                                          "  object qryOrders: TTestQuery\n  end\n"
+                                          "end\n"),
                                      &log),
                  qPrintable(log.FirstError()));
         auto *grid = Find<TTestGrid>(&form, u"grdOrders");
         QCOMPARE(grid->DataSet(), Find<TTestQuery>(&form, u"qryOrders"));
         QVERIFY(ComponentText::Write(&form).contains(Crlf("    DataSet = qryOrders\n")));
 
-        QVERIFY(ComponentText::Read(&form, Crlf("object f: TTestForm\n  inherited grdOrders: TTestGrid\n"
-                                                "    DataSet = qryGone\n  end\nend\n"),
+        QVERIFY(ComponentText::Read(&form,
+                                    Crlf("object f: TTestForm\n  inherited grdOrders: TTestGrid\n"
+                                         "    DataSet = qryGone\n  end\nend\n"),
                                     &log));
         QCOMPARE(log.Warnings.size(), 1);
         QCOMPARE(log.Warnings.first().Line, 3);
@@ -961,8 +972,9 @@ private Q_SLOTS:
         QVERIFY(!grid->DataSet());
 
         log = {};
-        QVERIFY(!ComponentText::Read(&form, Crlf("object f: TTestForm\n  inherited grdOrders: TTestGrid\n"
-                                                 "    DataSet = grdOrders\n  end\nend\n"),
+        QVERIFY(!ComponentText::Read(&form,
+                                     Crlf("object f: TTestForm\n  inherited grdOrders: TTestGrid\n"
+                                          "    DataSet = grdOrders\n  end\nend\n"),
                                      &log));
         QCOMPARE(log.Errors.first().Line, 3);
     }

@@ -42,8 +42,7 @@ public:
 
     explicit TTestEdit(TComponent *owner)
         : QLineEdit(nullptr), TComponent(this, owner), m_frame(new TTestFrame(this)), m_font(new TFont(this))
-    {
-    }
+    {}
     QString Text() const { return m_text; }
     void SetText(const QString &t) { m_text = t; }
     TAlignment Alignment() const { return m_alignment; }

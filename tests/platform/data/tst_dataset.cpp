@@ -11,9 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList EventNames = {u"AfterScroll"_s,  u"AfterEdit"_s,    u"AfterInsert"_s,  u"AfterOpen"_s,
-                                u"AfterPost"_s,    u"AfterDelete"_s,  u"BeforeEdit"_s,   u"BeforeInsert"_s,
-                                u"BeforeOpen"_s,   u"BeforePost"_s,   u"BeforeDelete"_s, u"OnCalcFields"_s,
+const QStringList EventNames = {u"AfterScroll"_s, u"AfterEdit"_s,   u"AfterInsert"_s,  u"AfterOpen"_s,
+                                u"AfterPost"_s,   u"AfterDelete"_s, u"BeforeEdit"_s,   u"BeforeInsert"_s,
+                                u"BeforeOpen"_s,  u"BeforePost"_s,  u"BeforeDelete"_s, u"OnCalcFields"_s,
                                 u"OnNewRecord"_s};
 
 // A form holding handlers, as the system's windows do.
@@ -177,9 +177,8 @@ void TstDataSet::eventsFireAroundOperations()
     ds->Close();
     QStringList log;
     for (const QString &name : EventNames + QStringList{u"BeforeScroll"_s, u"BeforeClose"_s, u"AfterClose"_s}) {
-        const TMethod m = TMethod::FromCallable<TDataSetNotifyEvent>(&form, &form, [&log, name](TDataSet *) {
-            log << name;
-        });
+        const TMethod m =
+            TMethod::FromCallable<TDataSetNotifyEvent>(&form, &form, [&log, name](TDataSet *) { log << name; });
         // Each event its own code identity.
         QVERIFY(TypInfo::SetPropValue(ds.get(), name, QVariant::fromValue(m)));
     }
@@ -195,8 +194,8 @@ void TstDataSet::eventsFireAroundOperations()
     QCOMPARE(log, (QStringList{u"BeforeEdit"_s, u"AfterEdit"_s, u"BeforePost"_s, u"AfterPost"_s}));
     log.clear();
     ds->Insert();
-    QCOMPARE(log, (QStringList{u"BeforeInsert"_s, u"BeforeScroll"_s, u"OnNewRecord"_s, u"AfterInsert"_s,
-                               u"AfterScroll"_s}));
+    QCOMPARE(log,
+             (QStringList{u"BeforeInsert"_s, u"BeforeScroll"_s, u"OnNewRecord"_s, u"AfterInsert"_s, u"AfterScroll"_s}));
     ds->Cancel();
     log.clear();
     ds->Delete();
@@ -396,8 +395,8 @@ void TstDataSet::textEvents()
     TForm form;
     auto ds = MakeDataSet();
     TField *day = ds->FieldByName(u"Day"_s);
-    day->SetOnGetText(TMethod::FromCallable<TFieldGetTextEvent>(
-        &form, &form, [](TField *f, QString &text, bool display) {
+    day->SetOnGetText(
+        TMethod::FromCallable<TFieldGetTextEvent>(&form, &form, [](TField *f, QString &text, bool display) {
             text = f->IsNull() ? QString() : (display ? u"D:"_s : u"E:"_s) + f->AsDateTime().toString(u"yyyyMMdd"_s);
         }));
     day->SetOnSetText(TMethod::FromCallable<TFieldSetTextEvent>(&form, &form, [](TField *f, const QString &text) {

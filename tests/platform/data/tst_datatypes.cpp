@@ -84,8 +84,8 @@ void TstDataTypes::convertValue_data()
                                       << QVariant(QDateTime(QDate(2006, 1, 2), QTime(3, 4, 5, 678)));
     QTest::newRow("date-time to time") << QVariant(QDateTime(QDate(2006, 1, 2), QTime(3, 4))) << int(ftTime)
                                        << QVariant(QTime(3, 4));
-    QTest::newRow("currency rounds to 4") << QVariant(u"1.23456"_s) << int(ftCurrency)
-                                          << QVariant::fromValue(*TDecimal::FromText("1.2346"));
+    QTest::newRow("currency rounds to 4")
+        << QVariant(u"1.23456"_s) << int(ftCurrency) << QVariant::fromValue(*TDecimal::FromText("1.2346"));
     QTest::newRow("guid") << QVariant(u"6f9619ff-8b86-d011-b42d-00c04fc964ff"_s) << int(ftGuid)
                           << QVariant(u"{6F9619FF-8B86-D011-B42D-00C04FC964FF}"_s);
     QTest::newRow("null") << QVariant() << int(ftFloat) << QVariant();

@@ -93,7 +93,7 @@ QVariantList FullRow()
         u"line1\r\nline2"_s,
         u"{6F9619FF-8B86-D011-B42D-00C04FC964FF}"_s,
         u"寬字 "_s,
-        QString(),  // empty, not null
+        QString(), // empty, not null
         7,
         QByteArray("\x00\x01\xfe\xff", 4),
         -2.5e-300,
@@ -101,7 +101,8 @@ QVariantList FullRow()
     };
 }
 
-std::shared_ptr<TRecordStore> RoundTrip(const TFieldDefs &defs, const QList<QVariantList> &rows, QString *text = nullptr)
+std::shared_ptr<TRecordStore> RoundTrip(const TFieldDefs &defs, const QList<QVariantList> &rows,
+                                        QString *text = nullptr)
 {
     QString xml;
     TRecordSetWriter writer(xml);
@@ -286,8 +287,8 @@ void TstRecordSet::rejectsBadInput_data()
     QTest::newRow("truncated before root end") << head + "<rs:data><z:row N='1'/></rs:data>" << u"ends before"_s;
     QTest::newRow("unknown type") << QByteArray(head).replace("dt:type='int'", "dt:type='vector'") + "<rs:data/></xml>"
                                   << u"Unknown data type 'vector'"_s;
-    QTest::newRow("attribute not in schema") << head + "<rs:data><z:row N='1' Q='x'/></rs:data></xml>"
-                                             << u"'Q' is not a column"_s;
+    QTest::newRow("attribute not in schema")
+        << head + "<rs:data><z:row N='1' Q='x'/></rs:data></xml>" << u"'Q' is not a column"_s;
     QTest::newRow("integer junk") << head + "<rs:data><z:row N='12a'/></rs:data></xml>" << u"not a valid integer"_s;
     QTest::newRow("integer overflow") << head + "<rs:data><z:row N='2147483648'/></rs:data></xml>"
                                       << u"not a valid integer"_s;
@@ -360,7 +361,7 @@ void TstRecordSet::readsLargeTextInWindows()
     const int rows = 60000;
     for (int i = 0; i < rows; ++i) {
         const QByteArray row = "<z:row N='" + QByteArray::number(i) + "' T='臺北 &amp; &#x4E2D; "
-            + QByteArray::number(i % 977) + " &gt; ...............'/>\n";
+                               + QByteArray::number(i % 977) + " &gt; ...............'/>\n";
         if (i % 97 == 0)
             text += "<rs:insert>" + row + "<!-- > ' \" --></rs:insert>\n";
         else

@@ -21,8 +21,7 @@ void tst_Big5::encode_data()
     QTest::addColumn<bool>("encodable");
 
     QTest::newRow("ascii") << u"abc 123"_s << QByteArray("abc 123") << true;
-    QTest::newRow("chinese") << u"收入日報表"_s << QByteArray("\xA6\xAC\xA4\x4A\xA4\xE9\xB3\xF8\xAA\xED")
-                             << true;
+    QTest::newRow("chinese") << u"收入日報表"_s << QByteArray("\xA6\xAC\xA4\x4A\xA4\xE9\xB3\xF8\xAA\xED") << true;
     QTest::newRow("emoji outside cp950") << u"a\U0001F600b"_s << QByteArray("a?b") << false;
     QTest::newRow("cyrillic outside cp950") << u"Ж"_s << QByteArray("?") << false;
     QTest::newRow("empty") << QString() << QByteArray() << true;

@@ -41,8 +41,7 @@ void tst_DynamicModule::platformFileNames_data()
     QTest::addColumn<QStringList>("fileNames");
 
     QTest::newRow("system name") << u"C:\\MOX\\BIN\\VKBmpToFile.dll"_s
-                                 << QStringList{u"/MOX/BIN/libVKBmpToFile.so"_s,
-                                                u"/MOX/BIN/VKBmpToFile.so"_s};
+                                 << QStringList{u"/MOX/BIN/libVKBmpToFile.so"_s, u"/MOX/BIN/VKBmpToFile.so"_s};
     QTest::newRow("relative, upper-case suffix")
         << u"BIN\\Sendora.DLL"_s << QStringList{u"BIN/libSendora.so"_s, u"BIN/Sendora.so"_s};
     QTest::newRow("bare name") << u"MOXIMG"_s << QStringList{u"libMOXIMG.so"_s, u"MOXIMG.so"_s};

@@ -104,8 +104,8 @@ void tst_Files::readOnlyFlag()
 {
     const QString fileName = m_dir.filePath(u"flag.txt"_s);
     QVERIFY(writeFile(fileName, "x"));
-    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                        | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                        | QFileDevice::WriteGroup);
     QVERIFY(!Files::isReadOnly(fileName));
     QVERIFY(Files::setReadOnly(fileName, true));
     QVERIFY(Files::isReadOnly(fileName));
@@ -113,10 +113,10 @@ void tst_Files::readOnlyFlag()
 
     QVERIFY(Files::clearReadOnly(fileName));
     QVERIFY(!Files::isReadOnly(fileName));
-    QCOMPARE(QFile::permissions(fileName)
-                 & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                    | QFileDevice::WriteGroup),
-             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    QCOMPARE(
+        QFile::permissions(fileName)
+            & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
 
     QVERIFY(!Files::isReadOnly(m_dir.filePath(u"missing.txt"_s)));
     QVERIFY(Files::clearReadOnly(m_dir.filePath(u"missing.txt"_s)));

@@ -43,8 +43,7 @@ void tst_IniFile::readGoodFile()
     IniFile ini;
     QVERIFY(ini.load(fixture("good.ini")));
     QCOMPARE(ini.readSections(), (QStringList{u"Margins"_s, u"報表設定"_s, u"Empty"_s}));
-    QCOMPARE(ini.readSection(u"margins"_s),
-             (QStringList{u"Top"_s, u"Left"_s, u"Caption"_s, u"Formula"_s}));
+    QCOMPARE(ini.readSection(u"margins"_s), (QStringList{u"Top"_s, u"Left"_s, u"Caption"_s, u"Formula"_s}));
     QCOMPARE(ini.readString(u"MARGINS"_s, u"left"_s), u"12"_s);
     QCOMPARE(ini.readString(u"Margins"_s, u"Caption"_s), u"收入日報表"_s);
     QCOMPARE(ini.readString(u"Margins"_s, u"Formula"_s), u"a=b+c"_s);

@@ -60,8 +60,7 @@ void tst_Registry::rootsAreSeparateFiles()
 
     // Without the override the user's store lives under XDG_CONFIG_HOME.
     qunsetenv("MOX_REGISTRY_USER_DIR");
-    QCOMPARE(Registry::storeFolder(Registry::Root::CurrentUser),
-             m_dir.filePath(u"config/orvanta-mox/registry"_s));
+    QCOMPARE(Registry::storeFolder(Registry::Root::CurrentUser), m_dir.filePath(u"config/orvanta-mox/registry"_s));
 }
 
 void tst_Registry::keyPathsAndNames()
@@ -175,8 +174,7 @@ void tst_Registry::unwritableMachineRoot()
     QVERIFY(machine.errorString().contains(u"cannot be written"_s));
     QVERIFY(!machine.openKey(u"\\"_s, false));
     QVERIFY(!machine.openKeyReadOnly(u"Software\\Orvanta\\MOX"_s));
-    QVERIFY2(machine.openKey(u"\\"_s, false, Registry::Access::ReadOnly),
-             qPrintable(machine.errorString()));
+    QVERIFY2(machine.openKey(u"\\"_s, false, Registry::Access::ReadOnly), qPrintable(machine.errorString()));
 
     Registry user;
     QVERIFY(user.openKey(u"Software\\Orvanta\\MOX"_s, true));

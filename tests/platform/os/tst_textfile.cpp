@@ -52,8 +52,7 @@ void tst_TextFile::readLines_data()
     QTest::newRow("mixed, no final line end")
         << QByteArray("a\r\n\nb\rc") << QStringList{u"a"_s, QString(), u"b"_s, u"c"_s};
     QTest::newRow("big5") << QByteArray("\xA4\xA4\xA4\xE5\n") << QStringList{u"中文"_s};
-    QTest::newRow("utf-8 with bom")
-        << QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87\r\n") << QStringList{u"中文"_s};
+    QTest::newRow("utf-8 with bom") << QByteArray("\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87\r\n") << QStringList{u"中文"_s};
     QTest::newRow("empty") << QByteArray() << QStringList();
 }
 

@@ -55,8 +55,7 @@ void tst_VirtualStore::redirect_data()
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("result");
 
-    QTest::newRow("drive") << u"C:\\MOX\\LOG\\Sendout.Log"_s << u"/home/u/vs"_s
-                           << u"/home/u/vs/MOX/LOG/Sendout.Log"_s;
+    QTest::newRow("drive") << u"C:\\MOX\\LOG\\Sendout.Log"_s << u"/home/u/vs"_s << u"/home/u/vs/MOX/LOG/Sendout.Log"_s;
     QTest::newRow("platform root") << u"/opt/mox/MarginSettings.ini"_s << u"/home/u/vs/"_s
                                    << u"/home/u/vs/opt/mox/MarginSettings.ini"_s;
     QTest::newRow("relative stays") << u"LOG\\a.log"_s << u"/home/u/vs"_s << u"LOG/a.log"_s;

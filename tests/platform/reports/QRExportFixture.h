@@ -26,10 +26,7 @@ struct TExportLayout : TReportFixture
         return names.at(row % names.size()) + QString::number(row);
     }
 
-    static double QuantityOf(int row)
-    {
-        return row == 5 ? -987.654 : 1234.5 * (row + 1) + 0.25 * (row % 3);
-    }
+    static double QuantityOf(int row) { return row == 5 ? -987.654 : 1234.5 * (row + 1) + 0.25 * (row % 3); }
 
     explicit TExportLayout(int rows = 70)
     {

@@ -52,9 +52,12 @@ QStringList Names(const TQRExportFilterLibrary &library)
 
 QList<std::pair<const char *, TFactory>> AllFilters()
 {
-    return {{"text", Factory<TQRAsciiExportFilter>()}, {"rtf", Factory<TQRRTFExportFilter>()},
-            {"xls", Factory<TQRXLSFilter>()},          {"html", Factory<TQRHTMLExportFilter>()},
-            {"mail html", Factory<TgtQRHTMLExportFilter>()}, {"saved report", Factory<TQRSavedReportFilter>()}};
+    return {{"text", Factory<TQRAsciiExportFilter>()},
+            {"rtf", Factory<TQRRTFExportFilter>()},
+            {"xls", Factory<TQRXLSFilter>()},
+            {"html", Factory<TQRHTMLExportFilter>()},
+            {"mail html", Factory<TgtQRHTMLExportFilter>()},
+            {"saved report", Factory<TQRSavedReportFilter>()}};
 }
 
 } // namespace
@@ -106,7 +109,8 @@ private Q_SLOTS:
         TForm form(nullptr);
         QRClasses::RegisterClasses();
         // A layout form read from its text creates the components by class name.
-        for (const QString &className : {u"TQRRTFFilter"_s, u"TQRExcelFilter"_s, u"TQRTextFilter"_s, u"TQRHTMLFilter"_s}) {
+        for (const QString &className :
+             {u"TQRRTFFilter"_s, u"TQRExcelFilter"_s, u"TQRTextFilter"_s, u"TQRHTMLFilter"_s}) {
             TComponent *component = ClassRegistry::CreateComponent(className, &form);
             QVERIFY(component);
             QCOMPARE(component->ClassName(), className);

@@ -136,9 +136,9 @@ private:
                 QVERIFY(std::abs(element.Points(u"top"_s) - item.Top) < 0.01);
                 QVERIFY(std::abs(element.Points(u"width"_s) - item.Width) < 0.01);
                 QVERIFY(std::abs(element.Points(u"height"_s) - item.Height) < 0.01);
-                const QString align = item.Alignment == TQRItemAlignment::Right ? u"right"_s
-                    : item.Alignment == TQRItemAlignment::Center             ? u"center"_s
-                                                                             : QString();
+                const QString align = item.Alignment == TQRItemAlignment::Right    ? u"right"_s
+                                      : item.Alignment == TQRItemAlignment::Center ? u"center"_s
+                                                                                   : QString();
                 QCOMPARE(element.Style.value(u"text-align"_s), align);
             }
         }
@@ -214,7 +214,8 @@ private Q_SLOTS:
             }
             QCOMPARE(item.Style.value(u"position"_s), u"absolute"_s);
             if (!item.Text.isEmpty())
-                QVERIFY2(item.Style.value(u"font-family"_s).startsWith(u"'細明體'"_s), qPrintable(item.Style.value(u"font-family"_s)));
+                QVERIFY2(item.Style.value(u"font-family"_s).startsWith(u"'細明體'"_s),
+                         qPrintable(item.Style.value(u"font-family"_s)));
         }
     }
 

@@ -37,7 +37,10 @@ QList<TWord> Words(const QString &bboxHtml)
             continue;
         }
         QString text = m.captured(5);
-        text.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&quot;"_s, u"\""_s).replace(u"&amp;"_s, u"&"_s);
+        text.replace(u"&lt;"_s, u"<"_s)
+            .replace(u"&gt;"_s, u">"_s)
+            .replace(u"&quot;"_s, u"\""_s)
+            .replace(u"&amp;"_s, u"&"_s);
         words.append({page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
                       m.captured(4).toDouble(), text});
     }
@@ -130,13 +133,14 @@ private Q_SLOTS:
         const TQRPageItem *name = m_layout.FindText(1, u"李喆1"_s);
         QVERIFY(name);
         const QByteArray frame = "\\posx" + QByteArray::number(std::lround(name->Left * 20)) + "\\posy"
-            + QByteArray::number(std::lround(name->Top * 20));
+                                 + QByteArray::number(std::lround(name->Top * 20));
         QVERIFY2(m_rtf.contains(frame), frame.constData());
         // The amounts: right-aligned, blue, and their frame side and the lines are shapes.
         QVERIFY(m_rtf.contains("\\qr\\sb0\\sa0"));
         QVERIFY(m_rtf.contains("\\red0\\green0\\blue255;"));
         QVERIFY(m_rtf.contains("{\\sp{\\sn shapeType}{\\sv 20}}"));
-        QVERIFY(m_rtf.contains("{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn fFilled}{\\sv 1}}{\\sp{\\sn fillColor}{\\sv 65535}}"));
+        QVERIFY(m_rtf.contains(
+            "{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn fFilled}{\\sv 1}}{\\sp{\\sn fillColor}{\\sv 65535}}"));
     }
 
     void libreOfficePlacesTheFrames()
@@ -161,7 +165,8 @@ private Q_SLOTS:
         const ExportTest::TRun info = ExportTest::Run(u"pdfinfo"_s, {pdf});
         QVERIFY(info.Ok);
         QVERIFY2(info.Out.contains(u"Pages:           3"_s), qPrintable(info.Out));
-        const QRegularExpressionMatch size = QRegularExpression(u"Page size: +([0-9.]+) x ([0-9.]+) pts"_s).match(info.Out);
+        const QRegularExpressionMatch size =
+            QRegularExpression(u"Page size: +([0-9.]+) x ([0-9.]+) pts"_s).match(info.Out);
         QVERIFY2(size.hasMatch(), qPrintable(info.Out));
         QVERIFY(std::abs(size.captured(1).toDouble() - 841.89) < 0.5);
         QVERIFY(std::abs(size.captured(2).toDouble() - 595.28) < 0.5);
@@ -178,12 +183,12 @@ private Q_SLOTS:
                     continue; // pdftotext splits it into words
                 const TWord *word = FindWord(words, page, item->Text);
                 QVERIFY2(word, qPrintable(u"page %1: %2"_s.arg(page).arg(item->Text)));
-                const double expectedX = item->Alignment == TQRItemAlignment::Right ? item->Left + item->Width
-                    : item->Alignment == TQRItemAlignment::Center ? item->Left + item->Width / 2
-                                                                : item->Left;
-                const double x = item->Alignment == TQRItemAlignment::Right ? word->XMax
-                    : item->Alignment == TQRItemAlignment::Center ? (word->XMin + word->XMax) / 2
-                                                                : word->XMin;
+                const double expectedX = item->Alignment == TQRItemAlignment::Right    ? item->Left + item->Width
+                                         : item->Alignment == TQRItemAlignment::Center ? item->Left + item->Width / 2
+                                                                                       : item->Left;
+                const double x = item->Alignment == TQRItemAlignment::Right    ? word->XMax
+                                 : item->Alignment == TQRItemAlignment::Center ? (word->XMin + word->XMax) / 2
+                                                                               : word->XMin;
                 QVERIFY2(std::abs(x - expectedX) < 3,
                          qPrintable(u"%1: x %2, expected %3"_s.arg(item->Text).arg(x).arg(expectedX)));
                 QVERIFY2(word->YMin > item->Top - 3 && word->YMin < item->Top + 6,

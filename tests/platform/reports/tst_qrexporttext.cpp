@@ -97,8 +97,8 @@ private Q_SLOTS:
                 const int row = m.captured(2).mid(1).toInt();
                 // Names print as Big5: 堃 and 喆 are outside code page 950.
                 QCOMPARE(m.captured(1), Big5::decode(Big5::encode(TExportLayout::Name(row))));
-                QCOMPARE(m.captured(3), QString::number(TExportLayout::QuantityOf(row), 'f', 2).replace(
-                                            QRegularExpression(u"(\\d)(?=(\\d{3})+\\.)"_s), u"\\1,"_s));
+                QCOMPARE(m.captured(3), QString::number(TExportLayout::QuantityOf(row), 'f', 2)
+                                            .replace(QRegularExpression(u"(\\d)(?=(\\d{3})+\\.)"_s), u"\\1,"_s));
             }
             QVERIFY(details >= 10);
         }
@@ -124,16 +124,15 @@ private Q_SLOTS:
             << QList<TQRPageItem>{Text(0, 0, 20, u"a"_s), Text(18, 5, 20, u"b"_s), Text(0, 7, 20, u"c"_s)}
             << QByteArray("a   b\r\nc\r\n");
         QTest::newRow("gaps keep blank lines")
-            << QList<TQRPageItem>{Text(0, 0, 20, u"a"_s), Text(0, 36, 20, u"b"_s)}
-            << QByteArray("a\r\n\r\n\r\nb\r\n");
+            << QList<TQRPageItem>{Text(0, 0, 20, u"a"_s), Text(0, 36, 20, u"b"_s)} << QByteArray("a\r\n\r\n\r\nb\r\n");
         QTest::newRow("overlapping texts stay apart")
-            << QList<TQRPageItem>{Text(0, 0, 20, u"abcdef"_s), Text(9, 0, 20, u"xy"_s)}
-            << QByteArray("abcdef xy\r\n");
+            << QList<TQRPageItem>{Text(0, 0, 20, u"abcdef"_s), Text(9, 0, 20, u"xy"_s)} << QByteArray("abcdef xy\r\n");
         QTest::newRow("Chinese takes two columns")
             << QList<TQRPageItem>{Text(0, 0, 20, u"收入"_s), Text(27, 0, 20, u"z"_s)}
             << QByteArray("\xa6\xac\xa4\x4a  z\r\n");
         QTest::newRow("line breaks and wrapping")
-            << QList<TQRPageItem>{Text(0, 0, 27, u"one\ntwo"_s), Text(36, 0, 27, u"aaa bbb cc"_s, TQRItemAlignment::Left, ifWordWrap)}
+            << QList<TQRPageItem>{Text(0, 0, 27, u"one\ntwo"_s),
+                                  Text(36, 0, 27, u"aaa bbb cc"_s, TQRItemAlignment::Left, ifWordWrap)}
             << QByteArray("one     aaa\r\ntwo     bbb cc\r\n");
         QTest::newRow("control characters become blanks")
             << QList<TQRPageItem>{Text(0, 0, 40, u"a\tb"_s)} << QByteArray("a b\r\n");

@@ -11,8 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -101,9 +101,21 @@ struct TWorkbookRead
     }
 };
 
-enum : int { rtBOF = 0x0809, rtEOF = 0x000A, rtCodePage = 0x0042, rtWindow1 = 0x003D, rtFont = 0x0031, rtXF = 0x00E0,
-             rtSST = 0x00FC, rtContinue = 0x003C, rtExtSST = 0x00FF, rtDimensions = 0x0200, rtWindow2 = 0x023E,
-             rtLabelSST = 0x00FD, rtNumber = 0x0203 };
+enum : int {
+    rtBOF = 0x0809,
+    rtEOF = 0x000A,
+    rtCodePage = 0x0042,
+    rtWindow1 = 0x003D,
+    rtFont = 0x0031,
+    rtXF = 0x00E0,
+    rtSST = 0x00FC,
+    rtContinue = 0x003C,
+    rtExtSST = 0x00FF,
+    rtDimensions = 0x0200,
+    rtWindow2 = 0x023E,
+    rtLabelSST = 0x00FD,
+    rtNumber = 0x0203
+};
 
 TWorkbookRead ReadWorkbook(const QString &python, const QString &file)
 {
@@ -189,10 +201,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_python = ExportTest::PythonWith(u"xlrd"_s);
-    }
+    void initTestCase() { m_python = ExportTest::PythonWith(u"xlrd"_s); }
 
     void workbookOfTheReport()
     {
@@ -264,9 +273,8 @@ private Q_SLOTS:
         }
         const TCellRead *total = FindText(sheet, u"合計"_s);
         QVERIFY(total);
-        const auto sum = std::find_if(sheet.Cells.cbegin(), sheet.Cells.cend(), [&](const TCellRead &c) {
-            return c.Row == total->Row && c.Type == 2;
-        });
+        const auto sum = std::find_if(sheet.Cells.cbegin(), sheet.Cells.cend(),
+                                      [&](const TCellRead &c) { return c.Row == total->Row && c.Type == 2; });
         QVERIFY(sum != sheet.Cells.cend());
         QVERIFY(std::abs(sum->Value.toDouble() - layout.Total()) < 1e-6);
         QCOMPARE(sum->Column, caption->Column);
@@ -287,8 +295,9 @@ private Q_SLOTS:
         QTemporaryDir work;
         QVERIFY(work.isValid());
         const ExportTest::TRun convert = ExportTest::Run(
-            soffice, {u"-env:UserInstallation=file://"_s + work.path() + u"/profile"_s, u"--headless"_s,
-                      u"--convert-to"_s, u"csv:Text - txt - csv (StarCalc):44,34,76"_s, u"--outdir"_s, work.path(), file},
+            soffice,
+            {u"-env:UserInstallation=file://"_s + work.path() + u"/profile"_s, u"--headless"_s, u"--convert-to"_s,
+             u"csv:Text - txt - csv (StarCalc):44,34,76"_s, u"--outdir"_s, work.path(), file},
             240000);
         const QString csvFile = work.path() + u"/tst_qrexportxls_lo.csv"_s;
         QVERIFY2(convert.Ok && QFile::exists(csvFile), qPrintable(convert.Out + convert.Err));
@@ -302,13 +311,15 @@ private Q_SLOTS:
         // The page setup keeps the landscape paper.
         if (QStandardPaths::findExecutable(u"pdfinfo"_s).isEmpty())
             MOX_SKIP_OR_FAIL("pdfinfo (package poppler-utils) is not installed");
-        const ExportTest::TRun pdf = ExportTest::Run(
-            soffice, {u"-env:UserInstallation=file://"_s + work.path() + u"/profile"_s, u"--headless"_s,
-                      u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, work.path(), file},
-            240000);
+        const ExportTest::TRun pdf =
+            ExportTest::Run(soffice,
+                            {u"-env:UserInstallation=file://"_s + work.path() + u"/profile"_s, u"--headless"_s,
+                             u"--convert-to"_s, u"pdf"_s, u"--outdir"_s, work.path(), file},
+                            240000);
         QVERIFY2(pdf.Ok, qPrintable(pdf.Err));
         const ExportTest::TRun info = ExportTest::Run(u"pdfinfo"_s, {work.path() + u"/tst_qrexportxls_lo.pdf"_s});
-        const QRegularExpressionMatch size = QRegularExpression(u"Page size: +([0-9.]+) x ([0-9.]+) pts"_s).match(info.Out);
+        const QRegularExpressionMatch size =
+            QRegularExpression(u"Page size: +([0-9.]+) x ([0-9.]+) pts"_s).match(info.Out);
         QVERIFY2(size.hasMatch(), qPrintable(info.Out));
         QVERIFY(std::abs(size.captured(1).toDouble() - 841.89) < 0.5);
         QVERIFY(std::abs(size.captured(2).toDouble() - 595.3) < 0.5);
@@ -432,10 +443,11 @@ private Q_SLOTS:
             ExportTest::Run(m_python, {u"-c"_s, QString::fromUtf8(CompoundScript), path, u"Workbook"_s, u"Other"_s});
         QVERIFY2(run.Ok, qPrintable(run.Err));
         QVERIFY2(run.Err.isEmpty(), qPrintable(run.Err));
-        const QString expected = u"Workbook %1 %2\nOther %3 %4\n"_s.arg(size)
-                                     .arg(QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex()))
-                                     .arg(other.size())
-                                     .arg(QString::fromLatin1(QCryptographicHash::hash(other, QCryptographicHash::Sha1).toHex()));
+        const QString expected =
+            u"Workbook %1 %2\nOther %3 %4\n"_s.arg(size)
+                .arg(QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex()))
+                .arg(other.size())
+                .arg(QString::fromLatin1(QCryptographicHash::hash(other, QCryptographicHash::Sha1).toHex()));
         QCOMPARE(run.Out, expected);
     }
 

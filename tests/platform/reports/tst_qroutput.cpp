@@ -77,8 +77,7 @@ QString Run(const QString &program, const QStringList &args, bool *ran)
 {
     QProcess process;
     process.start(program, args);
-    *ran = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+    *ran = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 

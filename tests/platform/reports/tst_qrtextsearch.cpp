@@ -65,9 +65,8 @@ private Q_SLOTS:
         QFETCH(bool, backward);
         QFETCH(int, page);
         QFETCH(int, item);
-        const TQRDocument document = Document({{u"倉庫"_s, u"W01 總倉"_s, u"W01"_s, u"|"_s},
-                                               {u"單一"_s, u"|"_s},
-                                               {u"w01"_s, u"合計"_s}});
+        const TQRDocument document =
+            Document({{u"倉庫"_s, u"W01 總倉"_s, u"W01"_s, u"|"_s}, {u"單一"_s, u"|"_s}, {u"w01"_s, u"合計"_s}});
         const std::optional<QRTextSearch::THit> hit =
             QRTextSearch::Find(document, text, {fromPage, fromItem, {}}, backward);
         QCOMPARE(hit.has_value(), page != 0);

@@ -82,9 +82,9 @@ private Q_SLOTS:
         TGroupLayout layout;
         QVERIFY(layout.Report->Prepare());
         QCOMPARE(layout.PageCount(), 1);
-        const QStringList expected = {u"PH"_s,   u"H1 D1"_s, u"H2 A"_s, u"n1"_s,   u"n2"_s,   u"F2 A"_s,
-                                      u"H2 B"_s, u"n3"_s,    u"F2 B"_s, u"F1 D1"_s, u"H1 D2"_s, u"H2 C"_s,
-                                      u"n4"_s,   u"F2 C"_s,  u"F1 D2"_s, u"SUM"_s,  u"PF"_s};
+        const QStringList expected = {u"PH"_s,   u"H1 D1"_s, u"H2 A"_s,  u"n1"_s,    u"n2"_s,    u"F2 A"_s,
+                                      u"H2 B"_s, u"n3"_s,    u"F2 B"_s,  u"F1 D1"_s, u"H1 D2"_s, u"H2 C"_s,
+                                      u"n4"_s,   u"F2 C"_s,  u"F1 D2"_s, u"SUM"_s,   u"PF"_s};
         QCOMPARE(layout.Texts(1), expected);
         // Bands follow each other down the page.
         const QList<const TQRPageItem *> items = layout.TextItems(1);
@@ -152,14 +152,14 @@ private Q_SLOTS:
         TListLayout layout;
         layout.AddRows(4);
         TField *name = layout.Data->FieldByName(u"NAME");
-        layout.Detail->SetBeforePrint(Handler<TQRCustomBand::TQRBandBeforePrintEvent>(
-            this, [name](TQRCustomBand *band, bool &print) {
+        layout.Detail->SetBeforePrint(
+            Handler<TQRCustomBand::TQRBandBeforePrintEvent>(this, [name](TQRCustomBand *band, bool &print) {
                 print = name->AsString() != u"n2";
                 band->SetHeight(name->AsString() == u"n3" ? 60 : 20);
             }));
         QStringList printed;
-        layout.Detail->SetAfterPrint(Handler<TQRCustomBand::TQRBandAfterPrintEvent>(
-            this, [&printed, name](TQRCustomBand *, bool bandPrinted) {
+        layout.Detail->SetAfterPrint(
+            Handler<TQRCustomBand::TQRBandAfterPrintEvent>(this, [&printed, name](TQRCustomBand *, bool bandPrinted) {
                 printed.append(name->AsString() + (bandPrinted ? u"+"_s : u"-"_s));
             }));
         QVERIFY(layout.Report->Prepare());
@@ -176,8 +176,8 @@ private Q_SLOTS:
     {
         TListLayout layout;
         layout.AddRows(2);
-        layout.Report->SetBeforePrint(Handler<TQuickRep::TQRReportBeforePrintEvent>(
-            this, [](TQuickRep *, bool &print) { print = false; }));
+        layout.Report->SetBeforePrint(
+            Handler<TQuickRep::TQRReportBeforePrintEvent>(this, [](TQuickRep *, bool &print) { print = false; }));
         QVERIFY(layout.Report->Prepare());
         QCOMPARE(layout.PageCount(), 0);
     }
@@ -281,9 +281,9 @@ private Q_SLOTS:
 
         layout.Report->SetOptions(TQuickRep::TQuickRepOptions());
         QVERIFY(layout.Report->Prepare());
-        QCOMPARE(layout.Texts(1).first(), u"n1"_s);   // no page header on page 1
+        QCOMPARE(layout.Texts(1).first(), u"n1"_s); // no page header on page 1
         QCOMPARE(layout.Texts(2).first(), u"PH"_s);
-        QVERIFY(!layout.Texts(3).contains(u"PF"_s));  // no footer on the last page
+        QVERIFY(!layout.Texts(3).contains(u"PF"_s)); // no footer on the last page
         QCOMPARE(layout.Texts(2).last(), u"PF"_s);
     }
 
@@ -327,8 +327,7 @@ private Q_SLOTS:
         layout.AddExpr(layout.Summary, u"exCount"_s, u"'C' + STR(COUNT)"_s, 300);
         QVERIFY(layout.Report->Prepare());
         const QStringList texts = layout.Texts(1);
-        QCOMPARE(texts.filter(QRegularExpression(u"^[SC]\\d"_s)),
-                 (QStringList{u"S3"_s, u"S3"_s, u"S4"_s, u"C4"_s}));
+        QCOMPARE(texts.filter(QRegularExpression(u"^[SC]\\d"_s)), (QStringList{u"S3"_s, u"S3"_s, u"S4"_s, u"C4"_s}));
     }
 
     void autoStretchGrowsTheBand()
@@ -378,8 +377,8 @@ private Q_SLOTS:
         TQuickRep *report = layout.Report;
         auto *header = qobject_cast<TQRPrintable *>(layout.Form->FindComponent(u"lblHeader")->Self());
         QStringList wrong;
-        layout.Detail->SetBeforePrint(Handler<TQRCustomBand::TQRBandBeforePrintEvent>(
-            this, [report, header, &wrong](TQRCustomBand *, bool &) {
+        layout.Detail->SetBeforePrint(
+            Handler<TQRCustomBand::TQRBandBeforePrintEvent>(this, [report, header, &wrong](TQRCustomBand *, bool &) {
                 TQRPreparation *preparation = report->Preparation();
                 const quint16 font = preparation->FontIndex(*header->Font());
                 const QFontMetricsF metrics(preparation->Document().Fonts().at(font).Font);
@@ -435,11 +434,10 @@ private Q_SLOTS:
         TListLayout layout;
         layout.AddRows(300);
         TQRPrinter *printer = nullptr;
-        layout.Report->SetOnPreview(Handler<TNotifyEvent>(this, [&printer, &layout](QObject *) {
-            printer = layout.Report->QRPrinter();
-        }));
-        layout.Detail->SetBeforePrint(Handler<TQRCustomBand::TQRBandBeforePrintEvent>(
-            this, [&layout](TQRCustomBand *, bool &) {
+        layout.Report->SetOnPreview(
+            Handler<TNotifyEvent>(this, [&printer, &layout](QObject *) { printer = layout.Report->QRPrinter(); }));
+        layout.Detail->SetBeforePrint(
+            Handler<TQRCustomBand::TQRBandBeforePrintEvent>(this, [&layout](TQRCustomBand *, bool &) {
                 if (layout.Report->Preparation()->DetailNumber() == 100)
                     layout.Report->QRPrinter()->Cancel();
             }));
@@ -505,7 +503,8 @@ private Q_SLOTS:
                         layout.Data->FieldByName(u"NAME")->AsString(), layout.Data->FieldByName(u"QTY")->AsFloat());
         }
         TComponentTextLog log;
-        QVERIFY2(ComponentText::Read(copy.Form.get(), text, &log), qPrintable(log.FirstError() + u'\n' + QString::fromUtf8(text)));
+        QVERIFY2(ComponentText::Read(copy.Form.get(), text, &log),
+                 qPrintable(log.FirstError() + u'\n' + QString::fromUtf8(text)));
         QVERIFY(copy.Report->Prepare());
         QCOMPARE(copy.AllTexts(), before);
         QCOMPARE(copy.Report->Page()->Orientation(), TQRPage::poLandscape);

@@ -53,7 +53,8 @@ QString ReportQuery(const QString &productType)
                  "KEB004,KEB005,KEB006,KEB007,KEB010,KEB011,KEB013,DFA002,DEA002,DBA002,KEA008 "_s;
     QString f1 = u" from  WVTKEA  left join  WVTKEB  on  KEA001=KEB001  left join  MOXDFA  on  DFA001=KEA004 "
                  " left join  MOXDBA  on  DBA001=KEA006  left join  MOXDEA  on  DEA001=KEB003 "_s;
-    QString w1 = u" where (1=1)  and (( KEA003 between '20240101' and '20241231' ) or ( KEA003 between '20241231' and '20240101' ))"_s;
+    QString w1 =
+        u" where (1=1)  and (( KEA003 between '20240101' and '20241231' ) or ( KEA003 between '20241231' and '20240101' ))"_s;
     QString order = u" order by KEA003,KEA001,KEB002 "_s;
     if (productType == u"DA2"_s) {
         s1 += u" ,DDA003 +'('+KEB006+')'  as  KEB006C "_s;
@@ -106,7 +107,8 @@ QString TTestProgram::ContextValue(const QString &section, const QString &key) c
 QString TTestProgram::Data(int kind, const QString &request)
 {
     QString result;
-    const TMethod handler = TypInfo::GetPropValue(Application()->MainForm(), HostEvents::OnLoadDataName).value<TMethod>();
+    const TMethod handler =
+        TypInfo::GetPropValue(Application()->MainForm(), HostEvents::OnLoadDataName).value<TMethod>();
     handler.Call<TLoadDataEvent>(this, kind, request, result);
     m_exchanges.append(QJsonObject{{u"kind"_s, kind}, {u"request"_s, request}, {u"answer"_s, result}});
     return result;
@@ -115,7 +117,8 @@ QString TTestProgram::Data(int kind, const QString &request)
 QString TTestProgram::Form(const QString &name, const QString &params)
 {
     QString result;
-    const TMethod handler = TypInfo::GetPropValue(Application()->MainForm(), HostEvents::OnLoadFormName).value<TMethod>();
+    const TMethod handler =
+        TypInfo::GetPropValue(Application()->MainForm(), HostEvents::OnLoadFormName).value<TMethod>();
     handler.Call<TLoadFormEvent>(name, this, result, params, HostEvents::FormMode);
     m_exchanges.append(QJsonObject{{u"form"_s, name}, {u"request"_s, params}, {u"answer"_s, result}});
     return result;
@@ -150,7 +153,8 @@ void TTestProgram::DoShowIt(qint32 ShowStyle, QString &Return)
              SqlPacket(u"exec dbo.SaveToMOXBUE @BUE002='HOSTTEST', @BUE003='O''Brien', @BUE004='', "
                        "@BUE005='PC1', @BUE006='2A', @BUE007='', @BUE008='', @BUE901='ADMIN', @BUE903='ADMIN'"_s));
         Data(HostEvents::rkSql, SqlPacket(ReportQuery(product)));
-        Data(HostEvents::rkSql, SqlPacket(u"select Label = DDA003 + ' ]]> ' + DDA001 from MOXDDA where DDA001 = 'W01'"_s));
+        Data(HostEvents::rkSql,
+             SqlPacket(u"select Label = DDA003 + ' ]]> ' + DDA001 from MOXDDA where DDA001 = 'W01'"_s));
         Data(HostEvents::rkCode, CodePacket(u"MOXDIA"_s, u"DIA001='S01'"_s, {}));
         Data(HostEvents::rkCode, CodePacket(u"MOXCCA "_s, u"CCA002='KQDRP11'"_s, {}));
         Data(HostEvents::rkCode, CodePacket(u"MOXDFA"_s, {}, {u"C00001"_s}));
@@ -166,8 +170,8 @@ void TTestProgram::DoShowIt(qint32 ShowStyle, QString &Return)
                                 + Param(u"MultiSelected"_s, u"True"_s) + Param(u"MPowerKind"_s, u"TTTTTTTTTT"_s)
                                 + Param(u"Value"_s, QString()));
     }
-    const QJsonObject transcript{{u"context"_s, m_metaphor}, {u"showStyle"_s, ShowStyle},
-                                 {u"exchanges"_s, m_exchanges}};
+    const QJsonObject transcript{
+        {u"context"_s, m_metaphor}, {u"showStyle"_s, ShowStyle}, {u"exchanges"_s, m_exchanges}};
     QFile file(ContextValue(u"PathInfo"_s, u"Temp"_s) + (opened ? u"hosttest-opened.json"_s : u"hosttest.json"_s));
     if (file.open(QIODevice::WriteOnly))
         file.write(QJsonDocument(transcript).toJson());
