@@ -285,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(field->DataField(), u"KEA030"_s);
     }
 
-    // Part of Part 7.1's rules for the added-information document.
+    // The rules for the added-information document.
     void addtionInfoRules()
     {
         const QString file = Path(u"rules.xml"_s);
