@@ -3,6 +3,7 @@
 // and running a report with a custom format.
 
 #include "report/RPBaseOptF.h"
+#include "report/RPBaseOptF_p.h"
 
 #include "base/urADODataSet.h"
 #include "base/urCommon.h"
@@ -27,21 +28,12 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using namespace RPBaseOptPrivate;
 
 namespace {
 
 // The longest file name the file systems here take, in bytes.
 constexpr qsizetype kMaxFileNameBytes = 255;
-
-QString PlatformPath(const QString &path)
-{
-    return Files::toPlatformPath(path);
-}
-
-bool FileExists(const QString &path)
-{
-    return Files::fileExists(PlatformPath(path));
-}
 
 // The wait cursor while the host answers: its contract has no way to cancel a query.
 class TBusyCursor
