@@ -1,5 +1,6 @@
 #include "platform/data/DataPacket.h"
 
+#include "platform/data/DataPacket_p.h"
 #include "platform/data/RecordStore.h"
 
 #include <QHash>
@@ -197,190 +198,203 @@ QVariant ReadValue(QStringView text, TFieldType type)
     return {};
 }
 
-class TPacketReader
+class TStoreReader : public Detail::TPacketReader
 {
 public:
-    explicit TPacketReader(QStringView xml) : m_xml(xml.toString()) {}
+    using TPacketReader::TPacketReader;
+    std::shared_ptr<TRecordStore> Store() const { return m_store; }
 
-    std::shared_ptr<TRecordStore> Read(QString *error)
-    {
-        auto store = ReadPacket();
-        if (!store && error)
-            *error = m_error;
-        return store;
-    }
+protected:
+    void FieldsRead(const TFieldDefs &defs) override { m_store = std::make_shared<TRecordStore>(defs); }
 
-private:
-    std::shared_ptr<TRecordStore> Fail(const QString &message)
+    bool ReadRow(int row) override
     {
-        if (m_error.isEmpty())
-            m_error = u"Not a valid data packet: %1 (line %2, column %3)"_s.arg(message)
-                          .arg(m_xml.lineNumber())
-                          .arg(m_xml.columnNumber());
-        return nullptr;
-    }
-
-    std::shared_ptr<TRecordStore> ReadPacket()
-    {
-        if (!m_xml.readNextStartElement())
-            return Fail(m_xml.hasError() ? m_xml.errorString() : u"the text holds no document"_s);
-        if (m_xml.name() != u"DATAPACKET")
-            return Fail(u"the document element is <%1>, not <DATAPACKET>"_s.arg(m_xml.name()));
-        std::shared_ptr<TRecordStore> store;
-        bool rowData = false;
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() == u"METADATA" && !store) {
-                store = ReadMetaData();
-                if (!store)
-                    return nullptr;
-            } else if (m_xml.name() == u"ROWDATA" && store && !rowData) {
-                rowData = true;
-                if (!ReadRows(*store))
-                    return nullptr;
-            } else {
-                return Fail(u"unexpected element <%1>"_s.arg(m_xml.name()));
+        m_store->AppendRow();
+        for (const QXmlStreamAttribute &attribute : m_xml.attributes()) {
+            const QString name = attribute.name().toString();
+            if (name == u"RowState") {
+                const int state = attribute.value().toInt();
+                if (state != 0 && state != 1)
+                    return Fail(u"pending changes (RowState %1) are not supported"_s.arg(attribute.value()));
+                continue;
             }
-        }
-        if (m_xml.hasError())
-            return Fail(m_xml.errorString());
-        if (!store)
-            return Fail(u"the METADATA element is missing"_s);
-        // Nothing may follow the document element.
-        while (!m_xml.atEnd()) {
-            m_xml.readNext();
-            if (m_xml.isStartElement())
-                return Fail(u"more than one document element"_s);
-        }
-        if (m_xml.hasError())
-            return Fail(m_xml.errorString());
-        return store;
-    }
-
-    std::shared_ptr<TRecordStore> ReadMetaData()
-    {
-        TFieldDefs defs;
-        bool fields = false;
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() == u"FIELDS" && !fields) {
-                fields = true;
-                while (m_xml.readNextStartElement()) {
-                    if (m_xml.name() != u"FIELD")
-                        return Fail(u"unexpected element <%1> in FIELDS"_s.arg(m_xml.name()));
-                    if (!ReadField(defs))
-                        return nullptr;
-                    m_xml.skipCurrentElement();
-                }
-            } else {
-                m_xml.skipCurrentElement(); // PARAMS and what a newer writer adds
-            }
-        }
-        if (m_xml.hasError())
-            return Fail(m_xml.errorString());
-        if (!fields)
-            return Fail(u"the FIELDS element is missing"_s);
-        return std::make_shared<TRecordStore>(defs);
-    }
-
-    bool ReadField(TFieldDefs &defs)
-    {
-        const QXmlStreamAttributes attributes = m_xml.attributes();
-        const QString name = attributes.value(u"attrname"_s).toString();
-        if (name.isEmpty()) {
-            Fail(u"a field without attrname"_s);
-            return false;
-        }
-        if (defs.IndexOf(name) >= 0) {
-            Fail(u"field '%1' is declared twice"_s.arg(name));
-            return false;
-        }
-        const QString fieldType = attributes.value(u"fieldtype"_s).toString();
-        const auto type = FieldTypeOf(fieldType, attributes.value(u"SUBTYPE"_s).toString());
-        if (!type) {
-            Fail(u"field '%1' has the unknown type '%2'"_s.arg(name, fieldType));
-            return false;
-        }
-        TFieldDef def;
-        def.Name = name;
-        def.DataType = *type;
-        const int width = attributes.value(u"WIDTH"_s).toInt();
-        if (DataTypes::IsStringType(*type) || *type == ftGuid)
-            def.Size = IsWideText(*type) ? width / 2 : width;
-        if (DataTypes::IsDecimalType(*type)) {
-            def.Precision = width;
-            def.Scale = attributes.value(u"DECIMALS"_s).toInt();
-            if (def.Scale < 0 || def.Scale > 38 || width < 0) {
-                Fail(u"field '%1' has an impossible width or decimals"_s.arg(name));
+            const int column = ColumnOf(name);
+            if (column < 0)
+                return Fail(u"row %1 has the value of an undeclared field '%2'"_s.arg(row + 1).arg(name));
+            const auto value = ReadValue(column, attribute.value(), row);
+            if (!value)
                 return false;
+            try {
+                m_store->SetValue(column, row, *value);
+            } catch (const Exception &e) {
+                return Fail(u"'%1' does not fit field '%2' (row %3): %4"_s.arg(attribute.value(), name)
+                                .arg(row + 1)
+                                .arg(e.Message()));
             }
         }
-        def.Required = attributes.value(u"required"_s) == u"true";
-        def.ReadOnly = attributes.value(u"readonly"_s) == u"true";
-        defs.Add(def);
+        m_xml.skipCurrentElement();
         return true;
     }
 
-    bool ReadRows(TRecordStore &store)
-    {
-        const TFieldDefs &defs = store.FieldDefs();
-        QHash<QString, int> columns;
-        for (int i = 0; i < defs.Count(); ++i)
-            columns.insert(defs[i].Name, i);
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != u"ROW") {
-                Fail(u"unexpected element <%1> in ROWDATA"_s.arg(m_xml.name()));
-                return false;
-            }
-            const int row = store.AppendRow();
-            for (const QXmlStreamAttribute &attribute : m_xml.attributes()) {
-                const QString name = attribute.name().toString();
-                if (name == u"RowState") {
-                    const int state = attribute.value().toInt();
-                    if (state != 0 && state != 1) {
-                        Fail(u"pending changes (RowState %1) are not supported"_s.arg(attribute.value()));
-                        return false;
-                    }
-                    continue;
-                }
-                const auto column = columns.constFind(name);
-                if (column == columns.cend()) {
-                    Fail(u"row %1 has the value of an undeclared field '%2'"_s.arg(row + 1).arg(name));
-                    return false;
-                }
-                const TFieldType type = defs[*column].DataType;
-                const QVariant value = ReadValue(attribute.value(), type);
-                if (!value.isValid()) {
-                    Fail(u"'%1' is not a value of field '%2' (row %3)"_s.arg(attribute.value(), name).arg(row + 1));
-                    return false;
-                }
-                try {
-                    store.SetValue(*column, row, value);
-                } catch (const Exception &e) {
-                    Fail(u"'%1' does not fit field '%2' (row %3): %4"_s.arg(attribute.value(), name)
-                             .arg(row + 1)
-                             .arg(e.Message()));
-                    return false;
-                }
-            }
-            m_xml.skipCurrentElement();
-        }
-        return !m_xml.hasError() || !Fail(m_xml.errorString());
-    }
-
-    QXmlStreamReader m_xml;
-    QString m_error;
+private:
+    std::shared_ptr<TRecordStore> m_store;
 };
 
 } // namespace
 
-QString Write(const TRecordStore &store)
+namespace Detail {
+
+TPacketReader::TPacketReader(QStringView xml) : m_xml(xml.toString()) {}
+
+TPacketReader::~TPacketReader() = default;
+
+bool TPacketReader::Read(QString *error)
 {
-    QString body;
-    QXmlStreamWriter xml(&body);
+    const bool ok = ReadPacket();
+    if (!ok && error)
+        *error = m_error;
+    return ok;
+}
+
+bool TPacketReader::Fail(const QString &message)
+{
+    if (m_error.isEmpty())
+        m_error = u"Not a valid data packet: %1 (line %2, column %3)"_s.arg(message)
+                      .arg(m_xml.lineNumber())
+                      .arg(m_xml.columnNumber());
+    return false;
+}
+
+int TPacketReader::ColumnOf(QStringView name) const
+{
+    return m_columns.value(name.toString(), -1);
+}
+
+std::optional<QVariant> TPacketReader::ReadValue(int column, QStringView text, int row)
+{
+    const QVariant value = DataPacket::ReadValue(text, m_defs[column].DataType);
+    if (!value.isValid()) {
+        Fail(u"'%1' is not a value of field '%2' (row %3)"_s.arg(text, m_defs[column].Name).arg(row + 1));
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool TPacketReader::ReadPacket()
+{
+    if (!m_xml.readNextStartElement())
+        return Fail(m_xml.hasError() ? m_xml.errorString() : u"the text holds no document"_s);
+    if (m_xml.name() != u"DATAPACKET")
+        return Fail(u"the document element is <%1>, not <DATAPACKET>"_s.arg(m_xml.name()));
+    bool metaData = false;
+    bool rowData = false;
+    while (m_xml.readNextStartElement()) {
+        if (m_xml.name() == u"METADATA" && !metaData) {
+            metaData = true;
+            if (!ReadMetaData())
+                return false;
+        } else if (m_xml.name() == u"ROWDATA" && metaData && !rowData) {
+            rowData = true;
+            if (!ReadRows())
+                return false;
+        } else {
+            return Fail(u"unexpected element <%1>"_s.arg(m_xml.name()));
+        }
+    }
+    if (m_xml.hasError())
+        return Fail(m_xml.errorString());
+    if (!metaData)
+        return Fail(u"the METADATA element is missing"_s);
+    // Nothing may follow the document element.
+    while (!m_xml.atEnd()) {
+        m_xml.readNext();
+        if (m_xml.isStartElement())
+            return Fail(u"more than one document element"_s);
+    }
+    if (m_xml.hasError())
+        return Fail(m_xml.errorString());
+    return RowsDone();
+}
+
+bool TPacketReader::ReadMetaData()
+{
+    bool fields = false;
+    while (m_xml.readNextStartElement()) {
+        if (m_xml.name() == u"FIELDS" && !fields) {
+            fields = true;
+            while (m_xml.readNextStartElement()) {
+                if (m_xml.name() != u"FIELD")
+                    return Fail(u"unexpected element <%1> in FIELDS"_s.arg(m_xml.name()));
+                if (!ReadField())
+                    return false;
+                m_xml.skipCurrentElement();
+            }
+        } else {
+            m_xml.skipCurrentElement(); // PARAMS and what a newer writer adds
+        }
+    }
+    if (m_xml.hasError())
+        return Fail(m_xml.errorString());
+    if (!fields)
+        return Fail(u"the FIELDS element is missing"_s);
+    for (int i = 0; i < m_defs.Count(); ++i)
+        m_columns.insert(m_defs[i].Name, i);
+    FieldsRead(m_defs);
+    return true;
+}
+
+bool TPacketReader::ReadField()
+{
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    const QString name = attributes.value(u"attrname"_s).toString();
+    if (name.isEmpty())
+        return Fail(u"a field without attrname"_s);
+    if (m_defs.IndexOf(name) >= 0)
+        return Fail(u"field '%1' is declared twice"_s.arg(name));
+    const QString fieldType = attributes.value(u"fieldtype"_s).toString();
+    const auto type = FieldTypeOf(fieldType, attributes.value(u"SUBTYPE"_s).toString());
+    if (!type)
+        return Fail(u"field '%1' has the unknown type '%2'"_s.arg(name, fieldType));
+    TFieldDef def;
+    def.Name = name;
+    def.DataType = *type;
+    const int width = attributes.value(u"WIDTH"_s).toInt();
+    if (DataTypes::IsStringType(*type) || *type == ftGuid)
+        def.Size = IsWideText(*type) ? width / 2 : width;
+    if (DataTypes::IsDecimalType(*type)) {
+        def.Precision = width;
+        def.Scale = attributes.value(u"DECIMALS"_s).toInt();
+        if (def.Scale < 0 || def.Scale > 38 || width < 0)
+            return Fail(u"field '%1' has an impossible width or decimals"_s.arg(name));
+    }
+    def.Required = attributes.value(u"required"_s) == u"true";
+    def.ReadOnly = attributes.value(u"readonly"_s) == u"true";
+    m_defs.Add(def);
+    return true;
+}
+
+bool TPacketReader::ReadRows()
+{
+    for (int row = 0; m_xml.readNextStartElement(); ++row) {
+        if (m_xml.name() != u"ROW")
+            return Fail(u"unexpected element <%1> in ROWDATA"_s.arg(m_xml.name()));
+        if (!ReadRow(row))
+            return false;
+    }
+    return !m_xml.hasError() || Fail(m_xml.errorString());
+}
+
+QString ValueText(const QVariant &value, TFieldType type)
+{
+    return DataPacket::ValueText(value, type);
+}
+
+void WriteHead(QXmlStreamWriter &xml, const TFieldDefs &defs, bool delta)
+{
     xml.writeStartElement(u"DATAPACKET"_s);
     xml.writeAttribute(u"Version"_s, u"2.0"_s);
     xml.writeStartElement(u"METADATA"_s);
     xml.writeStartElement(u"FIELDS"_s);
-    const TFieldDefs &defs = store.FieldDefs();
     for (const TFieldDef &def : defs) {
         const TPacketType type = PacketType(def.DataType);
         xml.writeEmptyElement(u"FIELD"_s);
@@ -401,8 +415,27 @@ QString Write(const TRecordStore &store)
     }
     xml.writeEndElement(); // FIELDS
     xml.writeEmptyElement(u"PARAMS"_s);
+    if (delta)
+        xml.writeAttribute(u"DATASET_DELTA"_s, u"1"_s);
     xml.writeEndElement(); // METADATA
     xml.writeStartElement(u"ROWDATA"_s);
+}
+
+QString Finish(QXmlStreamWriter &xml, const QString &body)
+{
+    xml.writeEndElement(); // ROWDATA
+    xml.writeEndElement(); // DATAPACKET
+    return u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  "_s + body;
+}
+
+} // namespace Detail
+
+QString Write(const TRecordStore &store)
+{
+    QString body;
+    QXmlStreamWriter xml(&body);
+    const TFieldDefs &defs = store.FieldDefs();
+    Detail::WriteHead(xml, defs, false);
     for (int row = 0; row < store.RowCount(); ++row) {
         if (store.IsDeleted(row))
             continue;
@@ -412,14 +445,13 @@ QString Write(const TRecordStore &store)
                 xml.writeAttribute(defs[column].Name, ValueText(store.Value(column, row), defs[column].DataType));
         }
     }
-    xml.writeEndElement(); // ROWDATA
-    xml.writeEndElement(); // DATAPACKET
-    return u"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  "_s + body;
+    return Detail::Finish(xml, body);
 }
 
 std::shared_ptr<TRecordStore> Read(QStringView xml, QString *error)
 {
-    return TPacketReader(xml).Read(error);
+    TStoreReader reader(xml);
+    return reader.Read(error) ? reader.Store() : nullptr;
 }
 
 } // namespace DataPacket

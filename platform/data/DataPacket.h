@@ -1,9 +1,14 @@
 #pragma once
 
+#include "platform/data/FieldDefs.h"
+
+#include <QList>
 #include <QString>
 #include <QStringView>
+#include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class TRecordStore;
 
@@ -23,5 +28,50 @@ QString Write(const TRecordStore &store);
 /// and error says why and where. Packets that carry pending changes (RowState
 /// other than 0 or 1) are refused too.
 std::shared_ptr<TRecordStore> Read(QStringView xml, QString *error = nullptr);
+
+/// What a change of a delta packet does; the values are the packet's RowState.
+enum class TChangeKind { Insert = 4, Delete = 2, Modify = 8 };
+
+/// One change of a delta packet. Values are in their field type's
+/// representation (DataTypes::ConvertValue); an invalid QVariant is NULL.
+struct TDeltaRow
+{
+    TChangeKind Kind = TChangeKind::Insert;
+    /// Delete and Modify: every column's value as the record was read.
+    QVariantList Original;
+    /// Insert: every column's value. Modify: the new values; only the columns
+    /// Changed marks count, so a column set to NULL (changed, invalid value)
+    /// differs from one left as it was (not changed).
+    QVariantList Values;
+    QList<bool> Changed;
+    /// The sender's number of the change (0: none), handed back with it when
+    /// the change fails.
+    qint64 Id = 0;
+    /// In the failed changes an apply returns: why this one failed.
+    QString Error;
+
+    bool IsChanged(int column) const { return column < Changed.size() && Changed.at(column); }
+    friend bool operator==(const TDeltaRow &, const TDeltaRow &) = default;
+};
+
+/// The changes of a client data set since its last apply, over its columns.
+struct TDelta
+{
+    TFieldDefs Fields;
+    QList<TDeltaRow> Rows;
+};
+
+/// The delta packet: a data packet whose PARAMS carry DATASET_DELTA="1" and
+/// whose rows carry RowState 4 (an insert, its values), 2 (a delete, the
+/// original values) or 1 (the original values of a change) followed by 8
+/// (the changed values, a NULL absent). A CHANGE element inside the row of
+/// the change holds what attributes cannot: "Id", "Null" (the changed fields
+/// set to NULL, separated by blanks) and "Error".
+QString WriteDelta(const TDelta &delta);
+
+/// Reads a delta packet. A malformed packet (as for Read, and a row without
+/// a RowState of a change, a RowState 1 not followed by its 8, a NULL of an
+/// undeclared field) gives nothing, and error says why and where.
+std::optional<TDelta> ReadDelta(QStringView xml, QString *error = nullptr);
 
 } // namespace DataPacket

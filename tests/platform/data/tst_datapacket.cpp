@@ -22,6 +22,9 @@ private Q_SLOTS:
     void readsAndWritesTheSample();
     void refusesMalformedPackets_data();
     void refusesMalformedPackets();
+    void deltaRoundTrip();
+    void refusesMalformedDeltas_data();
+    void refusesMalformedDeltas();
 };
 
 void TstDataPacket::readsAndWritesTheSample()
@@ -89,6 +92,105 @@ void TstDataPacket::refusesMalformedPackets()
 
     QString error;
     QVERIFY(!DataPacket::Read(packet, &error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+}
+
+void TstDataPacket::deltaRoundTrip()
+{
+    using DataPacket::TChangeKind;
+    DataPacket::TDelta delta;
+    delta.Fields.Add(u"ID"_s, ftInteger, 0, true);
+    delta.Fields.Add(u"NAME"_s, ftString, 20);
+    delta.Fields.Add(u"QTY"_s, ftSmallint);
+    delta.Fields.Add(u"DAY"_s, ftDate);
+    const QDate day(2006, 1, 2);
+
+    DataPacket::TDeltaRow insert;
+    insert.Kind = TChangeKind::Insert;
+    insert.Values = {3, u"Tom & \"Jerry's\" <shop>"_s, QVariant(), day};
+    insert.Id = 7;
+    DataPacket::TDeltaRow remove;
+    remove.Kind = TChangeKind::Delete;
+    remove.Original = {1, u"Old"_s, 5, QVariant()};
+    // NAME set to NULL, QTY left as it was, DAY set; an empty text is a value.
+    DataPacket::TDeltaRow modify;
+    modify.Kind = TChangeKind::Modify;
+    modify.Original = {2, u"Keep"_s, 4, day};
+    modify.Values = {QVariant(), QVariant(), QVariant(), day.addDays(1)};
+    modify.Changed = {false, true, false, true};
+    modify.Error = u"The record was changed by another user"_s;
+    DataPacket::TDeltaRow emptied = modify;
+    emptied.Values = {QVariant(), u""_s, QVariant(), QVariant()};
+    emptied.Changed = {false, true, false, false};
+    emptied.Error.clear();
+    delta.Rows = {insert, remove, modify, emptied};
+
+    const QString packet = DataPacket::WriteDelta(delta);
+    QVERIFY(!packet.contains(u'\n'));
+    QVERIFY(packet.contains(u"DATASET_DELTA=\"1\""_s));
+    QString error;
+    const auto read = DataPacket::ReadDelta(packet, &error);
+    QVERIFY2(read, qPrintable(error));
+    QCOMPARE(read->Fields, delta.Fields);
+    QCOMPARE(read->Rows.size(), 4);
+    QCOMPARE(read->Rows[0].Kind, TChangeKind::Insert);
+    QCOMPARE(read->Rows[0].Values, insert.Values);
+    QCOMPARE(read->Rows[0].Id, 7);
+    QCOMPARE(read->Rows[1].Kind, TChangeKind::Delete);
+    QCOMPARE(read->Rows[1].Original, remove.Original);
+    const DataPacket::TDeltaRow &changed = read->Rows[2];
+    QCOMPARE(changed.Kind, TChangeKind::Modify);
+    QCOMPARE(changed.Original, modify.Original);
+    QVERIFY(changed.IsChanged(1));
+    QVERIFY(!changed.Values[1].isValid());
+    QVERIFY(!changed.IsChanged(2));
+    QCOMPARE(changed.Values[3].toDate(), day.addDays(1));
+    QCOMPARE(changed.Error, modify.Error);
+    QVERIFY(read->Rows[3].IsChanged(1));
+    QCOMPARE(read->Rows[3].Values[1], QVariant(u""_s));
+    QVERIFY(!read->Rows[3].IsChanged(3));
+    QCOMPARE(DataPacket::WriteDelta(*read), packet);
+
+    // The data packet reader does not take a delta for data.
+    QVERIFY(!DataPacket::Read(packet, &error));
+    QVERIFY2(error.contains(u"pending changes"_s), qPrintable(error));
+}
+
+void TstDataPacket::refusesMalformedDeltas_data()
+{
+    QTest::addColumn<QString>("packet");
+    QTest::addColumn<QString>("reason");
+
+    const QString head = u"<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"ID\" fieldtype=\"i2\"/>"
+                         u"</FIELDS><PARAMS DATASET_DELTA=\"1\"/></METADATA><ROWDATA>"_s;
+    const QString tail = u"</ROWDATA></DATAPACKET>"_s;
+    QTest::newRow("no row state") << head + u"<ROW ID=\"1\"/>"_s + tail << u"not one of a change"_s;
+    QTest::newRow("unknown row state") << head + u"<ROW RowState=\"64\" ID=\"1\"/>"_s + tail << u"RowState '64'"_s;
+    QTest::newRow("change without original")
+        << head + u"<ROW RowState=\"8\" ID=\"1\"/>"_s + tail << u"without its original"_s;
+    QTest::newRow("original without change")
+        << head + u"<ROW RowState=\"1\" ID=\"1\"/>"_s + tail << u"without their change"_s;
+    QTest::newRow("original then insert")
+        << head + u"<ROW RowState=\"1\" ID=\"1\"/><ROW RowState=\"4\" ID=\"2\"/>"_s + tail << u"not a change"_s;
+    QTest::newRow("null of an undeclared field")
+        << head + u"<ROW RowState=\"1\" ID=\"1\"/><ROW RowState=\"8\"><CHANGE Null=\"X\"/></ROW>"_s + tail
+        << u"undeclared field 'X'"_s;
+    QTest::newRow("null and a value")
+        << head + u"<ROW RowState=\"1\" ID=\"1\"/><ROW RowState=\"8\" ID=\"2\"><CHANGE Null=\"ID\"/></ROW>"_s + tail
+        << u"cannot set field 'ID'"_s;
+    QTest::newRow("bad change number") << head + u"<ROW RowState=\"4\" ID=\"1\"><CHANGE Id=\"x\"/></ROW>"_s + tail
+                                       << u"change number 'x'"_s;
+    QTest::newRow("value out of range") << head + u"<ROW RowState=\"4\" ID=\"70000\"/>"_s + tail << u"does not fit"_s;
+    QTest::newRow("not well-formed") << head + u"<ROW RowState=\"4\">"_s + tail << u"line 1"_s;
+}
+
+void TstDataPacket::refusesMalformedDeltas()
+{
+    QFETCH(QString, packet);
+    QFETCH(QString, reason);
+
+    QString error;
+    QVERIFY(!DataPacket::ReadDelta(packet, &error));
     QVERIFY2(error.contains(reason), qPrintable(error));
 }
 

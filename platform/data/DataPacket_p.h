@@ -1,0 +1,71 @@
+#pragma once
+
+// Pieces the data packet and the delta packet share: type names, value
+// texts, the packet's head and a reader of its columns and rows.
+
+#include "platform/data/FieldDefs.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QXmlStreamReader>
+
+#include <optional>
+
+class QXmlStreamWriter;
+
+namespace DataPacket::Detail {
+
+/// The packet's text of a value in its field type's representation.
+QString ValueText(const QVariant &value, TFieldType type);
+
+/// Writes the document element, the columns and PARAMS (with DATASET_DELTA
+/// when delta) and opens ROWDATA.
+void WriteHead(QXmlStreamWriter &xml, const TFieldDefs &defs, bool delta);
+/// Closes ROWDATA and the document element; the complete one-line packet.
+QString Finish(QXmlStreamWriter &xml, const QString &body);
+
+/// Reads a packet: the columns, then each ROW through ReadRow. The first
+/// failure wins; it names the line and column where it happened.
+class TPacketReader
+{
+public:
+    explicit TPacketReader(QStringView xml);
+    virtual ~TPacketReader();
+    TPacketReader(const TPacketReader &) = delete;
+    TPacketReader &operator=(const TPacketReader &) = delete;
+
+    /// False on a malformed packet, with the reason in error.
+    bool Read(QString *error);
+
+protected:
+    /// The columns are known, before any row.
+    virtual void FieldsRead(const TFieldDefs &defs) = 0;
+    /// Reads the ROW element the reader stands on (row numbers from 0), up to
+    /// and including its end; false after a Fail.
+    virtual bool ReadRow(int row) = 0;
+    /// Checks after the last row; false after a Fail.
+    virtual bool RowsDone() { return true; }
+
+    bool Fail(const QString &message);
+    const TFieldDefs &Defs() const { return m_defs; }
+    /// The column of a field name, -1 when no field declares it.
+    int ColumnOf(QStringView name) const;
+    /// The value of an attribute as the column's field type reads it (its
+    /// storage representation); nothing after a Fail.
+    std::optional<QVariant> ReadValue(int column, QStringView text, int row);
+
+    QXmlStreamReader m_xml;
+
+private:
+    bool ReadPacket();
+    bool ReadMetaData();
+    bool ReadField();
+    bool ReadRows();
+
+    TFieldDefs m_defs;
+    QHash<QString, int> m_columns;
+    QString m_error;
+};
+
+} // namespace DataPacket::Detail
