@@ -15,6 +15,7 @@
 #include "platform/os/DynamicModule.h"
 #include "platform/os/Files.h"
 #include "platform/reports/QRExport.h"
+#include "platform/reports/QRExportFilterLibrary.h"
 #include "platform/reports/QRExportHTML.h"
 #include "platform/reports/QRExportRTF.h"
 #include "platform/reports/QRExportText.h"

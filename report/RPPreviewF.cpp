@@ -10,7 +10,7 @@
 #include "platform/core/Colors.h"
 #include "platform/os/Files.h"
 #include "platform/reports/QRCtrls.h"
-#include "platform/reports/QRExport.h"
+#include "platform/reports/QRExportFilterLibrary.h"
 #include "platform/reports/QRExportSavedReport.h"
 #include "platform/reports/QRPage.h"
 #include "platform/reports/QRPageStrip.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/reports/QRExport.h"
+#include "platform/reports/QRExportFilterLibrary.h"
 
 /// The HTML document filter: one file, page after page, each page a block of
 /// the paper's size holding its items as absolutely positioned elements (in

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/reports/QRExport.h"
+#include "platform/reports/QRExportFilterLibrary.h"
 
 /// The rich-text (RTF) filter: the pages as Word lays out positioned frames.
 ///

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/reports/QRExport.h"
+#include "platform/reports/QRExportFilterLibrary.h"
 
 /// The plain-text filter: the pages' texts laid out on a character grid.
 ///

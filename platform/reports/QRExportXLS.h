@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/reports/QRExport.h"
+#include "platform/reports/QRExportFilterLibrary.h"
 
 /// The Excel filter: an Excel 97 workbook (BIFF8 in a compound file, stream
 /// "Workbook", Unicode text).

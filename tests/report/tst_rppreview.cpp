@@ -16,7 +16,7 @@
 #include "platform/core/Application.h"
 #include "platform/reports/QRBands.h"
 #include "platform/reports/QRCtrls.h"
-#include "platform/reports/QRExport.h"
+#include "platform/reports/QRExportFilterLibrary.h"
 #include "platform/reports/QRExportSavedReport.h"
 #include "platform/reports/QRPreview.h"
 #include "platform/reports/QRPrinter.h"
