@@ -19,10 +19,10 @@
 #include "platform/os/Files.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/ShellOpen.h"
+#include "platform/ui/BusyCursor.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -80,29 +80,6 @@ const QString kRegistryKey = u"\\Software\\Orvanta\\MOX"_s;
 const char kGetExcepKey = 0;
 
 QString g_dateSeparator = u"/"_s;
-
-// The busy cursor for the lifetime of the object.
-class TBusyCursor
-{
-public:
-    TBusyCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            m_set = true;
-        }
-    }
-    ~TBusyCursor()
-    {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-
-private:
-    bool m_set = false;
-};
 
 // True when a grid holds the widget (an editor inside a grid cell).
 bool InsideGrid(const QWidget *widget, const QWidget *window)

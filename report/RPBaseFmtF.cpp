@@ -22,10 +22,10 @@
 #include "platform/reports/QRPreparation.h"
 #include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
+#include "platform/ui/BusyCursor.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 
 using namespace Qt::StringLiterals;
 
@@ -39,27 +39,6 @@ int WidthOfW(const TFont &font)
 {
     return std::max(1, QFontMetrics(font.ToQFont()).horizontalAdvance(u'W'));
 }
-
-// The wait cursor while the host answers; restored on every way out.
-class TWaitCursor
-{
-public:
-    TWaitCursor() : m_active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_active)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~TWaitCursor()
-    {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-
-private:
-    bool m_active;
-};
 
 } // namespace
 
@@ -416,7 +395,7 @@ bool TRPBaseFmt::RunQuery(QVariant &Params)
         throw EQRError(Name() + u": "_s + faults.join(u"; "_s));
     BeforeAssemble();
     AssembleQuery();
-    const TWaitCursor cursor;
+    const TBusyCursor busy;
     return ExecuteQuery();
 }
 

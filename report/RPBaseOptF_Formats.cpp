@@ -19,9 +19,9 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/os/Files.h"
+#include "platform/ui/BusyCursor.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QScopedValueRollback>
 
@@ -34,16 +34,6 @@ namespace {
 
 // The longest file name the file systems here take, in bytes.
 constexpr qsizetype kMaxFileNameBytes = 255;
-
-// The wait cursor while the host answers: its contract has no way to cancel a query.
-class TBusyCursor
-{
-public:
-    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-};
 
 // Characters a format name may not hold: they would take its files out of
 // their folder or are not allowed in file names elsewhere.
