@@ -68,6 +68,10 @@ void TQRPdfContentBuilder::Build(const TQRPreparedPage &page, QByteArray &conten
     content.clear();
     use.Clear();
     m_glyphs.clear();
+    if (m_seen.empty())
+        m_seen.resize(m_resources.Faces.size());
+    // A new stamp marks every glyph unseen on this page.
+    ++m_pageStamp;
     ResetState();
     for (const TQRPageItem &item : page.Items) {
         switch (item.Kind) {
@@ -99,10 +103,8 @@ void TQRPdfContentBuilder::Build(const TQRPreparedPage &page, QByteArray &conten
     EndText();
     std::sort(m_glyphs.begin(), m_glyphs.end());
     for (const auto &[glyph, c] : m_glyphs) {
-        if (use.Glyphs.empty() || use.Glyphs.back() != glyph) {
-            use.Glyphs.push_back(glyph);
-            use.Unicodes.push_back(c);
-        }
+        use.Glyphs.push_back(glyph);
+        use.Unicodes.push_back(c);
     }
     std::sort(use.Pictures.begin(), use.Pictures.end());
     use.Pictures.erase(std::unique(use.Pictures.begin(), use.Pictures.end()), use.Pictures.end());
@@ -221,21 +223,39 @@ void TQRPdfContentBuilder::Fill(double left, double top, double width, double he
     Op("re f");
 }
 
-void TQRPdfContentBuilder::AppendRun(TLine &line, const TQRPdfFont &font, int face, quint16 glyph, char32_t c,
-                                     double advance)
+void TQRPdfContentBuilder::AppendGlyph(const TPlaced &placed)
 {
-    if (line.Runs.empty() || line.Runs.back().Face != face)
-        line.Runs.push_back(TGlyphRun{face, {}, 0});
-    TGlyphRun &run = line.Runs.back();
-    run.Glyphs.push_back(glyph);
-    run.Width += advance;
-    line.Width += advance;
-    m_glyphs.emplace_back(quint32(face) << 16 | glyph, c);
-    Q_UNUSED(font);
+    TLine &line = m_lines.back();
+    if (line.RunCount == 0 || m_runs.back().Face != placed.Face) {
+        m_runs.push_back(TGlyphRun{placed.Face, m_runGlyphs.size(), 0, 0});
+        ++line.RunCount;
+    }
+    TGlyphRun &run = m_runs.back();
+    m_runGlyphs.push_back(placed.Glyph);
+    ++run.Count;
+    run.Width += placed.Advance;
+    line.Width += placed.Advance;
+    // Each glyph once a page, with the first character it showed.
+    std::vector<int> &seen = m_seen[size_t(placed.Face)];
+    if (seen.empty())
+        seen.assign(size_t(m_resources.Faces[size_t(placed.Face)]->GlyphCount()), 0);
+    if (placed.Glyph < seen.size() && seen[placed.Glyph] != m_pageStamp) {
+        seen[placed.Glyph] = m_pageStamp;
+        m_glyphs.emplace_back(quint32(placed.Face) << 16 | placed.Glyph, placed.Char);
+    }
 }
 
-void TQRPdfContentBuilder::Lines(const TQRPageItem &item, const TQRPdfFont &font, std::vector<TLine> &lines)
+void TQRPdfContentBuilder::StartLine()
 {
+    m_lines.push_back(TLine{m_runs.size(), 0, 0});
+}
+
+void TQRPdfContentBuilder::Lines(const TQRPageItem &item, const TQRPdfFont &font)
+{
+    m_lines.clear();
+    m_runs.clear();
+    m_runGlyphs.clear();
+    m_word.clear();
     // The item's own text by reference: texts are shared by many items, and
     // threads copying them would contend for their reference counts.
     QString resolved;
@@ -245,25 +265,16 @@ void TQRPdfContentBuilder::Lines(const TQRPageItem &item, const TQRPdfFont &font
     const QString &text = late ? resolved : item.Text;
     const bool wrap = item.HasFlag(ifWordWrap);
     const double maxWidth = item.Width;
-    lines.emplace_back();
-    // The glyph of each character, from the first face that has it.
-    struct TPlaced
-    {
-        int Face;
-        quint16 Glyph;
-        char32_t Char;
-        double Advance;
-    };
-    std::vector<TPlaced> word;
-    auto flushWord = [&](std::vector<TPlaced> &pending) {
+    StartLine();
+    auto flushWord = [&] {
         double width = 0;
-        for (const TPlaced &p : pending)
+        for (const TPlaced &p : m_word)
             width += p.Advance;
-        if (wrap && !lines.back().Runs.empty() && lines.back().Width + width > maxWidth + 0.01)
-            lines.emplace_back();
-        for (const TPlaced &p : pending)
-            AppendRun(lines.back(), font, p.Face, p.Glyph, p.Char, p.Advance);
-        pending.clear();
+        if (wrap && m_lines.back().RunCount != 0 && m_lines.back().Width + width > maxWidth + 0.01)
+            StartLine();
+        for (const TPlaced &p : m_word)
+            AppendGlyph(p);
+        m_word.clear();
     };
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -275,12 +286,13 @@ void TQRPdfContentBuilder::Lines(const TQRPageItem &item, const TQRPdfFont &font
         if (c == u'\r')
             continue;
         if (c == u'\n') {
-            flushWord(word);
-            lines.emplace_back();
+            flushWord();
+            StartLine();
             continue;
         }
         if (c == u'\t')
             c = u' ';
+        // The glyph of each character, from the first face that has it.
         int face = font.Faces.front();
         quint16 glyph = m_resources.Faces[size_t(face)]->Glyph(c);
         for (size_t f = 1; glyph == 0 && f < font.Faces.size(); ++f) {
@@ -292,26 +304,26 @@ void TQRPdfContentBuilder::Lines(const TQRPageItem &item, const TQRPdfFont &font
         }
         const TQRPdfFace &pdfFace = *m_resources.Faces[size_t(face)];
         const double advance = pdfFace.Advance(glyph) * font.Size / pdfFace.UnitsPerEm();
-        word.push_back(TPlaced{face, glyph, c, advance});
+        m_word.push_back(TPlaced{face, glyph, c, advance});
         if (!wrap || c == u' ' || IsBreakable(c))
-            flushWord(word);
+            flushWord();
     }
-    flushWord(word);
+    flushWord();
     if (wrap) {
         // Blanks at the end of a broken line take no room.
-        for (TLine &line : lines) {
-            while (!line.Runs.empty()) {
-                TGlyphRun &run = line.Runs.back();
+        for (TLine &line : m_lines) {
+            while (line.RunCount != 0) {
+                TGlyphRun &run = m_runs[line.FirstRun + line.RunCount - 1];
                 const TQRPdfFace &pdfFace = *m_resources.Faces[size_t(run.Face)];
                 const quint16 space = pdfFace.Glyph(u' ');
-                if (run.Glyphs.empty() || run.Glyphs.back() != space || space == 0)
+                if (run.Count == 0 || space == 0 || m_runGlyphs[run.First + run.Count - 1] != space)
                     break;
                 const double advance = pdfFace.Advance(space) * font.Size / pdfFace.UnitsPerEm();
-                run.Glyphs.pop_back();
+                --run.Count;
                 run.Width -= advance;
                 line.Width -= advance;
-                if (run.Glyphs.empty())
-                    line.Runs.pop_back();
+                if (run.Count == 0)
+                    --line.RunCount;
             }
         }
     }
@@ -324,8 +336,7 @@ void TQRPdfContentBuilder::Text(const TQRPageItem &item)
     const TQRPdfFont &font = m_resources.Fonts[item.Font];
     if (font.Faces.empty())
         return;
-    std::vector<TLine> lines;
-    Lines(item, font, lines);
+    Lines(item, font);
     const TQRPdfFace &primary = *m_resources.Faces[size_t(font.Faces.front())];
     const double ascent = primary.Ascent() * font.Size;
     const double lineHeight = (primary.Ascent() + primary.Descent()) * font.Size;
@@ -341,15 +352,16 @@ void TQRPdfContentBuilder::Text(const TQRPageItem &item)
         Op("re W n");
     }
     double baseline = item.Top + ascent;
-    for (const TLine &line : lines) {
+    for (const TLine &line : m_lines) {
         double x = item.Left;
         if (item.Alignment == TQRItemAlignment::Right)
             x = item.Left + item.Width - line.Width;
         else if (item.Alignment == TQRItemAlignment::Center)
             x = item.Left + (item.Width - line.Width) / 2;
         const double lineLeft = x;
-        for (const TGlyphRun &run : line.Runs) {
-            if (run.Glyphs.empty())
+        for (size_t r = line.FirstRun; r < line.FirstRun + line.RunCount; ++r) {
+            const TGlyphRun &run = m_runs[r];
+            if (run.Count == 0)
                 continue;
             const TQRPdfFace &face = *m_resources.Faces[size_t(run.Face)];
             BeginText();
@@ -384,8 +396,8 @@ void TQRPdfContentBuilder::Text(const TQRPageItem &item)
             Num(Y(baseline));
             Op("Tm");
             m_out->append('<');
-            for (quint16 glyph : run.Glyphs)
-                AppendHex(*m_out, glyph);
+            for (size_t g = run.First; g < run.First + run.Count; ++g)
+                AppendHex(*m_out, m_runGlyphs[g]);
             m_out->append(">Tj\n");
             x += run.Width;
         }

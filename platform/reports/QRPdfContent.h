@@ -65,21 +65,33 @@ public:
     void Build(const TQRPreparedPage &page, QByteArray &content, TQRPdfPageUse &use);
 
 private:
+    // The lines of the text item being written: glyph runs of one face
+    // each, in buffers kept from item to item.
     struct TGlyphRun
     {
         int Face = -1;
-        std::vector<quint16> Glyphs;
+        size_t First = 0; // into m_runGlyphs
+        size_t Count = 0;
         double Width = 0; // points
     };
     struct TLine
     {
-        std::vector<TGlyphRun> Runs;
+        size_t FirstRun = 0; // into m_runs
+        size_t RunCount = 0;
         double Width = 0;
+    };
+    struct TPlaced
+    {
+        int Face;
+        quint16 Glyph;
+        char32_t Char;
+        double Advance;
     };
 
     void Text(const TQRPageItem &item);
-    void Lines(const TQRPageItem &item, const TQRPdfFont &font, std::vector<TLine> &lines);
-    void AppendRun(TLine &line, const TQRPdfFont &font, int face, quint16 glyph, char32_t c, double advance);
+    void Lines(const TQRPageItem &item, const TQRPdfFont &font);
+    void StartLine();
+    void AppendGlyph(const TPlaced &placed);
     void Frame(const TQRPageItem &item);
     void Shape(const TQRPageItem &item);
     void Fill(double left, double top, double width, double height, QRgb color);
@@ -101,7 +113,13 @@ private:
     double m_pageHeight = 0;
     QByteArray *m_out = nullptr;
     TQRPdfPageUse *m_use = nullptr;
-    std::vector<std::pair<quint32, char32_t>> m_glyphs;
+    std::vector<std::pair<quint32, char32_t>> m_glyphs; // the page's, each once
+    std::vector<std::vector<int>> m_seen;               // by face and glyph: the page stamp it was last seen on
+    int m_pageStamp = 0;
+    std::vector<TLine> m_lines;
+    std::vector<TGlyphRun> m_runs;
+    std::vector<quint16> m_runGlyphs;
+    std::vector<TPlaced> m_word;
 
     // The graphics state as written so far.
     bool m_inText = false;
