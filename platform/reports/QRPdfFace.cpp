@@ -11,6 +11,8 @@
 #include <array>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The tables a TrueType face needs to draw its glyphs; layout tables are
@@ -18,20 +20,9 @@ namespace {
 constexpr std::array<const char *, 15> FaceTables = {"OS/2", "cmap", "cvt ", "fpgm", "gasp", "glyf", "head", "hhea",
                                                      "hmtx", "loca", "maxp", "name", "post", "prep", "vhea"};
 
-quint32 TableChecksum(const QByteArray &data)
-{
-    quint32 sum = 0;
-    const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
-    for (qsizetype i = 0; i < data.size(); i += 4) {
-        quint32 word = 0;
-        for (int k = 0; k < 4; ++k)
-            word = (word << 8) | (i + k < data.size() ? bytes[i + k] : 0);
-        sum += word;
-    }
-    return sum;
-}
-
-// An sfnt file of the tables, in tag order as the format wants them.
+// An sfnt file of the tables, in tag order as the format wants them. It
+// only feeds HarfBuzz, which reads no checksums (the subsets it makes carry
+// their own): summing a CJK face's outlines would cost more than the rest.
 QByteArray SfntOf(const std::vector<std::pair<QByteArray, QByteArray>> &tables)
 {
     const auto count = quint16(tables.size());
@@ -55,7 +46,7 @@ QByteArray SfntOf(const std::vector<std::pair<QByteArray, QByteArray>> &tables)
     quint32 offset = 12 + 16 * quint32(count);
     for (const auto &[tag, data] : tables) {
         out.append(tag);
-        u32(TableChecksum(data));
+        u32(0);
         u32(offset);
         u32(quint32(data.size()));
         offset += quint32((data.size() + 3) & ~3);
@@ -75,6 +66,34 @@ qint16 S16(const QByteArray &table, int offset)
 }
 
 } // namespace
+
+namespace {
+
+// Bold and italic drawn from a face that has neither: the writer slants or
+// strokes its outlines.
+bool SimulatesBold(const QFont &font, const QRawFont &raw)
+{
+    return font.bold() && raw.weight() < QFont::DemiBold;
+}
+
+bool SimulatesItalic(const QFont &font, const QRawFont &raw)
+{
+    return font.italic() && raw.style() == QFont::StyleNormal;
+}
+
+QString KeyOf(const QFont &font, const QRawFont &raw)
+{
+    return raw.familyName() + u'|' + raw.styleName() + (SimulatesBold(font, raw) ? u"|b"_s : QString())
+           + (SimulatesItalic(font, raw) ? u"|i"_s : QString());
+}
+
+} // namespace
+
+QString TQRPdfFace::KeyOf(const QFont &font)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    return raw.isValid() ? ::KeyOf(font, raw) : QString();
+}
 
 std::unique_ptr<TQRPdfFace> TQRPdfFace::FromFont(const QFont &font)
 {
@@ -112,7 +131,7 @@ std::unique_ptr<TQRPdfFace> TQRPdfFace::FromFont(const QFont &font)
         face->m_advances[g] = int(hb_font_get_glyph_h_advance(face->m_font, g));
     face->m_bmp = std::make_unique<std::atomic<quint32>[]>(0x10000);
 
-    face->m_key = raw.familyName() + u'|' + raw.styleName();
+    face->m_key = ::KeyOf(font, raw);
     QString name = raw.familyName() + u'-' + raw.styleName();
     name.remove(u' ');
     for (QChar &c : name) {
@@ -121,8 +140,8 @@ std::unique_ptr<TQRPdfFace> TQRPdfFace::FromFont(const QFont &font)
             c = u'-';
     }
     face->m_postScriptName = name;
-    face->m_bold = font.bold() && raw.weight() < QFont::DemiBold;
-    face->m_italic = font.italic() && raw.style() == QFont::StyleNormal;
+    face->m_bold = SimulatesBold(font, raw);
+    face->m_italic = SimulatesItalic(font, raw);
 
     // Qt's line metrics at a large size, per em.
     QRawFont large = raw;

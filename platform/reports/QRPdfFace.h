@@ -28,8 +28,12 @@ public:
     TQRPdfFace(const TQRPdfFace &) = delete;
     TQRPdfFace &operator=(const TQRPdfFace &) = delete;
 
-    /// Family and style: document fonts of one face share it.
+    /// Family, style and the simulated bold and italic: document fonts of
+    /// one face share it.
     QString Key() const { return m_key; }
+    /// The key of the face FromFont would make, without making it; empty
+    /// when Qt has no face for the font.
+    static QString KeyOf(const QFont &font);
     /// The face's PostScript name, or its family without blanks.
     QString PostScriptName() const { return m_postScriptName; }
     int UnitsPerEm() const { return m_unitsPerEm; }

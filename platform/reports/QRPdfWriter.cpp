@@ -155,17 +155,17 @@ bool MakeResources(const TQRDocument &document, TQRPdfResources &resources)
 {
     std::map<QString, int> byKey;
     auto faceFor = [&](const QFont &font) -> int {
-        std::unique_ptr<TQRPdfFace> face = TQRPdfFace::FromFont(font);
-        if (!face)
+        const QString key = TQRPdfFace::KeyOf(font);
+        if (key.isEmpty())
             return -1;
-        const auto known =
-            byKey.find(face->Key() + (face->Bold() ? u"|b"_s : QString()) + (face->Italic() ? u"|i"_s : QString()));
-        if (known != byKey.end())
+        if (const auto known = byKey.find(key); known != byKey.end())
             return known->second;
-        const int index = int(resources.Faces.size());
-        byKey.emplace(face->Key() + (face->Bold() ? u"|b"_s : QString()) + (face->Italic() ? u"|i"_s : QString()),
-                      index);
-        resources.Faces.push_back(std::move(face));
+        std::unique_ptr<TQRPdfFace> face = TQRPdfFace::FromFont(font);
+        // Remembered when it cannot be embedded too, so it is tried once.
+        const int index = face ? int(resources.Faces.size()) : -1;
+        byKey.emplace(key, index);
+        if (face)
+            resources.Faces.push_back(std::move(face));
         return index;
     };
     for (const TQRFontEntry &entry : document.Fonts()) {
@@ -327,6 +327,9 @@ QByteArray DateText(const QDateTime &when)
 
 // Pages built on worker threads, handed out in page order: at most `window`
 // pages are in flight, so memory stays the same however long the report is.
+// The window is wide enough that a worker the system holds back does not
+// stall the others, and a thread is woken only when it waits for what just
+// happened: waking every worker for every page costs more than the pages.
 class TPagePipeline
 {
 public:
@@ -343,7 +346,7 @@ public:
           m_next(first),
           m_taken(first),
           m_last(last),
-          m_window(size_t(threads) * 4),
+          m_window(size_t(threads) * PagesPerThread),
           m_slots(m_window),
           m_level(level)
     {
@@ -366,16 +369,25 @@ public:
     {
         std::unique_lock lock(m_mutex);
         TSlot &slot = m_slots[size_t(m_taken) % m_window];
-        m_ready.wait(lock, [&] { return slot.Number == m_taken; });
+        if (slot.Number != m_taken) {
+            m_takerWaits = true;
+            m_ready.wait(lock, [&] { return slot.Number == m_taken; });
+            m_takerWaits = false;
+        }
         TPage page = std::move(slot.Built);
         slot.Number = -1;
         ++m_taken;
+        // One slot came free: one waiting worker can use it.
+        const bool wake = m_waitingWorkers > 0;
         lock.unlock();
-        m_space.notify_all();
+        if (wake)
+            m_space.notify_one();
         return page;
     }
 
 private:
+    static constexpr size_t PagesPerThread = 16;
+
     struct TSlot
     {
         int Number = -1; // the page it holds, -1 when free
@@ -391,7 +403,11 @@ private:
             int page = 0;
             {
                 std::unique_lock lock(m_mutex);
-                m_space.wait(lock, [&] { return m_stop || m_next > m_last || m_next < m_taken + int(m_window); });
+                while (!m_stop && m_next <= m_last && m_next >= m_taken + int(m_window)) {
+                    ++m_waitingWorkers;
+                    m_space.wait(lock);
+                    --m_waitingWorkers;
+                }
                 if (m_stop || m_next > m_last)
                     return;
                 page = m_next++;
@@ -399,13 +415,16 @@ private:
             TPage built;
             builder.Build(m_document.Page(page - 1), content, built.Use);
             built.Content = Deflate(compressor.get(), content);
+            bool wake = false;
             {
                 const std::lock_guard lock(m_mutex);
                 TSlot &slot = m_slots[size_t(page) % m_window];
                 slot.Built = std::move(built);
                 slot.Number = page;
+                wake = m_takerWaits && page == m_taken;
             }
-            m_ready.notify_all();
+            if (wake)
+                m_ready.notify_one();
         }
     }
 
@@ -421,6 +440,8 @@ private:
     std::vector<TSlot> m_slots;
     int m_level;
     bool m_stop = false;
+    bool m_takerWaits = false;
+    int m_waitingWorkers = 0;
     std::vector<std::thread> m_workers;
 };
 
