@@ -150,6 +150,8 @@ public:
     /// The help file chosen for the product type, and the help context.
     QString HelpFile() const { return FHelpFile; }
     qint64 HelpContext() const { return FHelpContext; }
+    /// 3 at creation; 2 while a new record is being added (SetDataState).
+    quint8 DataState() const { return FDataState; }
     /// The window's data module (editing windows), or nullptr.
     TdmRadical *DataModule() const { return FDataModule; }
     /// The focused control of the window: the innermost component holding the
