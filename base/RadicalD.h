@@ -103,6 +103,16 @@ public:
     /// read-only flag and validation); a browsing master is edited first.
     virtual void AssignNextNumber(bool Generate);
 
+    // ---- copying
+
+    /// True when the master's last key field has a value; otherwise asks the
+    /// user for it (AskKeyValue).
+    virtual bool PrepareCopy();
+    /// Asks for the field's value ("複製", "請輸入" and its label); false when
+    /// nothing was entered. The answer, cut to the field's size, becomes the
+    /// field's text.
+    virtual bool AskKeyValue(const QString &FieldName);
+
     // ---- display of the audit columns and the extra field
 
     /// Shows or hides the audit columns of the master (prefix + "901" to

@@ -1,4 +1,4 @@
-// Automatic numbers and the display of audit columns.
+// Automatic numbers, copies and the display of audit columns.
 #include "base/RadicalD.h"
 
 #include "base/urADODataSet.h"
@@ -6,6 +6,7 @@
 #include "base/urInterpreter.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QDate>
 
@@ -80,6 +81,30 @@ void TdmRadical::AssignNextNumber(bool)
     QString number;
     NextNumber(1, number);
     DataSetUtils::SetFieldValue(number, keys.constLast(), true);
+}
+
+bool TdmRadical::PrepareCopy()
+{
+    const QList<TField *> keys = KeyFields(cdsMaster);
+    if (keys.isEmpty())
+        return false;
+    if (!keys.constLast()->AsString().isEmpty())
+        return true;
+    return AskKeyValue(keys.constLast()->FieldName());
+}
+
+bool TdmRadical::AskKeyValue(const QString &FieldName)
+{
+    TField *field = FieldName.isEmpty() ? nullptr : cdsMaster->FindField(FieldName);
+    if (!field)
+        return false;
+    QString value;
+    if (!Dialogs::InputQuery(u"複製"_s, u"請輸入"_s + field->DisplayLabel(), value) || value.isEmpty())
+        return false;
+    if (field->Size() > 0)
+        value.truncate(field->Size());
+    field->SetText(value);
+    return true;
 }
 
 void TdmRadical::ToggleAuditFields()

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -157,19 +159,34 @@ bool TQtDialogService::PrinterSetup(QString &printerName)
     return true;
 }
 
+bool TQtDialogService::InputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = text;
+    return ok;
+}
+
 void TScriptedDialogService::AnswerMessage(int answer)
 {
-    m_answers.append(Answer{false, false, answer, {}});
+    m_answers.append(Answer{false, false, false, answer, {}});
 }
 
 void TScriptedDialogService::AnswerFile(const QString &fileName, int filterIndex)
 {
-    m_answers.append(Answer{true, false, 0, fileName, filterIndex});
+    m_answers.append(Answer{true, false, false, 0, fileName, filterIndex});
 }
 
 void TScriptedDialogService::AnswerPrinter(const QString &printerName)
 {
-    m_answers.append(Answer{false, true, 0, printerName});
+    m_answers.append(Answer{false, true, false, 0, printerName});
+}
+
+void TScriptedDialogService::AnswerInput(const QString &text)
+{
+    m_answers.append(Answer{false, false, true, 0, text});
 }
 
 bool TScriptedDialogService::AddScriptLine(const QString &rawLine)
@@ -179,6 +196,10 @@ bool TScriptedDialogService::AddScriptLine(const QString &rawLine)
         return true;
     if (line.startsWith(u"file:"_s, Qt::CaseInsensitive)) {
         AnswerFile(line.mid(5).trimmed());
+        return true;
+    }
+    if (line.startsWith(u"input:"_s, Qt::CaseInsensitive)) {
+        AnswerInput(rawLine.trimmed().mid(6));
         return true;
     }
     if (line.startsWith(u"printer:"_s, Qt::CaseInsensitive)) {
@@ -258,7 +279,8 @@ int TScriptedDialogService::DefaultAnswer(int flags)
 int TScriptedDialogService::MessageBox(const QString &text, const QString &caption, int flags)
 {
     TDialogRecord record{TDialogRecord::Message, text, caption, flags, 0, {}};
-    if (!m_answers.isEmpty() && !m_answers.constFirst().isFile && !m_answers.constFirst().isPrinter) {
+    if (!m_answers.isEmpty() && !m_answers.constFirst().isFile && !m_answers.constFirst().isPrinter
+        && !m_answers.constFirst().isInput) {
         record.answer = m_answers.takeFirst().button;
     } else {
         record.answer = DefaultAnswer(flags);
@@ -311,6 +333,20 @@ bool TScriptedDialogService::PrinterSetup(QString &printerName)
     return true;
 }
 
+bool TScriptedDialogService::InputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    TDialogRecord record{TDialogRecord::Input, prompt, caption, 0, IDCANCEL, value, 0};
+    if (!m_answers.isEmpty() && m_answers.constFirst().isInput) {
+        record.file = m_answers.takeFirst().file;
+        record.answer = IDOK;
+        value = record.file;
+    } else {
+        ++m_unanswered;
+    }
+    m_records.append(record);
+    return record.answer == IDOK;
+}
+
 namespace Dialogs {
 
 TDialogService &Service()
@@ -355,6 +391,11 @@ QString GetSaveFileName(const TFileDialogRequest &request, int *chosenFilter)
 bool PrinterSetup(QString &printerName)
 {
     return Service().PrinterSetup(printerName);
+}
+
+bool InputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    return Service().InputQuery(caption, prompt, value);
 }
 
 QString QtFilter(const QString &filter)

@@ -49,9 +49,9 @@ struct TFileDialogRequest
 /// One request made of the dialog service, as a scripted service records it.
 struct TDialogRecord
 {
-    enum Kind { Message, OpenFile, SaveFile, PrinterSetup };
+    enum Kind { Message, OpenFile, SaveFile, PrinterSetup, Input };
     Kind kind = Message;
-    QString text;    ///< message text, or the dialog title
+    QString text;    ///< message text, the dialog title, or an input's prompt
     QString caption; ///< message caption, or the file name proposed
     int flags = 0;
     int answer = 0;
@@ -76,6 +76,9 @@ public:
     /// when empty or unknown). True when confirmed; printerName then holds
     /// the chosen printer.
     virtual bool PrinterSetup(QString &printerName) = 0;
+    /// Asks for a line of text with the prompt; value comes in as the text
+    /// proposed and goes out as the text entered. False when cancelled.
+    virtual bool InputQuery(const QString &caption, const QString &prompt, QString &value) = 0;
 };
 
 /// The desktop service: Qt's message boxes and file dialogs.
@@ -87,6 +90,7 @@ public:
     QString SaveFileName(const TFileDialogRequest &request, int &filterIndex) override;
     /// Qt's print dialog; without an installed printer it says so and is not shown.
     bool PrinterSetup(QString &printerName) override;
+    bool InputQuery(const QString &caption, const QString &prompt, QString &value) override;
 };
 
 /// Answers every request from a script and records it. Answers are taken in
@@ -103,10 +107,14 @@ public:
     void AnswerFile(const QString &fileName, int filterIndex = 0);
     /// Queues the answer to the next printer set-up dialog (empty: cancelled).
     void AnswerPrinter(const QString &printerName);
+    /// Queues the answer to the next input query (an empty text is entered
+    /// as such; without a queued answer the query is cancelled).
+    void AnswerInput(const QString &text);
     /// Loads answers from a script file, one per line: "IDYES", "IDNO", "IDOK",
     /// "IDCANCEL", ... or a number for message boxes, "file:<path>" for file
     /// dialogs, "file#<n>:<path>" for a save dialog answered with filter n,
-    /// "printer:<name>" for the printer set-up dialog; blank lines and lines
+    /// "printer:<name>" for the printer set-up dialog, "input:<text>" for an
+    /// input query; blank lines and lines
     /// starting with "#" are skipped.
     bool LoadScript(const QString &fileName, QString *error = nullptr);
     /// Parses one script line; false when it is not an answer.
@@ -122,6 +130,7 @@ public:
     QString OpenFileName(const TFileDialogRequest &request) override;
     QString SaveFileName(const TFileDialogRequest &request, int &filterIndex) override;
     bool PrinterSetup(QString &printerName) override;
+    bool InputQuery(const QString &caption, const QString &prompt, QString &value) override;
 
     /// The button a message box of these flags answers when nobody chooses.
     static int DefaultAnswer(int flags);
@@ -131,6 +140,7 @@ private:
     {
         bool isFile = false;
         bool isPrinter = false;
+        bool isInput = false;
         int button = 0;
         QString file;
         int filterIndex = 0;
@@ -160,6 +170,8 @@ QString GetOpenFileName(const TFileDialogRequest &request);
 QString GetSaveFileName(const TFileDialogRequest &request, int *chosenFilter = nullptr);
 /// The printer set-up dialog (TDialogService::PrinterSetup).
 bool PrinterSetup(QString &printerName);
+/// The service's input query.
+bool InputQuery(const QString &caption, const QString &prompt, QString &value);
 
 /// Turns a filter of the system ("Text (*.txt)|*.txt|...") into Qt's form.
 QString QtFilter(const QString &filter);

@@ -136,6 +136,7 @@ private Q_SLOTS:
     void nextNumberFromTheHighestStored();
     void newRecordGetsNumberAndNeutralValues();
 
+    void copyAsksForAMissingKey();
     void checkRequiredNamesTheFirstEmptyField();
     void postWithAnExistingKeyIsCancelled();
     void auditColumnsAreStamped();
@@ -373,6 +374,25 @@ void TstRadicalD::newRecordGetsNumberAndNeutralValues()
     QCOMPARE(key->AsString(), QDate::currentDate().toString(u"yyyyMM"_s) + u"0001"_s);
     QVERIFY(key->ReadOnly());
     QVERIFY(!ds->FieldByName(u"NUM003")->IsNull());
+    ds->Cancel();
+}
+
+void TstRadicalD::copyAsksForAMissingKey()
+{
+    const std::unique_ptr<TdmTest> dm = NumberModule();
+    TDataSet *ds = dm->Master();
+    ds->FieldByName(u"NUM002")->SetDisplayLabel(u"單號"_s);
+    ds->Append();
+    // Nothing entered: no copy. An answer longer than the field is cut.
+    QVERIFY(!dm->PrepareCopy());
+    m_dialogs->AnswerInput(u"2023050099XYZ"_s);
+    QVERIFY(dm->PrepareCopy());
+    QCOMPARE(ds->FieldByName(u"NUM002")->AsString(), u"2023050099"_s);
+    QCOMPARE(m_dialogs->Records().constLast().text, u"請輸入單號"_s);
+    QCOMPARE(m_dialogs->Records().constLast().caption, u"複製"_s);
+    // A key that has its value needs no question.
+    QVERIFY(dm->PrepareCopy());
+    QCOMPARE(m_dialogs->Records().size(), 2);
     ds->Cancel();
 }
 
