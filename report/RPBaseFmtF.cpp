@@ -4,6 +4,7 @@
 #include "base/urADODataSet.h"
 #include "base/urCommon.h"
 #include "host/urDecoder.h"
+#include "report/RPDataViewF.h"
 #include "report/RPLayoutOwner.h"
 #include "report/RPOutputF.h"
 #include "report/RPPreviewF.h"
@@ -487,8 +488,10 @@ bool TRPBaseFmt::PreparePages()
 void TRPBaseFmt::ShowReport()
 {
     FState = stPreviewing;
-    if (FDataViewMode)
-        return; // the data view window is not part of this build
+    if (FDataViewMode) {
+        RPDataViewF::ShowDataView(*this);
+        return;
+    }
     RPPreviewF::PreviewReport(*this);
 }
 

@@ -218,8 +218,10 @@ public:
     /// window (TRPOutput::PreparePages). True when the pass finished without
     /// being cancelled.
     bool PreparePages();
-    /// Previews the report (state stPreviewing): the pages are prepared and
-    /// shown modally in the preview window (RPPreviewF::PreviewReport).
+    /// Previews the report (state stPreviewing): with DataViewMode its result
+    /// set in the data view (RPDataViewF::ShowDataView), otherwise the pages
+    /// are prepared and shown modally in the preview window
+    /// (RPPreviewF::PreviewReport).
     void ShowReport();
     /// Prints the report (state stPrinting) on the chosen printer. False when
     /// nothing was printed.

@@ -1,13 +1,12 @@
 #include "report/RPPreviewF.h"
 
-#include "base/LibColor.h"
 #include "report/RPBaseFmtF.h"
 #include "report/RPFindBar.h"
 #include "report/RPLayoutOwner.h"
 #include "report/RPOutputF.h"
+#include "report/RPWindowBar.h"
 
 #include "platform/core/Application.h"
-#include "platform/core/Colors.h"
 #include "platform/os/Files.h"
 #include "platform/reports/QRCtrls.h"
 #include "platform/reports/QRExportFilterLibrary.h"
@@ -102,11 +101,6 @@ TRPPreview::TRPPreview(TComponent *owner, QWidget *parent) : TForm(owner, parent
     SetZoom(100);
     GotoPage(0);
     SetWindowState(wsMaximized);
-    QPalette palette = ToolBar1->palette();
-    palette.setColor(QPalette::Window, Colors::ToQColor(LibColor::Color(LibColor::Setting::tbColor)));
-    palette.setColor(QPalette::Button, palette.color(QPalette::Window));
-    ToolBar1->setPalette(palette);
-    ToolBar1->setAutoFillBackground(true);
 }
 
 TRPPreview::~TRPPreview()
@@ -185,11 +179,7 @@ QToolButton *TRPPreview::AddButton(const QString &Name, QAction *Action, const Q
 
 void TRPPreview::CreateControls()
 {
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    ToolBar1->setMovable(false);
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1 = RPWindowBar::CreateToolBar(this);
 
     btnZoomToPage = AddButton(u"btnZoomToPage"_s, actZoomToPage);
     btnZoomToWidth = AddButton(u"btnZoomToWidth"_s, actZoomToWidth);
@@ -219,14 +209,7 @@ void TRPPreview::CreateControls()
     btnLastPage = AddButton(u"btnLastPage"_s, actLastPage, u"末頁"_s);
     ToolBar1->addSeparator();
 
-    PopupMenuSendOut = new QMenu(this);
-    PopupMenuSendOut->setObjectName(u"PopupMenuSendOut"_s);
-    mnuEMail = PopupMenuSendOut->addAction(actSendEMail->text());
-    mnuEMail->setObjectName(u"mnuEMail"_s);
-    connect(mnuEMail, &QAction::triggered, actSendEMail, &QAction::trigger);
-    mnuFax = PopupMenuSendOut->addAction(actSendFax->text());
-    mnuFax->setObjectName(u"mnuFax"_s);
-    connect(mnuFax, &QAction::triggered, actSendFax, &QAction::trigger);
+    PopupMenuSendOut = RPWindowBar::CreateSendOutMenu(this, actSendEMail, actSendFax, mnuEMail, mnuFax);
     btnSend = AddButton(u"btnSend"_s, actSendOut);
     btnSend->setMenu(PopupMenuSendOut);
     btnSend->setPopupMode(QToolButton::MenuButtonPopup);
