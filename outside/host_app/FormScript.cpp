@@ -51,15 +51,18 @@ bool TFormScript::AddLine(const QString &line, QString *error)
     const QString rest = text.section(u' ', 1).trimmed();
     const QString kind = rest.section(u' ', 0, 0).toLower();
     const QString argument = rest.section(u' ', 1).trimmed();
+    // "<column>=<values>": a select answer needs both.
+    const qsizetype equals = argument.indexOf(u'=');
+    const QString selectColumn = equals < 0 ? QString() : argument.left(equals).trimmed();
     TEntry entry;
     entry.Form = form;
     if (kind == u"text"_s) {
         entry.Answer.Kind = TFormAnswer::Text;
         entry.Answer.Value = Unescape(argument);
-    } else if (kind == u"select"_s && argument.contains(u'=')) {
+    } else if (kind == u"select"_s && !selectColumn.isEmpty()) {
         entry.Answer.Kind = TFormAnswer::Select;
-        entry.Answer.Column = argument.section(u'=', 0, 0).trimmed();
-        entry.Answer.Values = argument.section(u'=', 1).split(u',');
+        entry.Answer.Column = selectColumn;
+        entry.Answer.Values = argument.mid(equals + 1).split(u',');
         for (QString &v : entry.Answer.Values)
             v = Unescape(v.trimmed());
     } else if (kind == u"cancel"_s && argument.isEmpty()) {
