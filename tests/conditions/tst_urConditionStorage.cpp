@@ -3,6 +3,7 @@
 #include "controls/urEdit.h"
 #include "platform/core/ClassRegistry.h"
 #include "platform/os/Big5.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,15 +14,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using TestSupport::ReadAll;
+
 QString Fixture(const QString &name)
 {
     return QDir(qEnvironmentVariable("MOX_TEST_SOURCE_DIR")).filePath(u"conditions/fixtures/"_s + name);
-}
-
-QByteArray ReadBytes(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A component with a property of every kind the storage meets.
@@ -121,7 +118,7 @@ private Q_SLOTS:
                                  u"<edStoreId01 Property=\"Text\" Value=\"倉&lt;&quot;&amp;>\"/>"
                                  u"<edStoreId01 Property=\"Enabled\" Value=\"True\"/>"
                                  u"</Condition></MOX>\r\n"_s;
-        QCOMPARE(ReadBytes(file), Big5::encode(expected));
+        QCOMPARE(ReadAll(file), Big5::encode(expected));
     }
 
     void roundTrip()
@@ -142,7 +139,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString file = dir.filePath(u"c.xml"_s);
         w.storage->SaveConditionFile(file);
-        const QString xml = Big5::decode(ReadBytes(file));
+        const QString xml = Big5::decode(ReadAll(file));
         QVERIFY(xml.contains(u"<Kinds Property=\"Styles\" Value=\"5\"/>"_s));
         QVERIFY(xml.contains(u"<Kinds Property=\"Mode\" Value=\"mdSlow\"/>"_s));
         QVERIFY(xml.contains(u"<Kinds Property=\"Sign\" Value=\"45\"/>"_s));

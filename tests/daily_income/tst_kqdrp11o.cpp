@@ -29,6 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using TestSupport::Control;
 using TestSupport::PressKey;
 using TestSupport::ProcessDeferredDeletes;
 
@@ -72,13 +73,6 @@ private:
         if (!QTest::qWaitForWindowActive(window))
             qWarning("the options window did not become active");
         return window;
-    }
-
-    template <class T>
-    static T *Control(const TRPBaseOpt *window, QStringView name)
-    {
-        TComponent *component = window->FindComponent(name);
-        return component ? qobject_cast<T *>(component->Self()) : nullptr;
     }
 
 private Q_SLOTS:

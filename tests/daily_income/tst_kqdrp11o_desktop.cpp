@@ -26,6 +26,7 @@
 #include "report/RPFindBar.h"
 #include "report/RPPreviewF.h"
 #include "report/RPToolbarT.h"
+#include "tests/support/OptionsWindow.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -51,62 +52,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void ProcessDeferredDeletes()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-TRPBaseOpt *FindOptionsWindow()
-{
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (window->objectName() == u"optkqdrp11" && window->isVisible())
-            return qobject_cast<TRPBaseOpt *>(window);
-    }
-    return nullptr;
-}
-
-template <class T>
-T *Control(const TRPBaseOpt *window, QStringView name)
-{
-    TComponent *component = window->FindComponent(name);
-    return component ? qobject_cast<T *>(component->Self()) : nullptr;
-}
-
-void PressKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *target = QApplication::focusWidget();
-    if (!target || target->window() != window)
-        target = window;
-    QTest::keyClick(target, key, modifiers);
-}
-
-QString Artefacts()
-{
-    const QString folder = qEnvironmentVariable("MOX_BUILD_DIR", QDir::currentPath()) + u"/tests/artefacts"_s;
-    QDir().mkpath(folder);
-    return folder;
-}
-
-// Runs f with the next modal window once it shows (the window stays open
-// unless f closes it).
-void OnModal(std::function<void(QWidget *)> f)
-{
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, f = std::move(f)] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        f(modal);
-    });
-    timer->start();
-}
+using TestSupport::Control;
+using TestSupport::FindOptionsWindow;
+using TestSupport::OnModal;
+using TestSupport::PressKey;
+using TestSupport::ProcessDeferredDeletes;
 
 } // namespace
 
@@ -184,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), Control<QWidget>(m_window, field));
         // The window stays above the main form.
         QCOMPARE(m_window->windowHandle()->transientParent(), m_session->MainForm()->windowHandle());
-        QVERIFY(m_window->grab().save(Artefacts() + u"/desktop_options_"_s + company + u".png"_s));
+        QVERIFY(m_window->grab().save(TestSupport::ArtefactDir() + u"/desktop_options_"_s + company + u".png"_s));
         // The tool bar's tooltips are the messages' texts; every button has a glyph of its own.
         TtobReport *toolbar = m_window->Toolbar();
         QCOMPARE(toolbar->btnPrint->Hint(), u"120002001"_s);
@@ -200,7 +150,7 @@ private Q_SLOTS:
             glyphs.insert(glyph.cacheKey());
         }
         QCOMPARE(glyphs.size(), int(TtobReport::ButtonCount));
-        QVERIFY(toolbar->grab().save(Artefacts() + u"/desktop_toolbar.png"_s));
+        QVERIFY(toolbar->grab().save(TestSupport::ArtefactDir() + u"/desktop_toolbar.png"_s));
     }
 
     void f2HandsTheActivationBack()
@@ -222,7 +172,7 @@ private Q_SLOTS:
                 else
                     headers.append(view->model()->headerData(c, Qt::Horizontal).toString());
             }
-            modal->grab().save(Artefacts() + u"/desktop_picker.png"_s);
+            modal->grab().save(TestSupport::ArtefactDir() + u"/desktop_picker.png"_s);
             QTest::keyClick(modal->focusWidget(), Qt::Key_Escape);
         });
         store1->setFocus(Qt::TabFocusReason);
@@ -246,7 +196,7 @@ private Q_SLOTS:
         QString year;
         OnModal([&](QWidget *modal) {
             year = modal->findChild<QLineEdit *>()->text();
-            modal->grab().save(Artefacts() + u"/desktop_calendar.png"_s);
+            modal->grab().save(TestSupport::ArtefactDir() + u"/desktop_calendar.png"_s);
             QTest::keyClick(modal->focusWidget(), Qt::Key_Return);
         });
         date1->setFocus(Qt::TabFocusReason);
@@ -336,7 +286,7 @@ private Q_SLOTS:
             QVERIFY(preview->FindBar->Result().startsWith(u"第 "_s));
             preview->resize(1200, 800);
             QCoreApplication::processEvents();
-            preview->grab().save(Artefacts() + u"/desktop_preview_search.png"_s);
+            preview->grab().save(TestSupport::ArtefactDir() + u"/desktop_preview_search.png"_s);
             QTest::keyClick(preview->FindBar->Edit(), Qt::Key_F3);
             QVERIFY(viewer->HighlightPage() >= firstHit);
             QTest::keyClick(preview->FindBar->Edit(), Qt::Key_F3, Qt::ShiftModifier);
@@ -385,7 +335,7 @@ private Q_SLOTS:
             if (auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s))
                 fileName = name->text();
             dialog->resize(760, 480);
-            dialog->grab().save(Artefacts() + u"/desktop_file_dialog_zh_TW.png"_s);
+            dialog->grab().save(TestSupport::ArtefactDir() + u"/desktop_file_dialog_zh_TW.png"_s);
             dialog->reject();
         });
         PressKey(m_window, Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);

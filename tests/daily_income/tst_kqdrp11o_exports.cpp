@@ -188,7 +188,7 @@ public:
 // The file's kind by its first bytes.
 QString KindOf(const QString &file)
 {
-    const QByteArray head = ExportTest::ReadAll(file).left(16);
+    const QByteArray head = TestSupport::ReadAll(file).left(16);
     if (head.startsWith("{\\rtf1"))
         return u"rtf"_s;
     if (head.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")))
@@ -238,7 +238,7 @@ private:
 
     QString Artefact(const QString &company, const QString &extension) const
     {
-        return ExportTest::Artefact(u"tst_kqdrp11o_exports_"_s + company + u'.' + extension);
+        return TestSupport::Artefact(u"tst_kqdrp11o_exports_"_s + company + u'.' + extension);
     }
 
     // Opens the report in a host session on the company, for January's first half.
@@ -364,7 +364,7 @@ private Q_SLOTS:
         // Text: the printed pages, page by page, with the same words.
         const QString text = Artefact(company, u"txt"_s);
         QVERIFY(Export(23, text));
-        QStringList textPages = Big5::decode(ExportTest::ReadAll(text)).split(u'\f');
+        QStringList textPages = Big5::decode(TestSupport::ReadAll(text)).split(u'\f');
         QCOMPARE(textPages.size(), printed.size());
         for (qsizetype p = 0; p < printed.size(); ++p)
             QCOMPARE(Lines(textPages.at(p)), Lines(printed.at(p)));
@@ -405,7 +405,7 @@ private Q_SLOTS:
         }
 
         // ... and no frame covers another one's text: the reader draws them opaque.
-        const QList<QList<QRectF>> frames = RtfFrames(ExportTest::ReadAll(rtf));
+        const QList<QList<QRectF>> frames = RtfFrames(TestSupport::ReadAll(rtf));
         QCOMPARE(frames.size(), printed.size());
         for (const QList<QRectF> &page : frames) {
             for (qsizetype i = 0; i < page.size(); ++i) {
@@ -454,7 +454,7 @@ private Q_SLOTS:
                 if (!dialog)
                     return;
                 filters = dialog->nameFilters();
-                PictureWithTypes(dialog).save(ExportTest::Artefact(u"tst_kqdrp11o_exports_savedialog.png"_s));
+                PictureWithTypes(dialog).save(TestSupport::Artefact(u"tst_kqdrp11o_exports_savedialog.png"_s));
                 // Choosing the type as a user does: the proposed name follows it.
                 auto *types = dialog->findChild<QComboBox *>(u"fileTypeCombo"_s);
                 auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
@@ -517,7 +517,7 @@ private Q_SLOTS:
 
         const QString text = Artefact(company, u"txt"_s);
         QVERIFY(Export(23, text));
-        QCOMPARE(numbers({Big5::decode(ExportTest::ReadAll(text))}), expected);
+        QCOMPARE(numbers({Big5::decode(TestSupport::ReadAll(text))}), expected);
 
         const QString rtf = Artefact(company, u"rtf"_s);
         QVERIFY(Export(20, rtf));
@@ -647,7 +647,7 @@ private Q_SLOTS:
              u"csv:Text - txt - csv (StarCalc):44,34,76"_s, u"--outdir"_s, work.path(), file},
             240000);
         const QString csv = QString::fromUtf8(
-            ExportTest::ReadAll(work.path() + u"/"_s + QFileInfo(file).completeBaseName() + u".csv"_s));
+            TestSupport::ReadAll(work.path() + u"/"_s + QFileInfo(file).completeBaseName() + u".csv"_s));
         QVERIFY2(convert.Ok && !csv.isEmpty(), qPrintable(convert.Err));
         const QStringList csvLines = csv.split(u'\n');
         QVERIFY2(std::any_of(csvLines.cbegin(), csvLines.cend(),

@@ -32,6 +32,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuardedApplication.h"
 #include "report/RPBaseFmtF.h"
+#include "tests/support/OptionsWindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -56,41 +57,12 @@ namespace {
 
 const QString kLayoutClass = u"Tfmtkqdrp11"_s;
 
-void ProcessDeferredDeletes()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
+using TestSupport::Control;
+using TestSupport::FindOptionsWindow;
+using TestSupport::ProcessDeferredDeletes;
 
-TRPBaseOpt *FindOptionsWindow()
-{
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (window->objectName() == u"optkqdrp11" && window->isVisible())
-            return qobject_cast<TRPBaseOpt *>(window);
-    }
-    return nullptr;
-}
-
-template <class T>
-T *Control(const TComponent *owner, QStringView name)
-{
-    TComponent *component = owner->FindComponent(name);
-    return component ? qobject_cast<T *>(component->Self()) : nullptr;
-}
-
-QString BuildDir()
-{
-    return qEnvironmentVariable("MOX_BUILD_DIR", QDir::currentPath());
-}
-
-QByteArray ReadAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestSupport::BuildDir;
+using TestSupport::ReadAll;
 
 // The words of a PDF with their left and top positions (points), by pdftotext;
 // labels that touch come as one word.

@@ -22,6 +22,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuardedApplication.h"
 
+#include "tests/support/OptionsWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -42,24 +43,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using TestSupport::BuildDir;
 using TestSupport::Control;
+using TestSupport::FindOptionsWindow;
 using TestSupport::PressKey;
 using TestSupport::ProcessDeferredDeletes;
-
-TRPBaseOpt *FindOptionsWindow()
-{
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (window->objectName() == u"optkqdrp11" && window->isVisible())
-            return qobject_cast<TRPBaseOpt *>(window);
-    }
-    return nullptr;
-}
-
-QString BuildDir()
-{
-    return qEnvironmentVariable("MOX_BUILD_DIR", QDir::currentPath());
-}
+using TestSupport::ReadAll;
+using TestSupport::WriteFile;
 
 int OptionsWindowCount()
 {
@@ -140,20 +130,6 @@ void CompareLines(const QString &actual, const QString &expected)
     for (qsizetype i = 0; i < std::min(a.size(), e.size()); ++i)
         QVERIFY2(a.at(i) == e.at(i), qPrintable(u"line %1:\n%2\n%3"_s.arg(i + 1).arg(a.at(i), e.at(i))));
     QCOMPARE(a.size(), e.size());
-}
-
-void WriteText(const QString &fileName, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QFile file(fileName);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(text);
-}
-
-QByteArray ReadBytes(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -398,7 +374,7 @@ private Q_SLOTS:
             return ok;
         };
         // The action stores its conditions; later tests expect the stored ones.
-        const QByteArray stored = ReadBytes(ConditionFile(u"DEMO2"_s));
+        const QByteArray stored = ReadAll(ConditionFile(u"DEMO2"_s));
         const auto restoreConditions = qScopeGuard([this, stored] {
             QFile file(ConditionFile(u"DEMO2"_s));
             if (stored.isEmpty())
@@ -512,7 +488,7 @@ private Q_SLOTS:
     {
         const QString printed = PdfText(PrintedByTheWindow());
         QVERIFY(printed.contains(u"W01"_s));
-        const QByteArray stored = ReadBytes(ConditionFile(u"DEMO2"_s));
+        const QByteArray stored = ReadAll(ConditionFile(u"DEMO2"_s));
         QVERIFY(!stored.isEmpty());
 
         const QString flags = m_dir.filePath(u"flags.pdf"_s);
@@ -524,7 +500,7 @@ private Q_SLOTS:
 
         // The clerk's condition file as it is.
         const QString conditions = m_dir.filePath(u"conditions.xml"_s);
-        WriteText(conditions, stored);
+        QVERIFY(WriteFile(conditions, stored));
         const QString asStored = m_dir.filePath(u"stored.pdf"_s);
         run = RunHost(Batch(u"DEMO2"_s, {u"--condition"_s, conditions, u"--pdf"_s, asStored}));
         QVERIFY2(run.Exit == 0, qPrintable(run.Output));
@@ -538,7 +514,7 @@ private Q_SLOTS:
         QVERIFY(!xml.contains(u"mmoNote"_s));
         xml.replace(u"</Condition>"_s,
                     u"<mmoNote Property=\"Lines.Strings\" Value=\"NIGHT RUN&#13;&#10;SECOND LINE\"/></Condition>"_s);
-        WriteText(conditions, xml.toLatin1());
+        QVERIFY(WriteFile(conditions, xml.toLatin1()));
         const QString fromFile = m_dir.filePath(u"condition.pdf"_s);
         run = RunHost(Batch(u"DEMO2"_s, {u"--condition"_s, conditions, u"--pdf"_s, fromFile}));
         QVERIFY2(run.Exit == 0, qPrintable(run.Output));
@@ -552,7 +528,7 @@ private Q_SLOTS:
             RunHost(Batch(u"DEMO2"_s, {u"--condition"_s, conditions, u"--store-to"_s, u"W01"_s, u"--pdf"_s, narrower}));
         QVERIFY2(run.Exit == 0, qPrintable(run.Output));
         QVERIFY(!PdfText(narrower).contains(u"W03"_s));
-        QCOMPARE(ReadBytes(ConditionFile(u"DEMO2"_s)), stored);
+        QCOMPARE(ReadAll(ConditionFile(u"DEMO2"_s)), stored);
     }
 
     // Several outputs in one run, and the pages fit the paper.
@@ -572,8 +548,8 @@ private Q_SLOTS:
         // --format forces the export's kind whatever the name says.
         const TBatchRun sheet = RunHost(Batch(u"DEMO1"_s, {u"--export"_s, xls, u"--format"_s, u"xls"_s}));
         QVERIFY2(sheet.Exit == 0, qPrintable(sheet.Output));
-        QVERIFY(ReadBytes(xls).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1"))
-                || ReadBytes(xls).startsWith("\x09\x08"));
+        QVERIFY(ReadAll(xls).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1"))
+                || ReadAll(xls).startsWith("\x09\x08"));
         QVERIFY2(!sheet.Output.contains(u"not answered"_s), qPrintable(sheet.Output));
         QCOMPARE(QDir(pictures).entryList({u"page*.bmp"_s}, QDir::Files).size(), pages);
         // The demo's margin settings print on A4; the text ends 5 mm inside its edge.
@@ -584,11 +560,11 @@ private Q_SLOTS:
     {
         // The user's own margin settings, without ZoomToA4, keep the layout's Letter paper.
         const QString margins = m_install + u"/RPTFORMAT/ADMIN/MarginSettings.ini"_s;
-        const QByteArray saved = ReadBytes(margins);
-        WriteText(margins, "[optkqdrp11]\r\nLeft Margin=10\r\nTop Margin=10\r\nZoomToA4=F\r\n");
+        const QByteArray saved = ReadAll(margins);
+        QVERIFY(WriteFile(margins, "[optkqdrp11]\r\nLeft Margin=10\r\nTop Margin=10\r\nZoomToA4=F\r\n"));
         const QString pdf = m_dir.filePath(u"letter.pdf"_s);
         const TBatchRun run = RunHost(Batch(u"DEMO1"_s, {u"--pdf"_s, pdf}));
-        WriteText(margins, saved);
+        QVERIFY(WriteFile(margins, saved));
         QVERIFY2(run.Exit == 0, qPrintable(run.Output));
         QVERIFY2(RightClearanceMM(pdf) >= 5.0, qPrintable(QString::number(RightClearanceMM(pdf))));
     }
@@ -598,12 +574,12 @@ private Q_SLOTS:
     void batchFailures()
     {
         const QString pdf = m_dir.filePath(u"kept.pdf"_s);
-        WriteText(pdf, "the report of yesterday");
+        QVERIFY(WriteFile(pdf, "the report of yesterday"));
         TBatchRun run = RunHost(Batch(u"DEMO1"_s, {u"--date-from"_s, u"20990101"_s, u"--pdf"_s, pdf}));
         QCOMPARE(run.Exit, 1);
         // The reason is the program's own message: no rows.
         QVERIFY2(run.Output.contains(u"KQDRP11 failed: 查無"_s), qPrintable(run.Output));
-        QCOMPARE(ReadBytes(pdf), QByteArray("the report of yesterday"));
+        QCOMPARE(ReadAll(pdf), QByteArray("the report of yesterday"));
         QCOMPARE(QDir(m_dir.path()).entryList({u".kept.pdf*"_s}, QDir::Files | QDir::Hidden), QStringList());
 
         // Without an output it prints on the default printer, which a machine may lack.
@@ -616,14 +592,14 @@ private Q_SLOTS:
         }
 
         const QString notAFolder = m_dir.filePath(u"plain-file"_s);
-        WriteText(notAFolder, "x");
+        QVERIFY(WriteFile(notAFolder, "x"));
         for (const QStringList &target :
              {QStringList{u"--export"_s, notAFolder + u"/x.xls"_s}, QStringList{u"--pdf"_s, notAFolder + u"/x.pdf"_s},
               QStringList{u"--pictures"_s, notAFolder + u"/pages"_s}}) {
             run = RunHost(Batch(u"DEMO1"_s, target));
             QVERIFY2(run.Exit == 1, qPrintable(run.Output));
             QVERIFY2(run.Output.contains(notAFolder), qPrintable(run.Output));
-            QCOMPARE(ReadBytes(notAFolder), QByteArray("x"));
+            QCOMPARE(ReadAll(notAFolder), QByteArray("x"));
         }
     }
 };

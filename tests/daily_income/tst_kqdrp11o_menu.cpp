@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuardedApplication.h"
 
+#include "tests/support/OptionsWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -34,22 +35,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using TestSupport::BuildDir;
+using TestSupport::FindOptionsWindow;
 using TestSupport::ProcessDeferredDeletes;
-
-TRPBaseOpt *FindOptionsWindow()
-{
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (window->objectName() == u"optkqdrp11" && window->isVisible())
-            return qobject_cast<TRPBaseOpt *>(window);
-    }
-    return nullptr;
-}
-
-QString BuildDir()
-{
-    return qEnvironmentVariable("MOX_BUILD_DIR", QDir::currentPath());
-}
 
 QStringList ActionTexts(const QMenu *menu)
 {

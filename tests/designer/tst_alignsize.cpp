@@ -2,6 +2,7 @@
 #include "designer/RadioGroup.h"
 #include "designer/SizeF.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -31,17 +32,6 @@ private Q_SLOTS:
     void alignmentDialogStartsUnchanged();
     void sizeDialog();
     void sizeDialogRefusesBadNumber();
-
-private:
-    // Runs `work` on the modal dialog once it is shown.
-    static void OnModal(std::function<void(QWidget *)> work)
-    {
-        QTimer::singleShot(0, qApp, [work] {
-            QWidget *modal = QApplication::activeModalWidget();
-            QVERIFY(modal);
-            work(modal);
-        });
-    }
 };
 
 void tst_AlignSize::alignControls_data()
@@ -151,7 +141,7 @@ void tst_AlignSize::alignmentDialogStartsUnchanged()
 {
     int horizontal = -1;
     int vertical = -1;
-    OnModal([](QWidget *modal) {
+    TestSupport::OnModal([](QWidget *modal) {
         auto *form = qobject_cast<TAlignmentForm *>(modal);
         QVERIFY(form);
         QCOMPARE(form->Caption(), u"對齊方式"_s);
@@ -164,7 +154,7 @@ void tst_AlignSize::alignmentDialogStartsUnchanged()
     QCOMPARE(vertical, 6);
 
     // A second opening shows "不改變" in both groups; Cancel gives no change.
-    OnModal([](QWidget *modal) {
+    TestSupport::OnModal([](QWidget *modal) {
         auto *form = qobject_cast<TAlignmentForm *>(modal);
         QCOMPARE(form->HorizontalAlignment->ItemIndex(), 0);
         QCOMPARE(form->VerticalAlignment->ItemIndex(), 0);
@@ -178,7 +168,7 @@ void tst_AlignSize::sizeDialog()
 {
     int width = 0;
     int height = 0;
-    OnModal([](QWidget *modal) {
+    TestSupport::OnModal([](QWidget *modal) {
         auto *form = qobject_cast<TSizeForm *>(modal);
         QVERIFY(form);
         QCOMPARE(form->HorizontalSize->ItemIndex(), 0);
@@ -199,7 +189,7 @@ void tst_AlignSize::sizeDialogRefusesBadNumber()
     auto previous = Dialogs::SetService(std::unique_ptr<TDialogService>(script));
     int width = 0;
     int height = 0;
-    OnModal([](QWidget *modal) {
+    TestSupport::OnModal([](QWidget *modal) {
         auto *form = qobject_cast<TSizeForm *>(modal);
         form->SizeWidth->setText(u"abc"_s);
         form->HorizontalSize->SetItemIndex(3);

@@ -8,6 +8,7 @@
 #include "platform/reports/QRCtrls.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,6 +30,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using TestSupport::ArtefactDir;
+using TestSupport::OnModal;
+
 class TScript
 {
 public:
@@ -39,11 +43,6 @@ public:
 private:
     std::unique_ptr<TDialogService> m_previous;
 };
-
-void OnModal(std::function<void(QWidget *)> work)
-{
-    QTimer::singleShot(0, qApp, [work] { work(QApplication::activeModalWidget()); });
-}
 
 void Click(QWidget *w, Qt::KeyboardModifiers mods = {}, QPoint at = QPoint(5, 5))
 {
@@ -107,13 +106,6 @@ struct TSession
         return qobject_cast<T *>(editor->Editor(path));
     }
 };
-
-QString Artefacts()
-{
-    const QString folder = qEnvironmentVariable("MOX_BUILD_DIR", QDir::tempPath()) + u"/tests/artefacts"_s;
-    QDir().mkpath(folder);
-    return folder;
-}
 
 } // namespace
 
@@ -391,9 +383,9 @@ void tst_RPDesignPropF::picture()
     Click(s.lblTitle);
     s.editor->PageControl()->setCurrentIndex(TfrmRPDesignProp::pgText);
     QVERIFY(QTest::qWaitForWindowExposed(s.editor.get()));
-    QVERIFY(s.editor->grab().save(Artefacts() + u"/TfrmRPDesignProp.png"_s));
+    QVERIFY(s.editor->grab().save(ArtefactDir() + u"/TfrmRPDesignProp.png"_s));
     s.editor->PageControl()->setCurrentIndex(TfrmRPDesignProp::pgPosition);
-    QVERIFY(s.editor->grab().save(Artefacts() + u"/TfrmRPDesignPropPosition.png"_s));
+    QVERIFY(s.editor->grab().save(ArtefactDir() + u"/TfrmRPDesignPropPosition.png"_s));
 }
 
 QTEST_MAIN(tst_RPDesignPropF)

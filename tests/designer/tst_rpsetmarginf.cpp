@@ -24,17 +24,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using TestSupport::ReadAll;
+
 const QString Section = u"optkqdrp11"_s;
 
 QString Fixture(const QString &name)
 {
     return qEnvironmentVariable("MOX_TEST_SOURCE_DIR") + u"/designer/fixtures/"_s + name;
-}
-
-QByteArray ReadAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void WriteAll(const QString &fileName, const QByteArray &bytes)

@@ -17,6 +17,7 @@
 #include "platform/reports/QRBands.h"
 #include "platform/reports/QRCtrls.h"
 #include "platform/reports/QuickRep.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,25 +31,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray ReadAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &fileName, const QByteArray &bytes)
-{
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-template <class T>
-T *Find(const TComponent *layout, QStringView name)
-{
-    TComponent *component = layout->FindComponent(name);
-    return component ? qobject_cast<T *>(component->Self()) : nullptr;
-}
+using TestSupport::Control;
+using TestSupport::ReadAll;
+using TestSupport::WriteFile;
 
 } // namespace
 
@@ -73,7 +58,7 @@ private:
     static TQRLabel *AddLabel(TRPBaseFmt &layout, TAddedControlList &added, const QString &band, const QString &name,
                               const QString &caption, int left, int top)
     {
-        auto *label = new TQRLabel(&layout, Find<QWidget>(&layout, band));
+        auto *label = new TQRLabel(&layout, Control<QWidget>(&layout, band));
         label->SetName(name);
         label->SetCaption(caption);
         label->SetBounds(left, top, 120, 17);
@@ -202,21 +187,21 @@ private Q_SLOTS:
         const QString addtion = Path(u"Tfmtkqdrp11_RAddtionInfo.xml"_s);
         {
             std::unique_ptr<TRPBaseFmt> layout = NewLayout(addtion);
-            auto *moved = Find<TQRLabel>(layout.get(), u"lblKEA001");
+            auto *moved = Control<TQRLabel>(layout.get(), u"lblKEA001");
             moved->SetLeft(moved->Left() + 40);
             moved->SetWidth(moved->Width() + 16);
-            Find<TQRLabel>(layout.get(), u"QRLabel1")->SetCaption(u"單號堃"_s);
-            Find<TQRLabel>(layout.get(), u"QRLabel2")->SetColor(clYellow);
-            Find<TQRLabel>(layout.get(), u"lblDBA002")->SetEnabled(false);
-            Find<TQRShape>(layout.get(), u"QRShape1")->SetHeight(9);
+            Control<TQRLabel>(layout.get(), u"QRLabel1")->SetCaption(u"單號堃"_s);
+            Control<TQRLabel>(layout.get(), u"QRLabel2")->SetColor(clYellow);
+            Control<TQRLabel>(layout.get(), u"lblDBA002")->SetEnabled(false);
+            Control<TQRShape>(layout.get(), u"QRShape1")->SetHeight(9);
             TAddedControlList added;
             AddLabel(*layout, added, u"bndPageHeader"_s, u"addtion_QRLabe1"_s, u"加的標題"_s, 300, 64);
             AddLabel(*layout, added, u"grFooterIn"_s, u"addtion_QRLabe2"_s, u"頁尾附註"_s, 16, 2);
-            auto *shape = new TQRShape(layout.get(), Find<QWidget>(layout.get(), u"bndPageHeader"));
+            auto *shape = new TQRShape(layout.get(), Control<QWidget>(layout.get(), u"bndPageHeader"));
             shape->SetName(u"addtion_QRShap1"_s);
             shape->SetBounds(300, 82, 120, 4);
             added.append({shape->Name(), shape});
-            auto *field = new TQRDBText(layout.get(), Find<QWidget>(layout.get(), u"bndDetail"));
+            auto *field = new TQRDBText(layout.get(), Control<QWidget>(layout.get(), u"bndDetail"));
             field->SetName(u"addtion_QRDBTex1"_s);
             field->SetDataSet(layout->urADODataSet1());
             field->SetDataField(u"KEA030"_s);
@@ -261,25 +246,25 @@ private Q_SLOTS:
         QVERIFY(layout->ReadFormatFile(format));
         QVERIFY2(layout->FormatError().isEmpty(), qPrintable(layout->FormatError()));
         std::unique_ptr<TRPBaseFmt> standard = NewLayout();
-        const auto *moved = Find<TQRLabel>(layout.get(), u"lblKEA001");
-        const auto *original = Find<TQRLabel>(standard.get(), u"lblKEA001");
+        const auto *moved = Control<TQRLabel>(layout.get(), u"lblKEA001");
+        const auto *original = Control<TQRLabel>(standard.get(), u"lblKEA001");
         QCOMPARE(moved->Left(), original->Left() + 40);
         QCOMPARE(moved->Width(), original->Width() + 16);
-        QCOMPARE(Find<TQRLabel>(layout.get(), u"QRLabel1")->Caption(), u"單號堃"_s);
-        QCOMPARE(Find<TQRLabel>(layout.get(), u"QRLabel2")->Color(), TColor(clYellow));
-        QVERIFY(!Find<TQRLabel>(layout.get(), u"lblDBA002")->Enabled());
-        QCOMPARE(Find<TQRShape>(layout.get(), u"QRShape1")->Height(), 9);
-        const auto *header = Find<TQRLabel>(layout.get(), u"addtion_QRLabe1");
+        QCOMPARE(Control<TQRLabel>(layout.get(), u"QRLabel1")->Caption(), u"單號堃"_s);
+        QCOMPARE(Control<TQRLabel>(layout.get(), u"QRLabel2")->Color(), TColor(clYellow));
+        QVERIFY(!Control<TQRLabel>(layout.get(), u"lblDBA002")->Enabled());
+        QCOMPARE(Control<TQRShape>(layout.get(), u"QRShape1")->Height(), 9);
+        const auto *header = Control<TQRLabel>(layout.get(), u"addtion_QRLabe1");
         QVERIFY(header);
         QCOMPARE(header->Caption(), u"加的標題"_s);
-        QCOMPARE(header->parentWidget(), Find<QWidget>(layout.get(), u"bndPageHeader"));
+        QCOMPARE(header->parentWidget(), Control<QWidget>(layout.get(), u"bndPageHeader"));
         QCOMPARE(header->Left(), 300);
-        QCOMPARE(Find<TQRLabel>(layout.get(), u"addtion_QRLabe2")->parentWidget(),
-                 Find<QWidget>(layout.get(), u"grFooterIn"));
-        QCOMPARE(Find<TQRShape>(layout.get(), u"addtion_QRShap1")->Top(), 82);
+        QCOMPARE(Control<TQRLabel>(layout.get(), u"addtion_QRLabe2")->parentWidget(),
+                 Control<QWidget>(layout.get(), u"grFooterIn"));
+        QCOMPARE(Control<TQRShape>(layout.get(), u"addtion_QRShap1")->Top(), 82);
         QCOMPARE(header->ParentReport(), layout->QuickRep1());
         // A data text's data set is bound again to the layout's own.
-        const auto *field = Find<TQRDBText>(layout.get(), u"addtion_QRDBTex1");
+        const auto *field = Control<TQRDBText>(layout.get(), u"addtion_QRDBTex1");
         QVERIFY(field);
         QCOMPARE(field->DataSet(), static_cast<TDataSet *>(layout->urADODataSet1()));
         QCOMPARE(field->DataField(), u"KEA030"_s);
@@ -291,22 +276,22 @@ private Q_SLOTS:
         const QString file = Path(u"rules.xml"_s);
         const QByteArray label = "object addtion_QRLabe1: TQRLabel\r\n  Caption = 'x'\r\nend\r\n";
         const QByteArray image = "object addtion_QRImag1: TQRImage\r\n  Width = 5\r\nend\r\n";
-        WriteAll(file, "<?xml version=\"1.0\" encoding=\"Big5\" ?><AddtionInfo><AdddtionComp>"
-                       "<addtion_QRLabe1 Parent=\"bndGone\">"
-                           + label
-                           + "</addtion_QRLabe1>"
-                             "<addtion_QRImag1 Parent=\"bndDetail\">"
-                           + image
-                           + "</addtion_QRImag1>"
-                             "<broken>object x:</broken>"
-                             "</AdddtionComp><AddtionSQL><sql>select 1</sql></AddtionSQL></AddtionInfo>");
+        QVERIFY(WriteFile(file, "<?xml version=\"1.0\" encoding=\"Big5\" ?><AddtionInfo><AdddtionComp>"
+                                "<addtion_QRLabe1 Parent=\"bndGone\">"
+                                    + label
+                                    + "</addtion_QRLabe1>"
+                                      "<addtion_QRImag1 Parent=\"bndDetail\">"
+                                    + image
+                                    + "</addtion_QRImag1>"
+                                      "<broken>object x:</broken>"
+                                      "</AdddtionComp><AddtionSQL><sql>select 1</sql></AddtionSQL></AddtionInfo>"));
         std::unique_ptr<TRPBaseFmt> layout = NewLayout(file);
         QVERIFY2(layout->FormatError().isEmpty(), qPrintable(layout->FormatError()));
         // A class that may not be created is skipped, a vanished band leaves
         // the control without parent, "sql" in lower case is no SQL.
         QCOMPARE(layout->AddedControls().size(), 1);
         QVERIFY(!layout->FindComponent(u"addtion_QRImag1"));
-        QVERIFY(!Find<QWidget>(layout.get(), u"addtion_QRLabe1")->parentWidget());
+        QVERIFY(!Control<QWidget>(layout.get(), u"addtion_QRLabe1")->parentWidget());
         QVERIFY(layout->AddedSQL().isEmpty());
 
         // Empty lists give the template's empty elements.
@@ -319,7 +304,7 @@ private Q_SLOTS:
 
         // A document that is not XML: the layout is built without additions
         // and the reason is kept for the user.
-        WriteAll(file, "<AddtionInfo><AdddtionComp>");
+        QVERIFY(WriteFile(file, "<AddtionInfo><AdddtionComp>"));
         layout = NewLayout(file);
         QVERIFY(layout);
         QVERIFY(layout->AddedControls().isEmpty());
@@ -329,21 +314,21 @@ private Q_SLOTS:
     void staleBlockIsRemoved()
     {
         const QString file = Path(u"stale.dat"_s);
-        WriteAll(file, "inherited fmtkqdrp11: Tfmtkqdrp11\r\n"
-                       "  inherited QuickRep1: TQuickRep\r\n"
-                       "    inherited lblGone: TQRLabel\r\n"
-                       "      Left = 3\r\n"
-                       "    end\r\n"
-                       "    inherited bndDetail: TQRBand\r\n"
-                       "      inherited lblKEA001: TQRLabel\r\n"
-                       "        Left = 77\r\n"
-                       "      end\r\n"
-                       "    end\r\n"
-                       "  end\r\n"
-                       "end\r\n");
+        QVERIFY(WriteFile(file, "inherited fmtkqdrp11: Tfmtkqdrp11\r\n"
+                                "  inherited QuickRep1: TQuickRep\r\n"
+                                "    inherited lblGone: TQRLabel\r\n"
+                                "      Left = 3\r\n"
+                                "    end\r\n"
+                                "    inherited bndDetail: TQRBand\r\n"
+                                "      inherited lblKEA001: TQRLabel\r\n"
+                                "        Left = 77\r\n"
+                                "      end\r\n"
+                                "    end\r\n"
+                                "  end\r\n"
+                                "end\r\n"));
         std::unique_ptr<TRPBaseFmt> layout = NewLayout();
         QVERIFY(layout->ReadFormatFile(file));
-        QCOMPARE(Find<TQRLabel>(layout.get(), u"lblKEA001")->Left(), 77);
+        QCOMPARE(Control<TQRLabel>(layout.get(), u"lblKEA001")->Left(), 77);
         const QByteArray repaired = ReadAll(file);
         QVERIFY(!repaired.contains("lblGone"));
         QVERIFY(repaired.contains("Left = 77"));
@@ -370,11 +355,11 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         const QString file = Path(u"bad.dat"_s);
-        WriteAll(file, text);
+        QVERIFY(WriteFile(file, text));
         std::unique_ptr<TRPBaseFmt> layout = NewLayout();
-        const int left = Find<TQRLabel>(layout.get(), u"lblKEA001")->Left();
+        const int left = Control<TQRLabel>(layout.get(), u"lblKEA001")->Left();
         QVERIFY(!layout->ReadFormatFile(file));
-        QCOMPARE(Find<TQRLabel>(layout.get(), u"lblKEA001")->Left(), left);
+        QCOMPARE(Control<TQRLabel>(layout.get(), u"lblKEA001")->Left(), left);
         QVERIFY(layout->FormatError().contains(file));
         QFETCH(int, line);
         if (line > 0)
@@ -398,14 +383,14 @@ private Q_SLOTS:
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             QSKIP("the folder stays writable for this user (root)");
         }
-        Find<TQRLabel>(layout.get(), u"lblKEA001")->SetLeft(99);
+        Control<TQRLabel>(layout.get(), u"lblKEA001")->SetLeft(99);
         const bool written = layout->WriteFormatFile(file);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(written);
         QCOMPARE(ReadAll(file), before);
         std::unique_ptr<TRPBaseFmt> again = NewLayout();
         QVERIFY(again->ReadFormatFile(file));
-        QCOMPARE(Find<TQRLabel>(again.get(), u"lblKEA001")->Left(), 99);
+        QCOMPARE(Control<TQRLabel>(again.get(), u"lblKEA001")->Left(), 99);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "designer/LoadPictureF.h"
 #include "designer/RPsetaddSQL.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,6 +22,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using TestSupport::ArtefactDir;
+using TestSupport::OnModal;
+
 // A host answer with two rows.
 const QString Answer =
     u"<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'"
@@ -39,11 +43,6 @@ bool Tester(const QString &SQL, QString &Result)
     return true;
 }
 
-void OnModal(std::function<void(QWidget *)> work)
-{
-    QTimer::singleShot(0, qApp, [work] { work(QApplication::activeModalWidget()); });
-}
-
 class TScript
 {
 public:
@@ -54,13 +53,6 @@ public:
 private:
     std::unique_ptr<TDialogService> m_previous;
 };
-
-QString Artefacts()
-{
-    const QString folder = qEnvironmentVariable("MOX_BUILD_DIR", QDir::tempPath()) + u"/tests/artefacts"_s;
-    QDir().mkpath(folder);
-    return folder;
-}
 
 } // namespace
 
@@ -106,7 +98,7 @@ private Q_SLOTS:
         dialog.resize(628, 480);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QVERIFY(dialog.grab().save(Artefacts() + u"/TfrmSetSQL.png"_s));
+        QVERIFY(dialog.grab().save(ArtefactDir() + u"/TfrmSetSQL.png"_s));
         // An UPDATE shows nothing and leaves the grid empty.
         dialog.memAddSQL->setPlainText(u"update MOXDHA set DHA002 = 'x'"_s);
         QTest::mouseClick(dialog.btnTestSQL, Qt::LeftButton);

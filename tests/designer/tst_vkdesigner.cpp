@@ -5,6 +5,7 @@
 #include "platform/reports/QRCtrls.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Forms.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using TestSupport::ArtefactDir;
 
 // Hears the designer's broadcasts.
 class TRecorder : public IDesignListener
@@ -119,13 +122,6 @@ void Drag(QWidget *w, QPoint from, QPoint to, Qt::KeyboardModifiers mods = {})
     QTest::mouseMove(w, (from + to) / 2);
     QTest::mouseMove(w, to);
     QTest::mouseRelease(w, Qt::LeftButton, mods, to);
-}
-
-QString Artefacts()
-{
-    const QString folder = qEnvironmentVariable("MOX_BUILD_DIR", QDir::tempPath()) + u"/tests/artefacts"_s;
-    QDir().mkpath(folder);
-    return folder;
 }
 
 } // namespace
@@ -430,10 +426,10 @@ void tst_VKDesigner::picture()
     TLayout layout;
     Click(layout.lblA);
     Click(layout.lblB, Qt::ShiftModifier);
-    QVERIFY(layout.form->grab().save(Artefacts() + u"/VKDesignerMarks.png"_s));
+    QVERIFY(layout.form->grab().save(ArtefactDir() + u"/VKDesignerMarks.png"_s));
     Click(layout.lblC);
     const QImage image = layout.form->grab().toImage();
-    QVERIFY(image.save(Artefacts() + u"/VKDesigner.png"_s));
+    QVERIFY(image.save(ArtefactDir() + u"/VKDesigner.png"_s));
     // A handle of lblC is black where it sits.
     const QRect handle = layout.Hook()->Handles()->Handle(5)->geometry();
     const QPoint at = layout.detail->mapTo(layout.form.get(), handle.center());

@@ -36,6 +36,7 @@ namespace {
 
 using TestSupport::PressKey;
 using TestSupport::ProcessDeferredDeletes;
+using TestSupport::WriteFile;
 
 // The scripted dialogs, also keeping the whole request of every file dialog.
 class TRecordingDialogs : public TScriptedDialogService
@@ -48,13 +49,6 @@ public:
     }
     QList<TFileDialogRequest> SaveRequests;
 };
-
-bool WriteFile(const QString &fileName, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
 
 const QString kReportSql = u"select TESTCOL from TESTROWS"_s;
 

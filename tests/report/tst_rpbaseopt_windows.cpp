@@ -146,20 +146,12 @@ QString RecordSet(const QStringList &columns, const QList<QStringList> &rows)
 
 QTimer *OnNextModal(std::function<void(QWidget *modal)> f)
 {
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, f = std::move(f)] {
-        QPointer<QWidget> modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        timer->stop();
-        timer->deleteLater();
+    return TestSupport::OnModal([f = std::move(f)](QWidget *modal) {
+        const QPointer<QWidget> shown = modal;
         f(modal);
-        if (modal)
-            modal->close();
+        if (shown)
+            shown->close();
     });
-    timer->start();
-    return timer;
 }
 
 } // namespace OptionsHost

@@ -6,6 +6,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
+#include "tests/support/TestSupport.h"
 
 #include <QHash>
 #include <QList>
@@ -152,8 +153,7 @@ public:
     template <class T>
     T *Control(QStringView name) const
     {
-        TComponent *component = FindComponent(name);
-        return component ? qobject_cast<T *>(component->Self()) : nullptr;
+        return TestSupport::Control<T>(this, name);
     }
 
     bool GetReportParams(QVariant &Params) override;

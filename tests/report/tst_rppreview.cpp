@@ -23,6 +23,7 @@
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuardedApplication.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -47,6 +48,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using TestSupport::ReadAll;
+
 int PdfPageCount(const QString &fileName)
 {
     QFile file(fileName);
@@ -55,12 +58,6 @@ int PdfPageCount(const QString &fileName)
     const QByteArray data = file.readAll();
     return int(data.count("/Type /Page\n") + data.count("/Type /Page ") + data.count("/Type /Page/")
                + data.count("/Type /Page>"));
-}
-
-QByteArray FileBytes(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -496,7 +493,7 @@ private Q_SLOTS:
         });
         preview->btnPrint->click();
         // Letter: 612 x 792 points.
-        QVERIFY(FileBytes(pdf).contains("/MediaBox [0 0 612 792]"));
+        QVERIFY(ReadAll(pdf).contains("/MediaBox [0 0 612 792]"));
     }
 
     // ---- save
@@ -537,7 +534,7 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->Records().constFirst().kind, TDialogRecord::SaveFile);
         QCOMPARE(m_dialogs->Records().constFirst().text, u"儲存報表檔案"_s);
         QCOMPARE(m_dialogs->Messages(), QStringList{u"匯出檔案"_s + fileName + u"成功"_s});
-        QVERIFY(FileBytes(fileName).startsWith(start));
+        QVERIFY(ReadAll(fileName).startsWith(start));
         if (file.endsWith(u".QRP"_s)) {
             TQRDocument document;
             QVERIFY(QRExportSavedReport::Load(fileName, document));
@@ -569,9 +566,9 @@ private Q_SLOTS:
             expected.append(u"匯出檔案"_s + fileName + u"成功"_s);
         QCOMPARE(m_dialogs->Messages(), expected);
         QCOMPARE(m_dialogs->Records().at(1).flags & MB_YESNO, MB_YESNO);
-        QCOMPARE(FileBytes(fileName).startsWith("{\\rtf1"), answer == IDYES);
+        QCOMPARE(ReadAll(fileName).startsWith("{\\rtf1"), answer == IDYES);
         if (answer == IDNO)
-            QCOMPARE(FileBytes(fileName), QByteArray("old contents"));
+            QCOMPARE(ReadAll(fileName), QByteArray("old contents"));
     }
 
     void savePictures_data()

@@ -1,7 +1,9 @@
 #pragma once
 
 // Running the real readers of exported files (python3 modules, LibreOffice,
-// poppler) and keeping what a test wrote for a person to look at.
+// poppler).
+
+#include "tests/support/TestSupport.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -12,20 +14,6 @@
 #include <QStringList>
 
 namespace ExportTest {
-
-// Where the tests keep what they exported, for a person to look at.
-inline QString ArtefactDir()
-{
-    const QString build = qEnvironmentVariable("MOX_BUILD_DIR", QDir::tempPath());
-    const QString dir = build + QStringLiteral("/tests/artefacts");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-inline QString Artefact(const QString &name)
-{
-    return ArtefactDir() + u'/' + name;
-}
 
 struct TRun
 {
@@ -67,12 +55,6 @@ inline QString PythonWith(const QString &module)
             return python;
     }
     return {};
-}
-
-inline QByteArray ReadAll(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace ExportTest

@@ -1,8 +1,14 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+
+using namespace Qt::StringLiterals;
 
 namespace TestSupport {
 
@@ -25,6 +31,52 @@ void PressKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers)
     if (!target || target->window() != window)
         target = window;
     QTest::keyClick(target, key, modifiers);
+}
+
+QTimer *OnModal(std::function<void(QWidget *)> work)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, work = std::move(work)] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        work(modal);
+    });
+    timer->start();
+    return timer;
+}
+
+QString BuildDir()
+{
+    return qEnvironmentVariable("MOX_BUILD_DIR", QDir::currentPath());
+}
+
+QString ArtefactDir()
+{
+    const QString dir = BuildDir() + u"/tests/artefacts"_s;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString Artefact(const QString &name)
+{
+    return ArtefactDir() + u'/' + name;
+}
+
+QByteArray ReadAll(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString &fileName, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 } // namespace TestSupport

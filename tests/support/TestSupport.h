@@ -5,11 +5,17 @@
 #include "platform/core/Component.h"
 #include "platform/ui/GuardedApplication.h"
 
+#include <QApplication>
+#include <QByteArray>
+#include <QString>
 #include <QStringView>
 #include <QTest>
+#include <QWidget>
 #include <Qt>
 
-class QWidget;
+#include <functional>
+
+class QTimer;
 
 namespace TestSupport {
 
@@ -19,6 +25,25 @@ void ProcessDeferredDeletes();
 /// Sends a key to the window as the user would: to its focused control, or
 /// to the window when the focus is elsewhere.
 void PressKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+/// Runs `work` with the next modal window once it shows; the window stays
+/// open unless `work` closes it. The watch (owned by the application) ends
+/// then; delete it to end it before.
+QTimer *OnModal(std::function<void(QWidget *)> work);
+
+/// The build folder the tests run from (MOX_BUILD_DIR, set by CTest).
+QString BuildDir();
+
+/// Where the tests keep what they wrote for a person to look at (created).
+QString ArtefactDir();
+/// A file of that name in ArtefactDir.
+QString Artefact(const QString &name);
+
+/// The bytes of a file; empty when it cannot be read.
+QByteArray ReadAll(const QString &fileName);
+/// Writes the file (and the folders to it) with the bytes; false when it
+/// cannot.
+bool WriteFile(const QString &fileName, const QByteArray &data);
 
 /// True when the tests run in continuous integration (CI=true), where a
 /// missing reader or server is a fault of the set-up, not a reason to skip.
@@ -30,6 +55,18 @@ T *Control(const TComponent *owner, QStringView name)
 {
     TComponent *component = owner ? owner->FindComponent(name) : nullptr;
     return component ? qobject_cast<T *>(component->Self()) : nullptr;
+}
+
+/// The visible top-level window of that object name as T, or nullptr.
+template <class T>
+T *VisibleWindow(QStringView objectName)
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->objectName() == objectName && window->isVisible())
+            return qobject_cast<T *>(window);
+    }
+    return nullptr;
 }
 
 } // namespace TestSupport

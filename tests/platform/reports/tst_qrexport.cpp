@@ -178,11 +178,11 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!filter.Export(layout.Document(), &error));
         QCOMPARE(error, u"No space left on device"_s);
-        QCOMPARE(ExportTest::ReadAll(path), QByteArray("the old report"));
+        QCOMPARE(TestSupport::ReadAll(path), QByteArray("the old report"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"report.bin"_s});
         // A filter that succeeds replaces it.
         QVERIFY(TQRAsciiExportFilter(path).Export(layout.Document()));
-        QVERIFY(ExportTest::ReadAll(path).contains("S0004"));
+        QVERIFY(TestSupport::ReadAll(path).contains("S0004"));
     }
 
     void fullDiskKeepsTheOldFile_data()
@@ -209,7 +209,7 @@ private Q_SLOTS:
         QVERIFY(!factory(path)->Export(layout.Document(), &error));
         QVERIFY(!error.isEmpty());
         disk.Release();
-        QCOMPARE(ExportTest::ReadAll(path), QByteArray("the old report"));
+        QCOMPARE(TestSupport::ReadAll(path), QByteArray("the old report"));
         QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"report.out"_s});
     }
 
@@ -226,7 +226,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(QRExport::ExportReport(*layout.Report, first, &error), qPrintable(error));
         QCOMPARE(preparations, 1);
-        QVERIFY(ExportTest::ReadAll(first.FileName()).contains("S0004"));
+        QVERIFY(TestSupport::ReadAll(first.FileName()).contains("S0004"));
         // Prepared pages are exported as they are.
         TQRHTMLExportFilter second(dir.filePath(u"a.htm"_s));
         QVERIFY(QRExport::ExportReport(*layout.Report, second, &error));

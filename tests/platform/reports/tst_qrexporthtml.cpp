@@ -154,11 +154,11 @@ private Q_SLOTS:
 
     void documentFilter()
     {
-        const QString file = ExportTest::Artefact(u"tst_qrexporthtml.htm"_s);
+        const QString file = TestSupport::Artefact(u"tst_qrexporthtml.htm"_s);
         QString error;
         QVERIFY2(TQRHTMLExportFilter(file).Export(m_layout.Document(), &error), qPrintable(error));
         qInfo("html: %s", qPrintable(file));
-        const QByteArray bytes = ExportTest::ReadAll(file);
+        const QByteArray bytes = TestSupport::ReadAll(file);
         // Big5 on disk; what code page 950 lacks as character references.
         QVERIFY(bytes.contains("charset=big5"));
         QVERIFY(bytes.contains("&#22531;")); // 堃
@@ -194,7 +194,7 @@ private Q_SLOTS:
 
     void mailFilterInlinesItsStyles()
     {
-        const QString file = ExportTest::Artefact(u"tst_qrexporthtml_mail.htm"_s);
+        const QString file = TestSupport::Artefact(u"tst_qrexporthtml_mail.htm"_s);
         TgtQRHTMLExportFilter filter(file);
         QCOMPARE(filter.FilterName(), TgtQRHTMLExportFilter::DisplayName());
         QCOMPARE(filter.Extension(), u"htm"_s);
@@ -242,9 +242,9 @@ private Q_SLOTS:
         pic.Width = 20;
         pic.Height = 20;
         document.AddPage().Items = {text, pic};
-        const QString file = ExportTest::Artefact(u"tst_qrexporthtml_markup.htm"_s);
+        const QString file = TestSupport::Artefact(u"tst_qrexporthtml_markup.htm"_s);
         QVERIFY(TQRHTMLExportFilter(file).Export(document));
-        const QByteArray bytes = ExportTest::ReadAll(file);
+        const QByteArray bytes = TestSupport::ReadAll(file);
         QVERIFY(bytes.contains("<title>&lt;t&amp;&gt;</title>"));
         QVERIFY(bytes.contains("&quot;q&quot; &#131072;</div>")); // no control character, the pair as one reference
         QVERIFY(bytes.contains("font-family: 'Arials x'"));

@@ -90,11 +90,11 @@ private Q_SLOTS:
     {
         QVERIFY(m_layout.Report->Prepare());
         QCOMPARE(m_layout.PageCount(), 3);
-        m_file = ExportTest::Artefact(u"tst_qrexportrtf.rtf"_s);
+        m_file = TestSupport::Artefact(u"tst_qrexportrtf.rtf"_s);
         TQRRTFExportFilter filter(m_file);
         QString error;
         QVERIFY2(filter.Export(m_layout.Document(), &error), qPrintable(error));
-        m_rtf = ExportTest::ReadAll(m_file);
+        m_rtf = TestSupport::ReadAll(m_file);
         QVERIFY(!m_rtf.isEmpty());
         qInfo("rtf: %s", qPrintable(m_file));
     }
@@ -159,8 +159,8 @@ private Q_SLOTS:
                             240000);
         const QString pdf = work.path() + u"/tst_qrexportrtf.pdf"_s;
         QVERIFY2(convert.Ok && QFile::exists(pdf), qPrintable(convert.Out + convert.Err));
-        QFile::remove(ExportTest::Artefact(u"tst_qrexportrtf.pdf"_s));
-        QFile::copy(pdf, ExportTest::Artefact(u"tst_qrexportrtf.pdf"_s));
+        QFile::remove(TestSupport::Artefact(u"tst_qrexportrtf.pdf"_s));
+        QFile::copy(pdf, TestSupport::Artefact(u"tst_qrexportrtf.pdf"_s));
 
         const ExportTest::TRun info = ExportTest::Run(u"pdfinfo"_s, {pdf});
         QVERIFY(info.Ok);
@@ -205,9 +205,9 @@ private Q_SLOTS:
     {
         TQRDocument document;
         document.SetPageSize(QSizeF(595.28, 841.89));
-        const QString file = ExportTest::Artefact(u"tst_qrexportrtf_empty.rtf"_s);
+        const QString file = TestSupport::Artefact(u"tst_qrexportrtf_empty.rtf"_s);
         QVERIFY(TQRRTFExportFilter(file).Export(document));
-        const QByteArray rtf = ExportTest::ReadAll(file);
+        const QByteArray rtf = TestSupport::ReadAll(file);
         QVERIFY(rtf.startsWith("{\\rtf1"));
         QVERIFY(!rtf.contains("\\landscape"));
         QVERIFY(rtf.contains("\\paperw11906\\paperh16838"));

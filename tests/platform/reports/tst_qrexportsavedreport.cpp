@@ -124,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(layout.Report->Prepare());
         QCOMPARE(layout.Document().Pictures().size(), 1);
 
-        const QString file = ExportTest::Artefact(u"tst_qrexportsavedreport.QRP"_s);
+        const QString file = TestSupport::Artefact(u"tst_qrexportsavedreport.QRP"_s);
         TQRSavedReportFilter filter(file);
         QCOMPARE(filter.FilterName(), u"Report File"_s);
         QCOMPARE(filter.Extension(), u"QRP"_s);
@@ -139,7 +139,7 @@ private Q_SLOTS:
     {
         TExportLayout layout(40);
         QVERIFY(layout.Report->Prepare());
-        const QString file = ExportTest::Artefact(u"tst_qrexportsavedreport_view.QRP"_s);
+        const QString file = TestSupport::Artefact(u"tst_qrexportsavedreport_view.QRP"_s);
         QVERIFY(TQRSavedReportFilter(file).Export(layout.Document()));
         TQRPrinter printer;
         TQRPreview viewer(layout.Form.get());
@@ -161,7 +161,7 @@ private Q_SLOTS:
     void fileOfTheFormatDescription()
     {
         // The fixture was written from the description of the format.
-        const QByteArray bytes = ExportTest::ReadAll(Fixture(u"saved-v1.qrp"_s));
+        const QByteArray bytes = TestSupport::ReadAll(Fixture(u"saved-v1.qrp"_s));
         QVERIFY(!bytes.isEmpty());
         const TQRDocument expected = FixtureDocument();
         QCOMPARE(QRExportSavedReport::Encode(expected), bytes);

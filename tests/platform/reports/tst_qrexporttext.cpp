@@ -39,11 +39,11 @@ TQRDocument Document()
 
 QByteArray Export(const TQRDocument &document, const QString &name)
 {
-    const QString file = ExportTest::Artefact(name);
+    const QString file = TestSupport::Artefact(name);
     QString error;
     if (!TQRAsciiExportFilter(file).Export(document, &error))
         qWarning("%s", qPrintable(error));
-    return ExportTest::ReadAll(file);
+    return TestSupport::ReadAll(file);
 }
 
 } // namespace

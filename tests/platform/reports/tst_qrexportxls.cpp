@@ -178,7 +178,7 @@ TQRDocument Document()
 
 QString Export(const TQRDocument &document, const QString &name)
 {
-    const QString file = ExportTest::Artefact(name);
+    const QString file = TestSupport::Artefact(name);
     QString error;
     if (!TQRXLSFilter(file).Export(document, &error))
         qWarning("%s", qPrintable(error));
@@ -301,7 +301,7 @@ private Q_SLOTS:
             240000);
         const QString csvFile = work.path() + u"/tst_qrexportxls_lo.csv"_s;
         QVERIFY2(convert.Ok && QFile::exists(csvFile), qPrintable(convert.Out + convert.Err));
-        const QString csv = QString::fromUtf8(ExportTest::ReadAll(csvFile));
+        const QString csv = QString::fromUtf8(TestSupport::ReadAll(csvFile));
         QVERIFY2(csv.contains(u"收入日報表"_s), qPrintable(csv.left(500)));
         // Text intact, numbers shown through their formats.
         QVERIFY(csv.contains(QRegularExpression(u"王堃0,+S0000,+\"1,234.50\""_s)));
@@ -400,7 +400,7 @@ private Q_SLOTS:
         TQRDocument document = Document();
         document.AddPage().Items = {Text(0, 0, u"喆"_s)};
         const QString file = Export(document, u"tst_qrexportxls_small.xls"_s);
-        const QByteArray bytes = ExportTest::ReadAll(file);
+        const QByteArray bytes = TestSupport::ReadAll(file);
         // The first mini allocation sector of the header is set: the stream is in the mini stream.
         QVERIFY(qFromLittleEndian<quint32>(bytes.constData() + 60) != 0xFFFFFFFEu);
         const TWorkbookRead book = ReadWorkbook(m_python, file);
