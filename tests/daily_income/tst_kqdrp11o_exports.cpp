@@ -149,27 +149,6 @@ QList<QList<QRectF>> RtfFrames(const QByteArray &rtf)
     return pages;
 }
 
-// Where pdftotext finds each word of each page.
-QList<QList<std::pair<QString, QRectF>>> PdfWords(const QString &pdf)
-{
-    const ExportTest::TRun run = ExportTest::Run(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
-    static const QRegularExpression word(
-        u"<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"_s);
-    QList<QList<std::pair<QString, QRectF>>> pages;
-    for (const QString &page : run.Out.split(u"<page "_s).mid(1)) {
-        QList<std::pair<QString, QRectF>> words;
-        QRegularExpressionMatchIterator it = word.globalMatch(page);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
-            words.append({m.captured(5), box});
-        }
-        pages.append(words);
-    }
-    return pages;
-}
-
 double PrintedValue(QString text)
 {
     return text.remove(u',').toDouble();
@@ -387,7 +366,7 @@ private Q_SLOTS:
         for (qsizetype p = 0; p < printed.size(); ++p)
             QCOMPARE(Lines(rtfPages.at(p)), Lines(printed.at(p)));
         // Every text fully visible: no word runs into another ...
-        const auto rtfWords = PdfWords(rtfPdf);
+        const auto rtfWords = ExportTest::PdfWords(rtfPdf);
         QCOMPARE(rtfWords.size(), printed.size());
         for (qsizetype p = 0; p < rtfWords.size(); ++p) {
             const auto &words = rtfWords.at(p);
@@ -395,11 +374,11 @@ private Q_SLOTS:
                 for (qsizetype j = i + 1; j < words.size(); ++j) {
                     // Words of one line share their height; of neighbouring lines, at most
                     // what a descender reaches into the line below.
-                    const QRectF common = words.at(i).second.intersected(words.at(j).second);
-                    const double lower = std::min(words.at(i).second.height(), words.at(j).second.height());
+                    const QRectF common = words.at(i).Box.intersected(words.at(j).Box);
+                    const double lower = std::min(words.at(i).Box.height(), words.at(j).Box.height());
                     QVERIFY2(
                         common.width() < 0.5 || common.height() < lower * 0.3,
-                        qPrintable(u"page %1: %2 runs into %3"_s.arg(p + 1).arg(words.at(i).first, words.at(j).first)));
+                        qPrintable(u"page %1: %2 runs into %3"_s.arg(p + 1).arg(words.at(i).Text, words.at(j).Text)));
                 }
             }
         }

@@ -32,6 +32,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuardedApplication.h"
 #include "report/RPBaseFmtF.h"
+#include "tests/support/ExternalReaders.h"
 #include "tests/support/OptionsWindow.h"
 
 #include <QAction>
@@ -55,40 +56,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kLayoutClass = u"Tfmtkqdrp11"_s;
-
+using ExportTest::TPdfWord;
+using TestSupport::BuildDir;
 using TestSupport::Control;
 using TestSupport::FindOptionsWindow;
 using TestSupport::ProcessDeferredDeletes;
-
-using TestSupport::BuildDir;
 using TestSupport::ReadAll;
 
-// The words of a PDF with their left and top positions (points), by pdftotext;
-// labels that touch come as one word.
-struct TPdfWord
-{
-    QString Text;
-    double Left = 0;
-    double Top = 0;
-};
-
-QList<TPdfWord> PdfWords(const QString &pdf)
-{
-    QProcess tool;
-    tool.start(u"pdftotext"_s, {u"-bbox"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf, u"-"_s});
-    if (!tool.waitForFinished(60000))
-        return {};
-    QList<TPdfWord> words;
-    static const QRegularExpression word(
-        uR"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"_s);
-    const QString text = QString::fromUtf8(tool.readAllStandardOutput());
-    for (auto it = word.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        words.append({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
-    }
-    return words;
-}
+const QString kLayoutClass = u"Tfmtkqdrp11"_s;
 
 const TPdfWord *FindWord(const QList<TPdfWord> &words, const QString &text)
 {
@@ -291,7 +266,7 @@ private Q_SLOTS:
         CreateFormat(TRPBaseOpt::StandardFormatCaption(), u"P"_s);
         UseFormat(u"P"_s);
         const QString standardPdf = PrintToPdf(u"standard.pdf"_s);
-        const QList<TPdfWord> standardWords = PdfWords(standardPdf);
+        const QList<TPdfWord> standardWords = ExportTest::PdfWords(standardPdf).value(0);
         const TPdfWord *standardCaption = FindWord(standardWords, u"起訖倉庫："_s);
         QVERIFY2(standardCaption, qPrintable(m_dialogs->Messages().join(u'|')));
 
@@ -335,13 +310,13 @@ private Q_SLOTS:
 
         const QString pdf = PrintToPdf(u"custom.pdf"_s);
         QVERIFY2(m_dialogs->Messages().isEmpty(), qPrintable(m_dialogs->Messages().join(u'|')));
-        const QList<TPdfWord> words = PdfWords(pdf);
+        const QList<TPdfWord> words = ExportTest::PdfWords(pdf).value(0);
         const TPdfWord *moved = FindWord(words, u"倉庫範圍："_s);
         QVERIFY(moved);
         QVERIFY(!FindWord(words, u"起訖倉庫："_s));
-        QVERIFY2(qAbs(moved->Left - standardCaption->Left - 150.0) < 2.0, // 200 px at 96 dpi
-                 qPrintable(u"%1 %2"_s.arg(moved->Left).arg(standardCaption->Left)));
-        QCOMPARE(moved->Top, standardCaption->Top);
+        QVERIFY2(qAbs(moved->Box.left() - standardCaption->Box.left() - 150.0) < 2.0, // 200 px at 96 dpi
+                 qPrintable(u"%1 %2"_s.arg(moved->Box.left()).arg(standardCaption->Box.left())));
+        QCOMPARE(moved->Box.top(), standardCaption->Box.top());
         QVERIFY(FindWord(words, u"自訂標題"_s));
         QVERIFY(QProcess::execute(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"60"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf,
                                                   BuildDir() + u"/tests/artefacts/tst_kqdrp11o_formats_custom"_s})
@@ -384,7 +359,7 @@ private Q_SLOTS:
         QVERIFY2(message.startsWith(u"自訂格式無法套用,報表將以標準格式列印。"_s), qPrintable(message));
         QVERIFY(message.contains(Custom(u"_Bad.dat"_s)));
         QVERIFY(QFileInfo(pdf).size() > 0);
-        QVERIFY(FindWord(PdfWords(pdf), u"起訖倉庫："_s));
+        QVERIFY(FindWord(ExportTest::PdfWords(pdf).value(0), u"起訖倉庫："_s));
         m_dialogs->Clear();
 
         CreateFormat(TRPBaseOpt::StandardFormatCaption(), u"Few"_s);
@@ -412,7 +387,7 @@ private Q_SLOTS:
         QVERIFY(OpenWindow(u"ADMIN"_s));
         CreateFormat(TRPBaseOpt::StandardFormatCaption(), u"W"_s);
         UseFormat(u"W"_s);
-        const QList<TPdfWord> standard = PdfWords(PrintToPdf(u"walk-standard.pdf"_s));
+        const QList<TPdfWord> standard = ExportTest::PdfWords(PrintToPdf(u"walk-standard.pdf"_s)).value(0);
         const TPdfWord *customer = FindWord(standard, u"客戶簡稱"_s);
         QVERIFY(customer);
         m_dialogs->Clear();
@@ -546,11 +521,11 @@ private Q_SLOTS:
         // Printed with the format: every change at its place.
         const QString pdf = PrintToPdf(u"walk-custom.pdf"_s);
         QVERIFY2(m_dialogs->Messages().isEmpty(), qPrintable(m_dialogs->Messages().join(u'|')));
-        const QList<TPdfWord> words = PdfWords(pdf);
+        const QList<TPdfWord> words = ExportTest::PdfWords(pdf).value(0);
         const TPdfWord *movedCustomer = FindWord(words, u"客戶簡稱"_s);
         QVERIFY(movedCustomer);
-        QVERIFY2(qAbs(movedCustomer->Left - customer->Left - 12.0) < 1.0, // 16 px at 96 dpi
-                 qPrintable(u"%1 %2"_s.arg(movedCustomer->Left).arg(customer->Left)));
+        QVERIFY2(qAbs(movedCustomer->Box.left() - customer->Box.left() - 12.0) < 1.0, // 16 px at 96 dpi
+                 qPrintable(u"%1 %2"_s.arg(movedCustomer->Box.left()).arg(customer->Box.left())));
         QVERIFY(FindWord(words, u"PartNo"_s));
         QVERIFY(!FindWord(words, u"品號"_s));
         QVERIFY(FindWord(words, u"Added"_s));

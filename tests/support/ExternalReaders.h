@@ -8,7 +8,10 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -55,6 +58,35 @@ inline QString PythonWith(const QString &module)
             return python;
     }
     return {};
+}
+
+/// A word pdftotext finds on a page, with its box in points from the page's
+/// top left; labels that touch come as one word.
+struct TPdfWord
+{
+    QString Text;
+    QRectF Box;
+};
+
+/// The words of each page of a PDF file; none when pdftotext fails.
+inline QList<QList<TPdfWord>> PdfWords(const QString &pdf)
+{
+    using namespace Qt::StringLiterals;
+    const TRun run = Run(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+    static const QRegularExpression word(
+        u"<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"_s);
+    QList<QList<TPdfWord>> pages;
+    for (const QString &page : run.Out.split(u"<page "_s).mid(1)) {
+        QList<TPdfWord> words;
+        for (QRegularExpressionMatchIterator it = word.globalMatch(page); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+            words.append({m.captured(5), box});
+        }
+        pages.append(words);
+    }
+    return pages;
 }
 
 } // namespace ExportTest
