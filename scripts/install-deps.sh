@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs to build, run and test.
 # Safe to run again: only missing packages are installed.
+#   scripts/install-deps.sh           what building and testing need
+#   scripts/install-deps.sh --bench   and the PDF libraries bench_kqdrp11r weighs the writer against
 set -euo pipefail
 
 packages=(
@@ -24,6 +26,11 @@ packages=(
   # fonts the reports print with
   fonts-arphic-uming fonts-dejavu-core
 )
+
+# Only the benchmarks use these (bench/daily_income): libharu and PoDoFo.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(libhpdf-dev libpodofo-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

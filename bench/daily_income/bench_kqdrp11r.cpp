@@ -11,15 +11,26 @@
 //
 // (end to end: load + prepare + the own writer on all cores).
 //
-//   bench_kqdrp11r [lines...] [--pdf DIR] [--no-pdf] [--no-qt]  default: 10000 100000
+//   bench_kqdrp11r [lines...] [--pdf DIR] [--no-pdf] [--no-qt] [--libraries] [--repeat N]
+//   default: 10000 100000
 //
 // --no-pdf stops after the preparation (for profiling it); --no-qt leaves
 // out Qt's PDF engine (slow on large reports).
+//
+// --libraries also writes the pages through libharu and PoDoFo (where the
+// bench was built with them), one thread each, and prints a second line:
+//
+//   libraries lines=N pdf_own_1thread_ms=N pdf_libharu_ms=N pdf_podofo_ms=N
+//   pdf_bytes_own=N pdf_bytes_libharu=N pdf_bytes_podofo=N
+//
+// (-1 for a library that is not built in or failed). Each writer runs
+// `--repeat N` times (default 1) and its best time counts.
 //
 // Peak memory is the process's resident peak (VmHWM), reset before each run
 // where the kernel allows it.
 
 #include "LayoutHost.h"
+#include "PdfLibraries.h"
 
 #include "daily_income/kqdrp11r.h"
 #include "report/RPBatchRun.h"
@@ -151,9 +162,61 @@ struct TFigures
     long PeakMb = 0;
     qint64 QtBytes = 0;
     qint64 OwnBytes = 0;
+    qint64 OwnOneBytes = 0;
+    qint64 HaruMs = -1;
+    qint64 PodofoMs = -1;
+    qint64 HaruBytes = -1;
+    qint64 PodofoBytes = -1;
 };
 
-bool Run(int lines, const QString &folder, bool writePdf, bool withQt, TFigures &f)
+struct TSettings
+{
+    QString Folder;
+    bool WritePdf = true;
+    bool WithQt = true;
+    bool Libraries = false;
+    int Repeat = 1;
+};
+
+// The best of `repeat` runs of a writer, in ms; -1 when it failed.
+template <typename TWrite>
+qint64 Best(int repeat, const TWrite &write)
+{
+    qint64 best = -1;
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!write())
+            return -1;
+        const qint64 ms = timer.elapsed();
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
+void CompareLibraries(const TQRDocument &document, const QString &folder, const QString &pdf, int repeat, TFigures &f)
+{
+    const PdfLibraries::TFace face = PdfLibraries::ExtractFace(document, folder);
+    if (face.File.isEmpty()) {
+        std::fprintf(stderr, "libraries: the report's face could not be extracted\n");
+        return;
+    }
+    QString error;
+    const QString haru = pdf + u".libharu.pdf"_s;
+    f.HaruMs = Best(repeat, [&] { return PdfLibraries::WriteWithLibHaru(document, face, haru, &error); });
+    if (f.HaruMs < 0)
+        std::fprintf(stderr, "libharu: %s\n", qPrintable(error));
+    else
+        f.HaruBytes = QFileInfo(haru).size();
+    const QString podofo = pdf + u".podofo.pdf"_s;
+    f.PodofoMs = Best(repeat, [&] { return PdfLibraries::WriteWithPodofo(document, face, podofo, &error); });
+    if (f.PodofoMs < 0)
+        std::fprintf(stderr, "PoDoFo: %s\n", qPrintable(error));
+    else
+        f.PodofoBytes = QFileInfo(podofo).size();
+}
+
+bool Run(int lines, const TSettings &settings, TFigures &f)
 {
     f.Lines = lines;
     TLayoutHost host;
@@ -193,29 +256,27 @@ bool Run(int lines, const QString &folder, bool writePdf, bool withQt, TFigures 
         f.Items += printer->Document().Page(p).Items.size();
 
     f.PeakMb = StatusKb("VmHWM:") / 1024;
-    if (!writePdf)
+    if (!settings.WritePdf)
         return true;
-    const QString pdf = folder + u"/bench_kqdrp11r_%1.pdf"_s.arg(lines);
+    const QString pdf = settings.Folder + u"/bench_kqdrp11r_%1.pdf"_s.arg(lines);
     TQRPdfOptions options;
     options.Threads = 1;
-    timer.start();
-    if (!printer->ExportToPdf(pdf + u".1.pdf"_s, &error, options)) {
-        std::printf("%d lines: %s\n", lines, qPrintable(error));
-        return false;
-    }
-    f.OwnOneMs = timer.elapsed();
+    f.OwnOneMs = Best(settings.Repeat, [&] { return printer->ExportToPdf(pdf + u".1.pdf"_s, &error, options); });
     options.Threads = 0;
     f.Threads = QThread::idealThreadCount();
-    timer.start();
-    if (!printer->ExportToPdf(pdf, &error, options)) {
+    if (f.OwnOneMs >= 0)
+        f.OwnAllMs = Best(settings.Repeat, [&] { return printer->ExportToPdf(pdf, &error, options); });
+    if (f.OwnOneMs < 0 || f.OwnAllMs < 0) {
         std::printf("%d lines: %s\n", lines, qPrintable(error));
         return false;
     }
-    f.OwnAllMs = timer.elapsed();
+    f.OwnOneBytes = QFileInfo(pdf + u".1.pdf"_s).size();
     f.OwnBytes = QFileInfo(pdf).size();
     // The peak of the report and its own writer; Qt's engine comes after.
     f.PeakMb = StatusKb("VmHWM:") / 1024;
-    if (withQt) {
+    if (settings.Libraries)
+        CompareLibraries(printer->Document(), settings.Folder, pdf, settings.Repeat, f);
+    if (settings.WithQt) {
         timer.start();
         QSaveFile file(pdf + u".qt.pdf"_s);
         if (!file.open(QIODevice::WriteOnly) || !printer->WritePdfWithQt(file) || !file.commit()) {
@@ -235,17 +296,20 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QList<int> sizes;
-    QString folder = QDir::tempPath();
-    bool writePdf = true;
-    bool withQt = true;
+    TSettings settings;
+    settings.Folder = QDir::tempPath();
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == u"--pdf" && i + 1 < args.size())
-            folder = args[++i];
+            settings.Folder = args[++i];
+        else if (args[i] == u"--repeat" && i + 1 < args.size())
+            settings.Repeat = std::max(1, args[++i].toInt());
         else if (args[i] == u"--no-pdf")
-            writePdf = false;
+            settings.WritePdf = false;
         else if (args[i] == u"--no-qt")
-            withQt = false;
+            settings.WithQt = false;
+        else if (args[i] == u"--libraries")
+            settings.Libraries = true;
         else if (const int n = args[i].toInt(); n > 0)
             sizes.append(n);
     }
@@ -255,7 +319,7 @@ int main(int argc, char **argv)
 
     for (int lines : std::as_const(sizes)) {
         TFigures f;
-        if (!Run(lines, folder, writePdf, withQt, f))
+        if (!Run(lines, settings, f))
             return 1;
         std::fprintf(stderr, "%d lines: %d pages, %lld items; prepare/load %.2f\n", f.Lines, f.Pages, f.Items,
                      double(f.PrepareMs) / std::max<qint64>(1, f.LoadMs));
@@ -264,6 +328,11 @@ int main(int argc, char **argv)
                     "pdf_bytes_own=%lld\n",
                     f.Lines, f.Pages, f.LoadMs, f.PrepareMs, f.QtMs, f.OwnOneMs, f.OwnAllMs, f.Threads,
                     f.LoadMs + f.PrepareMs + f.OwnAllMs, f.PeakMb, f.QtBytes, f.OwnBytes);
+        if (settings.Libraries) {
+            std::printf("libraries lines=%d pdf_own_1thread_ms=%lld pdf_libharu_ms=%lld pdf_podofo_ms=%lld "
+                        "pdf_bytes_own=%lld pdf_bytes_libharu=%lld pdf_bytes_podofo=%lld\n",
+                        f.Lines, f.OwnOneMs, f.HaruMs, f.PodofoMs, f.OwnOneBytes, f.HaruBytes, f.PodofoBytes);
+        }
         std::fflush(stdout);
     }
     return 0;

@@ -52,6 +52,8 @@ public:
     bool Bold() const { return m_bold; }
     bool Italic() const { return m_italic; }
 
+    /// The standalone face: a TrueType font program of the whole face.
+    const QByteArray &Program() const { return m_program; }
     /// A TrueType font program holding the glyphs (and what they are made
     /// of) at their own glyph ids; empty when subsetting failed.
     QByteArray Subset(const std::vector<quint16> &glyphs) const;
