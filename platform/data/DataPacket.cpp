@@ -198,10 +198,12 @@ QVariant ReadValue(QStringView text, TFieldType type)
     return {};
 }
 
+// Reads rows into a store; with a change log also rows that carry pending
+// changes.
 class TStoreReader : public Detail::TPacketReader
 {
 public:
-    using TPacketReader::TPacketReader;
+    TStoreReader(QStringView xml, TRowChanges *changes) : TPacketReader(xml), m_changes(changes) {}
     std::shared_ptr<TRecordStore> Store() const { return m_store; }
 
 protected:
@@ -209,15 +211,67 @@ protected:
 
     bool ReadRow(int row) override
     {
-        m_store->AppendRow();
+        const auto state = RowState(row);
+        if (!state)
+            return false;
+        if (!m_changes) {
+            if (*state != 0 && *state != Detail::OriginalState)
+                return Fail(u"pending changes (RowState %1) are not supported"_s.arg(*state));
+            Detail::TChangeInfo info;
+            return StoreValues(m_store->AppendRow(), row) && ReadChangeElement(info, row);
+        }
+        if (m_originalRow >= 0 && *state != int(TChangeKind::Modify))
+            return Fail(u"row %1 follows original values but is not a change (RowState 8)"_s.arg(row + 1));
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        int storeRow = m_originalRow;
+        switch (*state) {
+        case 0:
+        case Detail::OriginalState:
+        case int(TChangeKind::Insert):
+        case int(TChangeKind::Delete):
+            storeRow = m_store->AppendRow();
+            break;
+        case int(TChangeKind::Modify):
+            if (m_originalRow < 0)
+                return Fail(u"row %1 is a change without its original values"_s.arg(row + 1));
+            m_changes->insert(storeRow, {TChangeKind::Modify, RowValues(storeRow)});
+            m_originalRow = -1;
+            break;
+        default:
+            return Fail(u"row %1 has the RowState '%2', not one of a change"_s.arg(row + 1).arg(*state));
+        }
+        Detail::TChangeInfo info;
+        if (!StoreValues(storeRow, row) || !ReadChangeElement(info, row))
+            return false;
+        for (const int column : std::as_const(info.NullColumns)) {
+            if (*state != int(TChangeKind::Modify) || attributes.hasAttribute(Defs()[column].Name))
+                return Fail(u"row %1 cannot set field '%2' to NULL"_s.arg(row + 1).arg(Defs()[column].Name));
+            m_store->SetValue(column, storeRow, QVariant());
+        }
+        if (*state == Detail::OriginalState)
+            m_originalRow = storeRow;
+        else if (*state == int(TChangeKind::Insert))
+            m_changes->insert(storeRow, {TChangeKind::Insert, {}});
+        else if (*state == int(TChangeKind::Delete)) {
+            m_changes->insert(storeRow, {TChangeKind::Delete, RowValues(storeRow)});
+            m_store->DeleteRow(storeRow);
+        }
+        return true;
+    }
+
+    bool RowsDone() override
+    {
+        return m_originalRow < 0 || Fail(u"the last row holds original values without their change"_s);
+    }
+
+private:
+    // Stores the values of the ROW the reader stands on in a store row.
+    bool StoreValues(int storeRow, int row)
+    {
         for (const QXmlStreamAttribute &attribute : m_xml.attributes()) {
             const QString name = attribute.name().toString();
-            if (name == u"RowState") {
-                const int state = attribute.value().toInt();
-                if (state != 0 && state != 1)
-                    return Fail(u"pending changes (RowState %1) are not supported"_s.arg(attribute.value()));
+            if (name == u"RowState")
                 continue;
-            }
             const int column = ColumnOf(name);
             if (column < 0)
                 return Fail(u"row %1 has the value of an undeclared field '%2'"_s.arg(row + 1).arg(name));
@@ -225,19 +279,28 @@ protected:
             if (!value)
                 return false;
             try {
-                m_store->SetValue(column, row, *value);
+                m_store->SetValue(column, storeRow, *value);
             } catch (const Exception &e) {
                 return Fail(u"'%1' does not fit field '%2' (row %3): %4"_s.arg(attribute.value(), name)
                                 .arg(row + 1)
                                 .arg(e.Message()));
             }
         }
-        m_xml.skipCurrentElement();
         return true;
     }
 
-private:
+    QVariantList RowValues(int storeRow) const
+    {
+        QVariantList values;
+        values.reserve(m_store->ColumnCount());
+        for (int column = 0; column < m_store->ColumnCount(); ++column)
+            values.append(m_store->Value(column, storeRow));
+        return values;
+    }
+
     std::shared_ptr<TRecordStore> m_store;
+    TRowChanges *m_changes;
+    int m_originalRow = -1;
 };
 
 } // namespace
@@ -278,6 +341,45 @@ std::optional<QVariant> TPacketReader::ReadValue(int column, QStringView text, i
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<int> TPacketReader::RowState(int row)
+{
+    const QStringView text = m_xml.attributes().value(u"RowState"_s);
+    if (text.isNull())
+        return 0;
+    bool ok = false;
+    const int state = text.toInt(&ok);
+    if (!ok) {
+        Fail(u"row %1 has the RowState '%2'"_s.arg(row + 1).arg(text));
+        return std::nullopt;
+    }
+    return state;
+}
+
+bool TPacketReader::ReadChangeElement(TChangeInfo &info, int row)
+{
+    while (m_xml.readNextStartElement()) {
+        if (m_xml.name() != u"CHANGE")
+            return Fail(u"unexpected element <%1> in row %2"_s.arg(m_xml.name()).arg(row + 1));
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        if (attributes.hasAttribute(u"Id"_s)) {
+            bool ok = false;
+            info.Id = attributes.value(u"Id"_s).toLongLong(&ok);
+            if (!ok)
+                return Fail(u"row %1 has the change number '%2'"_s.arg(row + 1).arg(attributes.value(u"Id"_s)));
+        }
+        info.Error = attributes.value(u"Error"_s).toString();
+        const auto nulls = attributes.value(u"Null"_s).split(u' ', Qt::SkipEmptyParts);
+        for (const QStringView name : nulls) {
+            const int column = ColumnOf(name);
+            if (column < 0)
+                return Fail(u"row %1 sets the undeclared field '%2' to NULL"_s.arg(row + 1).arg(name));
+            info.NullColumns.append(column);
+        }
+        m_xml.skipCurrentElement();
+    }
+    return !m_xml.hasError() || Fail(m_xml.errorString());
 }
 
 bool TPacketReader::ReadPacket()
@@ -421,6 +523,16 @@ void WriteHead(QXmlStreamWriter &xml, const TFieldDefs &defs, bool delta)
     xml.writeStartElement(u"ROWDATA"_s);
 }
 
+void WriteStoreRow(QXmlStreamWriter &xml, const TRecordStore &store, int row)
+{
+    const TFieldDefs &defs = store.FieldDefs();
+    xml.writeEmptyElement(u"ROW"_s);
+    for (int column = 0; column < store.ColumnCount(); ++column) {
+        if (!store.IsNull(column, row))
+            xml.writeAttribute(defs[column].Name, ValueText(store.Value(column, row), defs[column].DataType));
+    }
+}
+
 QString Finish(QXmlStreamWriter &xml, const QString &body)
 {
     xml.writeEndElement(); // ROWDATA
@@ -434,24 +546,28 @@ QString Write(const TRecordStore &store)
 {
     QString body;
     QXmlStreamWriter xml(&body);
-    const TFieldDefs &defs = store.FieldDefs();
-    Detail::WriteHead(xml, defs, false);
+    Detail::WriteHead(xml, store.FieldDefs(), false);
     for (int row = 0; row < store.RowCount(); ++row) {
-        if (store.IsDeleted(row))
-            continue;
-        xml.writeEmptyElement(u"ROW"_s);
-        for (int column = 0; column < store.ColumnCount(); ++column) {
-            if (!store.IsNull(column, row))
-                xml.writeAttribute(defs[column].Name, ValueText(store.Value(column, row), defs[column].DataType));
-        }
+        if (!store.IsDeleted(row))
+            Detail::WriteStoreRow(xml, store, row);
     }
     return Detail::Finish(xml, body);
 }
 
 std::shared_ptr<TRecordStore> Read(QStringView xml, QString *error)
 {
-    TStoreReader reader(xml);
+    TStoreReader reader(xml, nullptr);
     return reader.Read(error) ? reader.Store() : nullptr;
+}
+
+std::shared_ptr<TRecordStore> ReadSnapshot(QStringView xml, TRowChanges &changes, QString *error)
+{
+    TRowChanges read;
+    TStoreReader reader(xml, &read);
+    if (!reader.Read(error))
+        return nullptr;
+    changes = std::move(read);
+    return reader.Store();
 }
 
 } // namespace DataPacket

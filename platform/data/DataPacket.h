@@ -2,6 +2,7 @@
 
 #include "platform/data/FieldDefs.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -73,5 +74,33 @@ QString WriteDelta(const TDelta &delta);
 /// a RowState of a change, a RowState 1 not followed by its 8, a NULL of an
 /// undeclared field) gives nothing, and error says why and where.
 std::optional<TDelta> ReadDelta(QStringView xml, QString *error = nullptr);
+
+/// The pending change of a row of a store, as a client data set logs it.
+struct TRowChange
+{
+    TChangeKind Kind = TChangeKind::Insert;
+    /// Delete and Modify: every column's value as the record was read.
+    QVariantList Original;
+};
+/// Pending changes by store row.
+using TRowChanges = QHash<int, TRowChange>;
+
+/// The change of a store row as a delta packet carries it (Id: the row + 1).
+/// A modification names the columns whose values differ from the original.
+TDeltaRow DeltaRowOf(const TRecordStore &store, int row, const TRowChange &change);
+/// The delta of the changes, in store row order; modifications that change
+/// nothing are left out.
+TDelta DeltaOf(const TRecordStore &store, const TRowChanges &changes);
+
+/// The snapshot of a store with pending changes: rows without a change as
+/// Write writes them, changed rows in the delta packet's form (an insert
+/// RowState 4; a modification its original values, RowState 1, then its
+/// changed values, RowState 8; a delete, deleted in the store, RowState 2
+/// with the original values). Deleted rows without a change are left out.
+QString WriteSnapshot(const TRecordStore &store, const TRowChanges &changes);
+/// Reads what Write or WriteSnapshot wrote: the store holds every row's
+/// current values (a deleted row deleted), changes each changed row's change.
+/// Malformed packets as for Read and ReadDelta.
+std::shared_ptr<TRecordStore> ReadSnapshot(QStringView xml, TRowChanges &changes, QString *error = nullptr);
 
 } // namespace DataPacket

@@ -1,9 +1,14 @@
+// Delta packets and snapshots with pending changes.
+
 #include "platform/data/DataPacket.h"
 
 #include "platform/core/Exception.h"
 #include "platform/data/DataPacket_p.h"
+#include "platform/data/RecordStore.h"
 
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -11,8 +16,10 @@ namespace DataPacket {
 
 namespace {
 
-// RowState of the original values that precede a change's row.
-constexpr int OriginalState = 1;
+bool IsNullValue(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
 
 void WriteValues(QXmlStreamWriter &xml, const TFieldDefs &defs, const QVariantList &values, const QList<bool> *changed)
 {
@@ -20,7 +27,7 @@ void WriteValues(QXmlStreamWriter &xml, const TFieldDefs &defs, const QVariantLi
         if (changed && !(column < changed->size() && changed->at(column)))
             continue;
         const QVariant &value = values.at(column);
-        if (value.isValid() && !value.isNull())
+        if (!IsNullValue(value))
             xml.writeAttribute(defs[column].Name, Detail::ValueText(value, defs[column].DataType));
     }
 }
@@ -29,9 +36,8 @@ void WriteChange(QXmlStreamWriter &xml, const TFieldDefs &defs, const TDeltaRow 
 {
     QStringList nulls;
     if (row.Kind == TChangeKind::Modify) {
-        for (int column = 0; column < defs.Count() && column < row.Values.size(); ++column) {
-            const QVariant &value = row.Values.at(column);
-            if (row.IsChanged(column) && (!value.isValid() || value.isNull()))
+        for (int column = 0; column < defs.Count(); ++column) {
+            if (row.IsChanged(column) && IsNullValue(row.Values.value(column)))
                 nulls.append(defs[column].Name);
         }
     }
@@ -57,20 +63,17 @@ protected:
 
     bool ReadRow(int row) override
     {
+        const auto state = RowState(row);
+        if (!state)
+            return false;
         const int columns = Defs().Count();
         TDeltaRow change;
         change.Changed.fill(false, columns);
         QVariantList values(columns);
-        int state = -1;
         for (const QXmlStreamAttribute &attribute : m_xml.attributes()) {
             const QString name = attribute.name().toString();
-            if (name == u"RowState") {
-                bool ok = false;
-                state = attribute.value().toInt(&ok);
-                if (!ok)
-                    return Fail(u"row %1 has the RowState '%2'"_s.arg(row + 1).arg(attribute.value()));
+            if (name == u"RowState")
                 continue;
-            }
             const int column = ColumnOf(name);
             if (column < 0)
                 return Fail(u"row %1 has the value of an undeclared field '%2'"_s.arg(row + 1).arg(name));
@@ -86,17 +89,18 @@ protected:
             }
             change.Changed[column] = true;
         }
-        if (m_original && state != int(TChangeKind::Modify))
+        if (m_original && *state != int(TChangeKind::Modify))
             return Fail(u"row %1 follows original values but is not a change (RowState 8)"_s.arg(row + 1));
-        switch (state) {
-        case OriginalState:
+        switch (*state) {
+        case Detail::OriginalState: {
             m_original = std::move(values);
-            m_xml.skipCurrentElement();
-            return true;
+            Detail::TChangeInfo ignored;
+            return ReadChangeElement(ignored, row);
+        }
         case int(TChangeKind::Insert):
         case int(TChangeKind::Delete):
-            change.Kind = TChangeKind(state);
-            (state == int(TChangeKind::Insert) ? change.Values : change.Original) = std::move(values);
+            change.Kind = TChangeKind(*state);
+            (change.Kind == TChangeKind::Insert ? change.Values : change.Original) = std::move(values);
             change.Changed.clear();
             break;
         case int(TChangeKind::Modify):
@@ -108,10 +112,18 @@ protected:
             m_original.reset();
             break;
         default:
-            return Fail(u"row %1 has the RowState '%2', not one of a change"_s.arg(row + 1).arg(state));
+            return Fail(u"row %1 has the RowState '%2', not one of a change"_s.arg(row + 1).arg(*state));
         }
-        if (!ReadChange(change, row))
+        Detail::TChangeInfo info;
+        if (!ReadChangeElement(info, row))
             return false;
+        change.Id = info.Id;
+        change.Error = info.Error;
+        for (const int column : std::as_const(info.NullColumns)) {
+            if (change.Kind != TChangeKind::Modify || change.Changed.at(column))
+                return Fail(u"row %1 cannot set field '%2' to NULL"_s.arg(row + 1).arg(Defs()[column].Name));
+            change.Changed[column] = true;
+        }
         m_delta.Rows.append(std::move(change));
         return true;
     }
@@ -122,69 +134,56 @@ protected:
     }
 
 private:
-    // The optional CHANGE element, then the end of the row.
-    bool ReadChange(TDeltaRow &change, int row)
-    {
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != u"CHANGE")
-                return Fail(u"unexpected element <%1> in row %2"_s.arg(m_xml.name()).arg(row + 1));
-            const QXmlStreamAttributes attributes = m_xml.attributes();
-            if (attributes.hasAttribute(u"Id"_s)) {
-                bool ok = false;
-                change.Id = attributes.value(u"Id"_s).toLongLong(&ok);
-                if (!ok)
-                    return Fail(u"row %1 has the change number '%2'"_s.arg(row + 1).arg(attributes.value(u"Id"_s)));
-            }
-            change.Error = attributes.value(u"Error"_s).toString();
-            const auto nulls = attributes.value(u"Null"_s).split(u' ', Qt::SkipEmptyParts);
-            for (const QStringView name : nulls) {
-                const int column = ColumnOf(name);
-                if (column < 0)
-                    return Fail(u"row %1 sets the undeclared field '%2' to NULL"_s.arg(row + 1).arg(name));
-                if (change.Kind != TChangeKind::Modify || change.Values.at(column).isValid())
-                    return Fail(u"row %1 cannot set field '%2' to NULL"_s.arg(row + 1).arg(name));
-                change.Changed[column] = true;
-            }
-            m_xml.skipCurrentElement();
-        }
-        return !m_xml.hasError() || Fail(m_xml.errorString());
-    }
-
     TDelta m_delta;
     std::optional<QVariantList> m_original;
 };
 
+QVariantList RowValues(const TRecordStore &store, int row)
+{
+    QVariantList values;
+    values.reserve(store.ColumnCount());
+    for (int column = 0; column < store.ColumnCount(); ++column)
+        values.append(store.Value(column, row));
+    return values;
+}
+
 } // namespace
+
+namespace Detail {
+
+void WriteDeltaRow(QXmlStreamWriter &xml, const TFieldDefs &defs, const TDeltaRow &row)
+{
+    if (row.Kind == TChangeKind::Modify) {
+        xml.writeEmptyElement(u"ROW"_s);
+        xml.writeAttribute(u"RowState"_s, QString::number(OriginalState));
+        WriteValues(xml, defs, row.Original, nullptr);
+    }
+    xml.writeStartElement(u"ROW"_s);
+    xml.writeAttribute(u"RowState"_s, QString::number(int(row.Kind)));
+    switch (row.Kind) {
+    case TChangeKind::Insert:
+        WriteValues(xml, defs, row.Values, nullptr);
+        break;
+    case TChangeKind::Delete:
+        WriteValues(xml, defs, row.Original, nullptr);
+        break;
+    case TChangeKind::Modify:
+        WriteValues(xml, defs, row.Values, &row.Changed);
+        break;
+    }
+    WriteChange(xml, defs, row);
+    xml.writeEndElement(); // ROW
+}
+
+} // namespace Detail
 
 QString WriteDelta(const TDelta &delta)
 {
     QString body;
     QXmlStreamWriter xml(&body);
-    const TFieldDefs &defs = delta.Fields;
-    Detail::WriteHead(xml, defs, true);
-    for (const TDeltaRow &row : delta.Rows) {
-        if (row.Kind == TChangeKind::Modify) {
-            xml.writeEmptyElement(u"ROW"_s);
-            xml.writeAttribute(u"RowState"_s, QString::number(OriginalState));
-            WriteValues(xml, defs, row.Original, nullptr);
-        }
-        // A row with a CHANGE element cannot be written empty.
-        xml.writeStartElement(u"ROW"_s);
-        xml.writeAttribute(u"RowState"_s, QString::number(int(row.Kind)));
-        switch (row.Kind) {
-        case TChangeKind::Insert:
-            WriteValues(xml, defs, row.Values, nullptr);
-            break;
-        case TChangeKind::Delete:
-            WriteValues(xml, defs, row.Original, nullptr);
-            break;
-        case TChangeKind::Modify:
-            WriteValues(xml, defs, row.Values, &row.Changed);
-            break;
-        }
-        WriteChange(xml, defs, row);
-        xml.writeEndElement();
-    }
+    Detail::WriteHead(xml, delta.Fields, true);
+    for (const TDeltaRow &row : delta.Rows)
+        Detail::WriteDeltaRow(xml, delta.Fields, row);
     return Detail::Finish(xml, body);
 }
 
@@ -194,6 +193,62 @@ std::optional<TDelta> ReadDelta(QStringView xml, QString *error)
     if (!reader.Read(error))
         return std::nullopt;
     return reader.TakeDelta();
+}
+
+TDeltaRow DeltaRowOf(const TRecordStore &store, int row, const TRowChange &change)
+{
+    TDeltaRow delta;
+    delta.Kind = change.Kind;
+    delta.Id = qint64(row) + 1;
+    delta.Original = change.Original;
+    if (change.Kind == TChangeKind::Delete)
+        return delta;
+    delta.Values = RowValues(store, row);
+    if (change.Kind == TChangeKind::Modify) {
+        delta.Changed.fill(false, store.ColumnCount());
+        for (int column = 0; column < store.ColumnCount(); ++column) {
+            const QVariant original = change.Original.value(column);
+            const QVariant &value = delta.Values.at(column);
+            delta.Changed[column] = IsNullValue(original) != IsNullValue(value) ||
+                                    (!IsNullValue(value) && DataTypes::CompareValues(original, value) != 0);
+        }
+    }
+    return delta;
+}
+
+TDelta DeltaOf(const TRecordStore &store, const TRowChanges &changes)
+{
+    TDelta delta;
+    delta.Fields = store.FieldDefs();
+    QList<int> rows = changes.keys();
+    std::sort(rows.begin(), rows.end());
+    for (const int row : std::as_const(rows)) {
+        TDeltaRow change = DeltaRowOf(store, row, changes.value(row));
+        if (change.Kind == TChangeKind::Modify && !change.Changed.contains(true))
+            continue;
+        delta.Rows.append(std::move(change));
+    }
+    return delta;
+}
+
+QString WriteSnapshot(const TRecordStore &store, const TRowChanges &changes)
+{
+    QString body;
+    QXmlStreamWriter xml(&body);
+    const TFieldDefs &defs = store.FieldDefs();
+    Detail::WriteHead(xml, defs, false);
+    for (int row = 0; row < store.RowCount(); ++row) {
+        const auto change = changes.constFind(row);
+        if (change == changes.cend()) {
+            if (!store.IsDeleted(row))
+                Detail::WriteStoreRow(xml, store, row);
+            continue;
+        }
+        TDeltaRow written = DeltaRowOf(store, row, *change);
+        written.Id = 0;
+        Detail::WriteDeltaRow(xml, defs, written);
+    }
+    return Detail::Finish(xml, body);
 }
 
 } // namespace DataPacket

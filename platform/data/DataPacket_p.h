@@ -13,8 +13,24 @@
 #include <optional>
 
 class QXmlStreamWriter;
+class TRecordStore;
+
+namespace DataPacket {
+struct TDeltaRow;
+}
 
 namespace DataPacket::Detail {
+
+/// RowState of the original values that precede a modification's row.
+inline constexpr int OriginalState = 1;
+
+/// What the CHANGE element of a row says.
+struct TChangeInfo
+{
+    qint64 Id = 0;
+    QString Error;
+    QList<int> NullColumns;
+};
 
 /// The packet's text of a value in its field type's representation.
 QString ValueText(const QVariant &value, TFieldType type);
@@ -22,6 +38,11 @@ QString ValueText(const QVariant &value, TFieldType type);
 /// Writes the document element, the columns and PARAMS (with DATASET_DELTA
 /// when delta) and opens ROWDATA.
 void WriteHead(QXmlStreamWriter &xml, const TFieldDefs &defs, bool delta);
+/// Writes a ROW with the values of a store row that are not null.
+void WriteStoreRow(QXmlStreamWriter &xml, const TRecordStore &store, int row);
+/// Writes the rows of a change (a modification's original values first) with
+/// its CHANGE element.
+void WriteDeltaRow(QXmlStreamWriter &xml, const TFieldDefs &defs, const TDeltaRow &row);
 /// Closes ROWDATA and the document element; the complete one-line packet.
 QString Finish(QXmlStreamWriter &xml, const QString &body);
 
@@ -54,6 +75,12 @@ protected:
     /// The value of an attribute as the column's field type reads it (its
     /// storage representation); nothing after a Fail.
     std::optional<QVariant> ReadValue(int column, QStringView text, int row);
+    /// The RowState of the ROW the reader stands on, 0 when it has none;
+    /// nothing after a Fail.
+    std::optional<int> RowState(int row);
+    /// Reads the rest of the ROW the reader stands on: its CHANGE element, if
+    /// any, and its end.
+    bool ReadChangeElement(TChangeInfo &info, int row);
 
     QXmlStreamReader m_xml;
 

@@ -366,3 +366,11 @@ void TRecordStore::DeleteRow(int row)
         ++m_generation;
     }
 }
+
+void TRecordStore::RestoreRow(int row)
+{
+    if (m_deleted[size_t(row)]) {
+        m_deleted[size_t(row)] = false;
+        ++m_generation;
+    }
+}

@@ -120,6 +120,8 @@ public:
 
     bool IsDeleted(int row) const { return m_deleted[size_t(row)]; }
     void DeleteRow(int row);
+    /// Shows a deleted row again (a change log cancelled).
+    void RestoreRow(int row);
 
     quint64 Generation() const { return m_generation; }
 

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void deltaRoundTrip();
     void refusesMalformedDeltas_data();
     void refusesMalformedDeltas();
+    void snapshotKeepsPendingChanges();
 };
 
 void TstDataPacket::readsAndWritesTheSample()
@@ -192,6 +193,64 @@ void TstDataPacket::refusesMalformedDeltas()
     QString error;
     QVERIFY(!DataPacket::ReadDelta(packet, &error));
     QVERIFY2(error.contains(reason), qPrintable(error));
+}
+
+void TstDataPacket::snapshotKeepsPendingChanges()
+{
+    using DataPacket::TChangeKind;
+    TFieldDefs defs;
+    defs.Add(u"ID"_s, ftInteger);
+    defs.Add(u"NAME"_s, ftString, 20);
+    TRecordStore store(defs);
+    const auto add = [&](int id, const QVariant &name) {
+        const int row = store.AppendRow();
+        store.SetValue(0, row, id);
+        store.SetValue(1, row, name);
+        return row;
+    };
+    add(1, u"kept"_s);
+    const int modified = add(2, u"new"_s);
+    const int deleted = add(3, u"gone"_s);
+    const int inserted = add(4, QVariant());
+    const int nulled = add(5, QVariant());
+    const int dropped = add(6, u"inserted, then deleted"_s);
+    store.DeleteRow(deleted);
+    store.DeleteRow(dropped);
+    DataPacket::TRowChanges changes;
+    changes.insert(modified, {TChangeKind::Modify, {2, u"old"_s}});
+    changes.insert(deleted, {TChangeKind::Delete, {3, u"before"_s}});
+    changes.insert(inserted, {TChangeKind::Insert, {}});
+    changes.insert(nulled, {TChangeKind::Modify, {5, u"was set"_s}});
+
+    const QString snapshot = DataPacket::WriteSnapshot(store, changes);
+    QVERIFY(!DataPacket::Read(snapshot)); // plain data readers refuse pending changes
+    DataPacket::TRowChanges read;
+    QString error;
+    const auto again = DataPacket::ReadSnapshot(snapshot, read, &error);
+    QVERIFY2(again, qPrintable(error));
+    QCOMPARE(again->RowCount(), 5);
+    QCOMPARE(read.size(), 4);
+    QCOMPARE(again->Value(1, 1), QVariant(u"new"_s));
+    QCOMPARE(read[1].Kind, TChangeKind::Modify);
+    QCOMPARE(read[1].Original, (QVariantList{2, u"old"_s}));
+    QVERIFY(again->IsDeleted(2));
+    QCOMPARE(read[2].Original, (QVariantList{3, u"before"_s}));
+    QCOMPARE(read[3].Kind, TChangeKind::Insert);
+    QVERIFY(again->IsNull(1, 4));
+    QCOMPARE(read[4].Original, (QVariantList{5, u"was set"_s}));
+    QCOMPARE(DataPacket::WriteSnapshot(*again, read), snapshot);
+
+    // The delta of those changes: in row order, ids the rows + 1.
+    const DataPacket::TDelta delta = DataPacket::DeltaOf(*again, read);
+    QCOMPARE(delta.Rows.size(), 4);
+    QCOMPARE(delta.Rows[0].Id, 2);
+    QVERIFY(delta.Rows[0].IsChanged(1) && !delta.Rows[0].IsChanged(0));
+    QCOMPARE(delta.Rows[1].Kind, TChangeKind::Delete);
+    QCOMPARE(delta.Rows[2].Kind, TChangeKind::Insert);
+    QVERIFY(delta.Rows[3].IsChanged(1));
+    QVERIFY(!delta.Rows[3].Values[1].isValid());
+    // Without a change, no data packet row carries a RowState.
+    QCOMPARE(DataPacket::WriteSnapshot(store, {}), DataPacket::Write(store));
 }
 
 QTEST_GUILESS_MAIN(TstDataPacket)
