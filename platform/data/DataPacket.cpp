@@ -234,7 +234,7 @@ protected:
         case int(TChangeKind::Modify):
             if (m_originalRow < 0)
                 return Fail(u"row %1 is a change without its original values"_s.arg(row + 1));
-            m_changes->insert(storeRow, {TChangeKind::Modify, RowValues(storeRow)});
+            m_changes->insert(storeRow, {TChangeKind::Modify, m_store->RowValues(storeRow)});
             m_originalRow = -1;
             break;
         default:
@@ -253,7 +253,7 @@ protected:
         else if (*state == int(TChangeKind::Insert))
             m_changes->insert(storeRow, {TChangeKind::Insert, {}});
         else if (*state == int(TChangeKind::Delete)) {
-            m_changes->insert(storeRow, {TChangeKind::Delete, RowValues(storeRow)});
+            m_changes->insert(storeRow, {TChangeKind::Delete, m_store->RowValues(storeRow)});
             m_store->DeleteRow(storeRow);
         }
         return true;
@@ -287,15 +287,6 @@ private:
             }
         }
         return true;
-    }
-
-    QVariantList RowValues(int storeRow) const
-    {
-        QVariantList values;
-        values.reserve(m_store->ColumnCount());
-        for (int column = 0; column < m_store->ColumnCount(); ++column)
-            values.append(m_store->Value(column, storeRow));
-        return values;
     }
 
     std::shared_ptr<TRecordStore> m_store;

@@ -138,15 +138,6 @@ private:
     std::optional<QVariantList> m_original;
 };
 
-QVariantList RowValues(const TRecordStore &store, int row)
-{
-    QVariantList values;
-    values.reserve(store.ColumnCount());
-    for (int column = 0; column < store.ColumnCount(); ++column)
-        values.append(store.Value(column, row));
-    return values;
-}
-
 } // namespace
 
 namespace Detail {
@@ -203,14 +194,14 @@ TDeltaRow DeltaRowOf(const TRecordStore &store, int row, const TRowChange &chang
     delta.Original = change.Original;
     if (change.Kind == TChangeKind::Delete)
         return delta;
-    delta.Values = RowValues(store, row);
+    delta.Values = store.RowValues(row);
     if (change.Kind == TChangeKind::Modify) {
         delta.Changed.fill(false, store.ColumnCount());
         for (int column = 0; column < store.ColumnCount(); ++column) {
             const QVariant original = change.Original.value(column);
             const QVariant &value = delta.Values.at(column);
-            delta.Changed[column] = IsNullValue(original) != IsNullValue(value) ||
-                                    (!IsNullValue(value) && DataTypes::CompareValues(original, value) != 0);
+            delta.Changed[column] = IsNullValue(original) != IsNullValue(value)
+                                    || (!IsNullValue(value) && DataTypes::CompareValues(original, value) != 0);
         }
     }
     return delta;

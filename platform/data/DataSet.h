@@ -268,6 +268,10 @@ protected:
     virtual void DestroyLookupCursor();
     /// Called when the cursor view's record order or filter must be rebuilt.
     virtual void ApplyFilter();
+    /// Brings more records of the record source into the cursor (a data set
+    /// that fetches on demand): all that remain, or the next packet. Returns
+    /// whether records were added; the default has none to add.
+    virtual bool FetchMoreRecords(bool all);
 
     /// Creates default fields for FieldDefs unless persistent fields exist,
     /// then binds every data field to its column (EDatabaseError when a

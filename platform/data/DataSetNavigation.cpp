@@ -52,6 +52,7 @@ void TDataSet::First()
 void TDataSet::Last()
 {
     CheckBrowseMode();
+    FetchMoreRecords(true);
     DoBeforeScroll();
     TRecordView *view = CursorView();
     view->SetPosition(view->Count() - 1);
@@ -77,6 +78,10 @@ int TDataSet::MoveBy(int distance)
     if (distance == 0 || (distance > 0 && m_eof) || (distance < 0 && m_bof))
         return 0;
     TRecordView *view = CursorView();
+    if (distance > 0) {
+        while (qint64(view->Position()) + distance >= view->Count() && FetchMoreRecords(false)) {
+        }
+    }
     const int count = view->Count();
     if (count == 0) {
         m_bof = m_eof = true;
@@ -253,6 +258,11 @@ QVariant TDataSet::Lookup(const QString &keyFields, const QVariant &keyValues, c
     for (TField *field : fields)
         values.append(DataTypes::StandardValue(FieldValueAt(field, position)));
     return values;
+}
+
+bool TDataSet::FetchMoreRecords(bool)
+{
+    return false;
 }
 
 // --- filtering ------------------------------------------------------------

@@ -367,6 +367,15 @@ void TRecordStore::DeleteRow(int row)
     }
 }
 
+QVariantList TRecordStore::RowValues(int row) const
+{
+    QVariantList values;
+    values.reserve(ColumnCount());
+    for (const TColumnData &column : m_columns)
+        values.append(column.Value(row));
+    return values;
+}
+
 void TRecordStore::RestoreRow(int row)
 {
     if (m_deleted[size_t(row)]) {

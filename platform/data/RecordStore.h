@@ -108,6 +108,8 @@ public:
 
     bool IsNull(int column, int row) const { return Column(column).IsNull(row); }
     QVariant Value(int column, int row) const { return Column(column).Value(row); }
+    /// Every column's value of a row.
+    QVariantList RowValues(int row) const;
     /// Converts the value to the column's type and stores it; EConvertError
     /// when it does not convert.
     void SetValue(int column, int row, const QVariant &value);
