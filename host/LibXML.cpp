@@ -14,6 +14,11 @@ using namespace Qt::StringLiterals;
 
 EXmlError::EXmlError(const QString &message, qsizetype offset) : Exception(message), m_offset(offset) {}
 
+QString EXmlError::ClassName() const
+{
+    return u"EXmlError"_s;
+}
+
 TXmlDocument::TXmlDocument() : m_dom(std::make_shared<pugi::xml_document>()) {}
 
 namespace LibXML {
@@ -129,7 +134,7 @@ QString DecodeXmlFile(const QByteArray &bytes, const QString &fileName)
         QStringDecoder decoder(*bom);
         return decoder.decode(bytes);
     }
-    static const QRegularExpression declaration(QStringLiteral(R"(^\s*<\?xml[^>]*?encoding\s*=\s*["']([^"']+)["'])"));
+    static const QRegularExpression declaration(uR"(^\s*<\?xml[^>]*?encoding\s*=\s*["']([^"']+)["'])"_s);
     const QString head = QString::fromLatin1(bytes.left(256));
     const QRegularExpressionMatch match = declaration.match(head);
     const QString declared = match.hasMatch() ? match.captured(1) : QString();

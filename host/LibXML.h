@@ -16,7 +16,7 @@ class EXmlError : public Exception
 {
 public:
     explicit EXmlError(const QString &message, qsizetype offset = -1);
-    QString ClassName() const override { return QStringLiteral("EXmlError"); }
+    QString ClassName() const override;
     qsizetype Offset() const { return m_offset; }
 
 private:

@@ -17,7 +17,7 @@ public:
     QString Message() const { return m_message; }
     void SetMessage(const QString &message);
     /// The class name shown with the message, as the system's exceptions carry it.
-    virtual QString ClassName() const { return QStringLiteral("Exception"); }
+    virtual QString ClassName() const;
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:
@@ -41,6 +41,6 @@ MOX_DECLARE_EXCEPTION(EInvalidOperation, Exception)
 class EAbort : public Exception
 {
 public:
-    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
-    QString ClassName() const override { return QStringLiteral("EAbort"); }
+    EAbort();
+    QString ClassName() const override;
 };

@@ -8,6 +8,8 @@
 #include "report/RPBaseFmtF.h"
 #include "report/RPBatchRun.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 TRPBatchOwner &Owner()
@@ -16,9 +18,8 @@ TRPBatchOwner &Owner()
         FuzzSupport::EnsureApplication();
         kqdrp11r::RegisterClasses();
         auto *made = new TRPBatchOwner;
-        made->LoadContext(
-            QStringLiteral("<MOX><UsrInfo ID='U01'/><CompanyInfo ID='C01' ProductType='1'/><PathInfo/>"
-                           "<AppInfo Name='KQDRP11' AppPower='TTTTTTTTTT'/><CommonInfo CAA002='T' CAA003='/'/></MOX>"));
+        made->LoadContext(u"<MOX><UsrInfo ID='U01'/><CompanyInfo ID='C01' ProductType='1'/><PathInfo/>"
+                          "<AppInfo Name='KQDRP11' AppPower='TTTTTTTTTT'/><CommonInfo CAA002='T' CAA003='/'/></MOX>"_s);
         return made;
     }();
     return *owner;

@@ -47,14 +47,14 @@ inline TRun Run(const QString &program, const QStringList &args, int timeoutMs =
 // A Python 3 that can import the module; empty when there is none.
 inline QString PythonWith(const QString &module)
 {
+    using namespace Qt::StringLiterals;
     QStringList candidates;
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString onPath = QStandardPaths::findExecutable(u"python3"_s);
     if (!onPath.isEmpty())
         candidates.append(onPath);
-    candidates.append(QStringLiteral("/usr/bin/python3"));
+    candidates.append(u"/usr/bin/python3"_s);
     for (const QString &python : std::as_const(candidates)) {
-        if (QFile::exists(python)
-            && Run(python, {QStringLiteral("-c"), QString(QStringLiteral("import ") + module)}).Ok)
+        if (QFile::exists(python) && Run(python, {u"-c"_s, QString(u"import "_s + module)}).Ok)
             return python;
     }
     return {};

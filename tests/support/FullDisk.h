@@ -47,6 +47,7 @@ public:
     /// Leaves no room for one more byte. False when that cannot be arranged.
     bool Fill()
     {
+        using namespace Qt::StringLiterals;
         if (!m_mounted) {
             if (::getrlimit(RLIMIT_FSIZE, &m_savedLimit) != 0)
                 return false;
@@ -56,7 +57,7 @@ public:
             m_limited = ::setrlimit(RLIMIT_FSIZE, &none) == 0;
             return m_limited;
         }
-        QFile filler(FilePath(QStringLiteral(".filler")));
+        QFile filler(FilePath(u".filler"_s));
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return false;
         const QByteArray block(4096, 'x');
@@ -71,13 +72,14 @@ public:
     /// Frees the space again (or restores the file-size limit).
     void Release()
     {
+        using namespace Qt::StringLiterals;
         if (m_limited) {
             ::setrlimit(RLIMIT_FSIZE, &m_savedLimit);
             std::signal(SIGXFSZ, m_savedSignal);
             m_limited = false;
         }
         if (m_mounted)
-            QFile::remove(FilePath(QStringLiteral(".filler")));
+            QFile::remove(FilePath(u".filler"_s));
     }
 
 private:

@@ -21,8 +21,8 @@ struct TExportLayout : TReportFixture
 
     static QString Name(int row)
     {
-        static const QStringList names = {QStringLiteral("王堃"), QStringLiteral("李喆"), QStringLiteral("陳小明"),
-                                          QStringLiteral("A&B <C> {x}\\")};
+        using namespace Qt::StringLiterals;
+        static const QStringList names = {u"王堃"_s, u"李喆"_s, u"陳小明"_s, u"A&B <C> {x}\\"_s};
         return names.at(row % names.size()) + QString::number(row);
     }
 
@@ -30,12 +30,13 @@ struct TExportLayout : TReportFixture
 
     explicit TExportLayout(int rows = 70)
     {
-        Report->Font()->SetName(QStringLiteral("細明體"));
+        using namespace Qt::StringLiterals;
+        Report->Font()->SetName(u"細明體"_s);
         Report->Font()->SetSize(9);
         Report->Font()->SetCharset(TFont::CHINESEBIG5_CHARSET);
         Report->Page()->SetOrientation(TQRPage::poLandscape);
-        Report->SetReportTitle(QStringLiteral("收入日報表"));
-        Title = AddLabel(PageHeader, QStringLiteral("lblReportName"), QStringLiteral("收入日報表"), 0, 8);
+        Report->SetReportTitle(u"收入日報表"_s);
+        Title = AddLabel(PageHeader, u"lblReportName"_s, u"收入日報表"_s, 0, 8);
         Title->Font()->SetSize(18);
         Title->Font()->SetStyle(TFont::fsBold);
         Title->SetAlignment(TQRCustomLabel::taCenter);
@@ -44,20 +45,20 @@ struct TExportLayout : TReportFixture
         line->SetBounds(0, 40, 1000, 6);
         line->SetShape(TQRShape::qrsTopAndBottom);
         line->Pen()->SetWidth(2);
-        AddLabel(PageHeader, QStringLiteral("lblName"), QStringLiteral("客戶名稱"), 0, 56);
-        AddLabel(PageHeader, QStringLiteral("lblDoc"), QStringLiteral("單號"), 300, 56);
-        auto *caption = AddLabel(PageHeader, QStringLiteral("lblQty"), QStringLiteral("金額"), 600, 56);
+        AddLabel(PageHeader, u"lblName"_s, u"客戶名稱"_s, 0, 56);
+        AddLabel(PageHeader, u"lblDoc"_s, u"單號"_s, 300, 56);
+        auto *caption = AddLabel(PageHeader, u"lblQty"_s, u"金額"_s, 600, 56);
         caption->SetAutoSize(false);
         caption->SetWidth(100);
         caption->SetAlignment(TQRCustomLabel::taRightJustify);
 
-        AddField(Detail, QStringLiteral("txtName"), QStringLiteral("NAME"), 0, 2);
-        AddField(Detail, QStringLiteral("txtDoc"), QStringLiteral("DOC"), 300, 2);
-        Quantity = AddField(Detail, QStringLiteral("txtQty"), QStringLiteral("QTY"), 600, 2);
+        AddField(Detail, u"txtName"_s, u"NAME"_s, 0, 2);
+        AddField(Detail, u"txtDoc"_s, u"DOC"_s, 300, 2);
+        Quantity = AddField(Detail, u"txtQty"_s, u"QTY"_s, 600, 2);
         Quantity->SetAutoSize(false);
         Quantity->SetWidth(100);
         Quantity->SetAlignment(TQRCustomLabel::taRightJustify);
-        Quantity->SetMask(QStringLiteral("#,##0.00"));
+        Quantity->SetMask(u"#,##0.00"_s);
         Quantity->Frame()->SetDrawBottom(true);
         Quantity->Font()->SetColor(clBlue);
 
@@ -65,20 +66,20 @@ struct TExportLayout : TReportFixture
         box->SetBounds(590, 2, 120, 24);
         box->SetShape(TQRShape::qrsRectangle);
         box->Brush()->SetColor(clYellow);
-        AddLabel(Summary, QStringLiteral("lblTotal"), QStringLiteral("合計"), 0, 6);
-        auto *total = AddExpr(Summary, QStringLiteral("exTotal"), QStringLiteral("SUM(QTY)"), 600, 6);
+        AddLabel(Summary, u"lblTotal"_s, u"合計"_s, 0, 6);
+        auto *total = AddExpr(Summary, u"exTotal"_s, u"SUM(QTY)"_s, 600, 6);
         total->SetAutoSize(false);
         total->SetWidth(100);
         total->SetAlignment(TQRCustomLabel::taRightJustify);
-        total->SetMask(QStringLiteral("#,##0.00"));
+        total->SetMask(u"#,##0.00"_s);
 
         auto *pageNo = new TQRSysData(Form.get(), PageFooter);
         pageNo->SetData(TQRSysData::qrsPageNumber);
-        pageNo->SetText(QStringLiteral("頁次:"));
+        pageNo->SetText(u"頁次:"_s);
         pageNo->SetLeft(900);
 
         for (int i = 0; i < rows; ++i) {
-            AddRow(QStringLiteral("W01"), QStringLiteral("S%1").arg(i, 4, 10, QChar(u'0')), Name(i), QuantityOf(i));
+            AddRow(u"W01"_s, u"S%1"_s.arg(i, 4, 10, QChar(u'0')), Name(i), QuantityOf(i));
             Quantities.append(QuantityOf(i));
         }
     }

@@ -22,15 +22,16 @@ struct TReportFixture
 
     TReportFixture()
     {
+        using namespace Qt::StringLiterals;
         Data = new TADODataSet(Form.get());
-        Data->SetName(QStringLiteral("Data"));
-        Data->FieldDefs().Add(QStringLiteral("DEPT"), ftString, 10);
-        Data->FieldDefs().Add(QStringLiteral("DOC"), ftString, 10);
-        Data->FieldDefs().Add(QStringLiteral("NAME"), ftString, 40);
-        Data->FieldDefs().Add(QStringLiteral("QTY"), ftFloat);
+        Data->SetName(u"Data"_s);
+        Data->FieldDefs().Add(u"DEPT"_s, ftString, 10);
+        Data->FieldDefs().Add(u"DOC"_s, ftString, 10);
+        Data->FieldDefs().Add(u"NAME"_s, ftString, 40);
+        Data->FieldDefs().Add(u"QTY"_s, ftFloat);
         Data->CreateDataSet();
         Report = new TQuickRep(Form.get(), Form.get());
-        Report->SetName(QStringLiteral("Report"));
+        Report->SetName(u"Report"_s);
         Report->SetDataSet(Data);
     }
 
@@ -115,9 +116,10 @@ struct TReportFixture
     // All pages' texts, each page's introduced by "#n".
     QStringList AllTexts() const
     {
+        using namespace Qt::StringLiterals;
         QStringList texts;
         for (int page = 1; page <= PageCount(); ++page) {
-            texts.append(QStringLiteral("#%1").arg(page));
+            texts.append(u"#%1"_s.arg(page));
             texts.append(Texts(page));
         }
         return texts;
