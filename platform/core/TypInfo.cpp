@@ -55,8 +55,12 @@ QList<QMetaProperty> GetPropList(const QObject *object)
     const QList<const QMetaObject *> levels = PublishingLevels(object->metaObject());
     for (auto it = levels.crbegin(); it != levels.crend(); ++it) {
         const QMetaObject *mo = *it;
-        for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i)
-            result.append(mo->property(i));
+        for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
+            const QMetaProperty p = mo->property(i);
+            // A class that declares a property again moves it to its own place.
+            result.removeIf([&](const QMetaProperty &earlier) { return qstrcmp(earlier.name(), p.name()) == 0; });
+            result.append(p);
+        }
     }
     return result;
 }

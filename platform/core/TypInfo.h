@@ -34,7 +34,8 @@ bool IsPublishingClass(const QMetaObject *metaObject);
 
 /// The published property of that name, or nothing.
 std::optional<QMetaProperty> GetPropInfo(const QObject *object, QAnyStringView name);
-/// The published properties of the object's class, base classes first.
+/// The published properties of the object's class, base classes first; a
+/// property a derived class declares again stands in that class's place.
 QList<QMetaProperty> GetPropList(const QObject *object);
 TPropKind PropKind(const QMetaProperty &property);
 
