@@ -36,6 +36,8 @@ public:
 
     bool IsEmpty() const { return m_image.isNull(); }
     const QImage &Image() const { return m_image; }
+    /// The graphic's file bytes, as they were loaded.
+    const QByteArray &FileBytes() const { return m_bytes; }
     /// The class name the graphic is stored under ("TBitmap", ...); empty when empty.
     QString GraphicClass() const { return m_graphicClass; }
     int Width() const { return m_image.width(); }

@@ -669,7 +669,7 @@ void TQRImage::EmitItems(TQRPreparation &preparation, const QPointF &origin, int
     TQRPageItem item = MakeItem(preparation, origin, r);
     item.Kind = TQRItemKind::Picture;
     item.Background = 0;
-    item.Picture = preparation.Document().InternPicture(m_picture->Image().cacheKey(), m_picture->Image());
+    item.Picture = preparation.Document().InternPicture(*m_picture);
     preparation.AddItem(std::move(item));
 }
 

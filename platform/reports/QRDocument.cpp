@@ -1,6 +1,7 @@
 #include "platform/reports/QRDocument.h"
 
 #include "platform/core/Exception.h"
+#include "platform/reports/Picture.h"
 #include "platform/reports/QRUnits.h"
 
 #include <QHashFunctions>
@@ -44,6 +45,7 @@ void TQRDocument::Clear()
     m_pens.clear();
     m_pictures.clear();
     m_pictureIndex.clear();
+    m_pictureJpegs.clear();
     m_numberFormats = {QString()};
 }
 
@@ -91,6 +93,15 @@ qint32 TQRDocument::InternPicture(quint64 key, const QImage &image)
     const qint32 index = qint32(m_pictures.size());
     m_pictures.append(image);
     m_pictureIndex.insert(key, index);
+    return index;
+}
+
+qint32 TQRDocument::InternPicture(const TPicture &picture)
+{
+    const qsizetype known = m_pictures.size();
+    const qint32 index = InternPicture(picture.Image().cacheKey(), picture.Image());
+    if (index == known && picture.GraphicClass() == u"TJPEGImage"_s)
+        m_pictureJpegs.insert(index, picture.FileBytes());
     return index;
 }
 

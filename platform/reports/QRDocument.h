@@ -115,6 +115,8 @@ struct TQRPreparedPage
 };
 Q_DECLARE_TYPEINFO(TQRPreparedPage, Q_RELOCATABLE_TYPE);
 
+class TPicture;
+
 class TQRDocument
 {
 public:
@@ -181,6 +183,11 @@ public:
     quint16 InternPen(const TQRPenEntry &pen);
     /// The index of a picture; the same key gives the same index.
     qint32 InternPicture(quint64 key, const QImage &image);
+    /// The index of a component's picture, its JPEG file kept when it is one.
+    qint32 InternPicture(const TPicture &picture);
+    /// The JPEG file a picture was decoded from, for outputs that embed it
+    /// as it is; empty for other pictures.
+    QByteArray PictureJpeg(qint32 index) const { return m_pictureJpegs.value(index); }
     /// The index of a number mask in NumberFormats(), added on first use; 0
     /// for the empty mask and, past 255 masks, for any further one.
     quint8 InternNumberFormat(const QString &mask);
@@ -209,5 +216,6 @@ private:
     QList<TQRPenEntry> m_pens;
     QList<QImage> m_pictures;
     QHash<quint64, qint32> m_pictureIndex;
+    QHash<qint32, QByteArray> m_pictureJpegs;
     QList<QString> m_numberFormats{QString()};
 };

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -291,8 +292,68 @@ void WriteFace(TPdfFile &file, int base, int index, const TQRPdfFace &face, cons
     file.Stream(base + 4, "/Filter /FlateDecode", Deflate(compressor, ToUnicodeMap(use)));
 }
 
-void WritePicture(TPdfFile &file, int base, const QImage &picture, libdeflate_compressor *compressor)
+// The frame of a baseline or progressive JPEG file: what a PDF reader's
+// DCT decoder needs to be told.
+struct TJpegFrame
 {
+    int Width = 0;
+    int Height = 0;
+    int Components = 0;
+    int Precision = 0;
+};
+
+std::optional<TJpegFrame> JpegFrame(const QByteArray &jpeg)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(jpeg.constData());
+    const qsizetype size = jpeg.size();
+    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return std::nullopt;
+    qsizetype at = 2;
+    while (at + 4 <= size) {
+        if (bytes[at] != 0xFF)
+            return std::nullopt;
+        const uchar marker = bytes[at + 1];
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        const int length = (bytes[at + 2] << 8) | bytes[at + 3];
+        if (length < 2 || at + 2 + length > size)
+            return std::nullopt;
+        // Start of frame: every SOFn but the differential and arithmetic-coded ones.
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            if (length < 8)
+                return std::nullopt;
+            TJpegFrame frame;
+            frame.Precision = bytes[at + 4];
+            frame.Height = (bytes[at + 5] << 8) | bytes[at + 6];
+            frame.Width = (bytes[at + 7] << 8) | bytes[at + 8];
+            frame.Components = bytes[at + 9];
+            return frame;
+        }
+        if (marker == 0xDA || (marker >= 0xC3 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC))
+            return std::nullopt; // scan before any frame, or a coding PDF readers need not know
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+void WritePicture(TPdfFile &file, int base, const QImage &picture, const QByteArray &jpeg,
+                  libdeflate_compressor *compressor)
+{
+    // A JPEG file goes in as it is (smaller, and no second loss) when it is
+    // the picture drawn: grey or RGB, 8 bits, of the decoded size.
+    if (const std::optional<TJpegFrame> frame = JpegFrame(jpeg);
+        frame && frame->Precision == 8 && (frame->Components == 1 || frame->Components == 3)
+        && frame->Width == picture.width() && frame->Height == picture.height()) {
+        file.Stream(base,
+                    "/Type /XObject /Subtype /Image /Width " + QByteArray::number(frame->Width) + " /Height "
+                        + QByteArray::number(frame->Height) + " /ColorSpace "
+                        + (frame->Components == 1 ? "/DeviceGray" : "/DeviceRGB")
+                        + " /BitsPerComponent 8 /Filter /DCTDecode",
+                    jpeg);
+        return;
+    }
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
     QByteArray pixels;
     pixels.reserve(qsizetype(rgb.width()) * rgb.height() * 3);
@@ -539,7 +600,8 @@ TResult Write(const TQRDocument &document, QIODevice &device, const TQRPdfOption
     for (size_t p = 0; p < pictureUsed.size(); ++p) {
         if (!pictureUsed[p])
             continue;
-        WritePicture(file, pictureBase[p], document.Pictures().at(qsizetype(p)), compressor.get());
+        WritePicture(file, pictureBase[p], document.Pictures().at(qsizetype(p)), document.PictureJpeg(qint32(p)),
+                     compressor.get());
         pictures += " /Im" + QByteArray::number(qsizetype(p)) + ' ' + Ref(pictureBase[p]);
     }
     file.Object(resourceDict,

@@ -430,7 +430,7 @@ void TQRPreparation::StartPage()
         item.Kind = TQRItemKind::Picture;
         item.Width = float(m_pageWidth);
         item.Height = float(m_pageHeight);
-        item.Picture = m_document->InternPicture(m_report->Picture()->Image().cacheKey(), m_report->Picture()->Image());
+        item.Picture = m_document->InternPicture(*m_report->Picture());
         AddItem(std::move(item));
     }
     if (m_report->Frame()->AnySide()) {

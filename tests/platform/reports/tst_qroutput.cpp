@@ -6,11 +6,13 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -175,6 +177,69 @@ private Q_SLOTS:
         QVERIFY2(m.hasMatch(), qPrintable(boxes.left(1200)));
         const double height = m.captured(2).toDouble() - m.captured(1).toDouble();
         QVERIFY2(height > 15 && height < 24, qPrintable(QString::number(height)));
+    }
+
+    // A JPEG picture goes into the PDF file as it is; a picture with
+    // transparency as pixels with a soft mask. Both show where they print.
+    void pdfPictures()
+    {
+        TIncomeLayout layout;
+        QImage photo(40, 20, QImage::Format_RGB32);
+        photo.fill(QColor(200, 30, 30));
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        QVERIFY(photo.save(&jpeg, "JPG", 90));
+        auto *photoImage = new TQRImage(layout.Form.get(), layout.PageHeader);
+        photoImage->SetBounds(800, 0, 40, 20);
+        QVERIFY(photoImage->Picture()->LoadFromBytes(jpeg.data()));
+        QImage mark(16, 16, QImage::Format_ARGB32);
+        mark.fill(QColor(10, 30, 200, 128));
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        QVERIFY(mark.save(&png, "PNG"));
+        auto *markImage = new TQRImage(layout.Form.get(), layout.PageHeader);
+        markImage->SetBounds(860, 0, 16, 16);
+        QVERIFY(markImage->Picture()->LoadFromBytes(png.data()));
+        QVERIFY(layout.Report->Prepare());
+        const QString file = ArtefactDir() + u"/tst_qroutput_pictures.pdf"_s;
+        QString error;
+        QVERIFY2(layout.Report->QRPrinter()->ExportToPdf(file, &error), qPrintable(error));
+        if (QStandardPaths::findExecutable(u"pdfimages"_s).isEmpty())
+            MOX_SKIP_OR_FAIL("pdfimages (poppler-utils) is not installed");
+
+        bool ran = false;
+        const QString list = Run(u"pdfimages"_s, {u"-list"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, file}, &ran);
+        QVERIFY(ran);
+        QVERIFY2(list.contains(QRegularExpression(u"image\\s+40\\s+20\\s+rgb\\s+3\\s+8\\s+jpeg"_s)), qPrintable(list));
+        QVERIFY2(list.contains(QRegularExpression(u"image\\s+16\\s+16\\s+rgb\\s+3\\s+8\\s+image"_s)), qPrintable(list));
+        QVERIFY2(list.contains(QRegularExpression(u"smask\\s+16\\s+16\\s+gray"_s)), qPrintable(list));
+        // The very bytes of the file.
+        QTemporaryDir out;
+        Run(u"pdfimages"_s, {u"-j"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, file, out.filePath(u"img"_s)}, &ran);
+        QFile extracted(out.filePath(u"img-000.jpg"_s));
+        QVERIFY(extracted.open(QIODevice::ReadOnly));
+        QVERIFY(extracted.readAll() == jpeg.data());
+
+        const QString check = Run(u"qpdf"_s, {u"--check"_s, file}, &ran);
+        QVERIFY2(ran && !check.contains(u"WARNING"_s), qPrintable(check));
+        Run(u"pdftoppm"_s,
+            {u"-r"_s, u"72"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-png"_s, u"-singlefile"_s, file,
+             out.filePath(u"page"_s)},
+            &ran);
+        const QImage page(out.filePath(u"page.png"_s));
+        QVERIFY(!page.isNull());
+        const TQRPageItem *photoItem = nullptr;
+        const TQRPageItem *markItem = nullptr;
+        for (const TQRPageItem &item : layout.Document().Page(0).Items) {
+            if (item.Kind == TQRItemKind::Picture)
+                (photoItem ? markItem : photoItem) = &item;
+        }
+        QVERIFY(photoItem && markItem);
+        const QColor red = page.pixelColor(photoItem->Rect().center().toPoint());
+        QVERIFY2(red.red() > 170 && red.green() < 70 && red.blue() < 70, qPrintable(red.name()));
+        // Half-transparent blue over white paper.
+        const QColor blue = page.pixelColor(markItem->Rect().center().toPoint());
+        QVERIFY2(blue.blue() > 200 && blue.red() > 100 && blue.red() < 160, qPrintable(blue.name()));
     }
 
     void pdfFailureKeepsTheOldFile()
