@@ -46,6 +46,7 @@ void TQRDocument::Clear()
     m_pictures.clear();
     m_pictureIndex.clear();
     m_pictureJpegs.clear();
+    m_pageSizes.clear();
     m_numberFormats = {QString()};
 }
 

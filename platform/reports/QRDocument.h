@@ -130,6 +130,12 @@ public:
     /// The paper as it prints, in points.
     QSizeF PageSize() const { return m_pageSize; }
     void SetPageSize(const QSizeF &points) { m_pageSize = points; }
+    /// The paper of one page (zero-based), turned as it prints: PageSize()
+    /// unless the page has a paper of its own. The PDF writer and the
+    /// printer follow it; the preview and the exports show every page on
+    /// PageSize().
+    QSizeF PageSizeOf(int index) const { return m_pageSizes.value(index, m_pageSize); }
+    void SetPageSizeOf(int index, const QSizeF &points) { m_pageSizes.insert(index, points); }
     bool Landscape() const { return m_landscape; }
     void SetLandscape(bool landscape) { m_landscape = landscape; }
     /// The report's paper size ordinal (TQRPage::TQRPaperSize).
@@ -205,6 +211,7 @@ private:
     friend size_t qHash(const TFontKey &key, size_t seed);
 
     QSizeF m_pageSize;
+    QHash<int, QSizeF> m_pageSizes; // the pages whose paper is not m_pageSize
     bool m_landscape = false;
     int m_paperSize = 0;
     QString m_title;

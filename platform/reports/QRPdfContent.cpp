@@ -58,11 +58,13 @@ void TQRPdfPageUse::Clear()
 }
 
 TQRPdfContentBuilder::TQRPdfContentBuilder(const TQRDocument &document, const TQRPdfResources &resources)
-    : m_document(document), m_resources(resources), m_pageHeight(document.PageSize().height())
+    : m_document(document), m_resources(resources)
 {}
 
-void TQRPdfContentBuilder::Build(const TQRPreparedPage &page, QByteArray &content, TQRPdfPageUse &use)
+void TQRPdfContentBuilder::Build(const TQRPreparedPage &page, double pageHeight, QByteArray &content,
+                                 TQRPdfPageUse &use)
 {
+    m_pageHeight = pageHeight;
     m_out = &content;
     m_use = &use;
     content.clear();

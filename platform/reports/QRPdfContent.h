@@ -61,8 +61,8 @@ public:
     TQRPdfContentBuilder(const TQRDocument &document, const TQRPdfResources &resources);
 
     /// The page's content stream (not compressed) into `content`, what it
-    /// uses into `use`.
-    void Build(const TQRPreparedPage &page, QByteArray &content, TQRPdfPageUse &use);
+    /// uses into `use`; `pageHeight` is its paper's, in points.
+    void Build(const TQRPreparedPage &page, double pageHeight, QByteArray &content, TQRPdfPageUse &use);
 
 private:
     // The lines of the text item being written: glyph runs of one face

@@ -474,7 +474,7 @@ private:
                 page = m_next++;
             }
             TPage built;
-            builder.Build(m_document.Page(page - 1), content, built.Use);
+            builder.Build(m_document.Page(page - 1), m_document.PageSizeOf(page - 1).height(), content, built.Use);
             built.Content = Deflate(compressor.get(), content);
             bool wake = false;
             {
@@ -556,10 +556,13 @@ TResult Write(const TQRDocument &document, QIODevice &device, const TQRPdfOption
         faceUse[f].Used.assign(size_t(resources.Faces[f]->GlyphCount()), false);
     }
     std::vector<bool> pictureUsed(size_t(document.Pictures().size()), false);
-    const QSizeF size = document.PageSize();
-    const QByteArray pageDictionary = "<< /Type /Page /Parent " + Ref(pagesRoot) + " /MediaBox [0 0 "
-                                      + Num(size.width()) + ' ' + Num(size.height()) + "] /Resources "
-                                      + Ref(resourceDict) + " /Contents ";
+    // Pages on the document's paper share one dictionary head; a page with
+    // a paper of its own (turned or another size) gets its own media box.
+    auto pageDictionary = [&](const QSizeF &size) -> QByteArray {
+        return "<< /Type /Page /Parent " + Ref(pagesRoot) + " /MediaBox [0 0 " + Num(size.width()) + ' '
+               + Num(size.height()) + "] /Resources " + Ref(resourceDict) + " /Contents ";
+    };
+    const QByteArray usualPage = pageDictionary(document.PageSize());
     std::vector<int> kids;
     if (last >= first) {
         TPagePipeline pipeline(document, resources, first, last, threads, level);
@@ -567,7 +570,9 @@ TResult Write(const TQRDocument &document, QIODevice &device, const TQRPdfOption
             TPagePipeline::TPage built = pipeline.Take();
             const int pageObject = file.Reserve();
             const int contentObject = file.Reserve();
-            file.Object(pageObject, pageDictionary + Ref(contentObject) + " >>");
+            const QSizeF paper = document.PageSizeOf(page - 1);
+            file.Object(pageObject, (paper == document.PageSize() ? usualPage : pageDictionary(paper))
+                                        + Ref(contentObject) + " >>");
             file.Stream(contentObject, "/Filter /FlateDecode", built.Content);
             kids.push_back(pageObject);
             // The first character a glyph showed names it for copying and searching.

@@ -21,9 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QPageLayout LayoutOf(const TQRDocument &document)
+QPageLayout LayoutOf(const QSizeF &page)
 {
-    const QSizeF page = document.PageSize();
     // QPageSize wants the portrait size; the orientation turns it.
     const QSizeF portrait = page.width() > page.height() ? page.transposed() : page;
     const QPageSize size(portrait, QPageSize::Point, QString(), QPageSize::ExactMatch);
@@ -62,7 +61,7 @@ QImage TQRPrinter::PageImage(int pageNumber, double dpi) const
     if (pageNumber < 1 || pageNumber > PageCount() || dpi <= 0)
         return {};
     const double scale = dpi / QRUnits::PointsPerInch;
-    const QSizeF page = m_document.PageSize();
+    const QSizeF page = m_document.PageSizeOf(pageNumber - 1);
     QImage image(int(std::lround(page.width() * scale)), int(std::lround(page.height() * scale)), QImage::Format_RGB32);
     const int dotsPerMeter = int(std::lround(dpi / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter);
@@ -81,6 +80,10 @@ bool TQRPrinter::PaintPages(QPainter &painter, QPagedPaintDevice &device, int fi
     const double scale = double(dpi) / QRUnits::PointsPerInch;
     bool first = true;
     for (int page = firstPage; page <= lastPage; ++page) {
+        // A page with a paper of its own: the device takes it for the next page.
+        const QPageLayout layout = LayoutOf(m_document.PageSizeOf(page - 1));
+        if (!first && !layout.isEquivalentTo(device.pageLayout()) && !device.setPageLayout(layout))
+            return false;
         if (!first && !device.newPage())
             return false;
         first = false;
@@ -108,7 +111,7 @@ bool TQRPrinter::Print(QPrinter &printer, QString *errorMessage) const
     if (printer.outputFormat() == QPrinter::NativeFormat && !PrintSpooler().isEmpty())
         return SpoolPdf(printer.printerName(), printer.copyCount(), firstPage, lastPage, errorMessage);
     printer.setFullPage(true);
-    printer.setPageLayout(LayoutOf(m_document));
+    printer.setPageLayout(LayoutOf(m_document.PageSizeOf(firstPage - 1)));
     if (printer.docName().isEmpty())
         printer.setDocName(m_document.Title());
     QPainter painter;
@@ -203,7 +206,7 @@ bool TQRPrinter::WritePdfWithQt(QIODevice &device) const
     writer.setResolution(1200);
     writer.setTitle(m_document.Title());
     writer.setCreator(u"MOX report engine"_s);
-    writer.setPageLayout(LayoutOf(m_document));
+    writer.setPageLayout(LayoutOf(m_document.PageSizeOf(0)));
     QPainter painter;
     if (!painter.begin(&writer))
         return false;

@@ -4,6 +4,7 @@
 #include "platform/reports/QRRenderer.h"
 #include "platform/reports/QRUnits.h"
 
+#include "tests/support/ExternalReaders.h"
 #include "tests/support/TestSupport.h"
 
 #include <QBuffer>
@@ -240,6 +241,60 @@ private Q_SLOTS:
         // Half-transparent blue over white paper.
         const QColor blue = page.pixelColor(markItem->Rect().center().toPoint());
         QVERIFY2(blue.blue() > 200 && blue.red() > 100 && blue.red() < 160, qPrintable(blue.name()));
+    }
+
+    // A page with a paper of its own (the second, turned upright) prints
+    // on it through both PDF paths, its items where they stand.
+    void pdfPaperPerPage()
+    {
+        TIncomeLayout layout;
+        QVERIFY(layout.Report->Prepare());
+        QVERIFY(layout.PageCount() >= 2);
+        TQRPrinter &printer = *layout.Report->QRPrinter();
+        const QSizeF landscape = layout.Document().PageSize();
+        printer.PreparationDocument().SetPageSizeOf(1, landscape.transposed());
+        QCOMPARE(printer.PageImage(2, 72).size(), QSize(595, 842));
+        const QString own = ArtefactDir() + u"/tst_qroutput_paper.pdf"_s;
+        const QString qt = ArtefactDir() + u"/tst_qroutput_paper_qt.pdf"_s;
+        QString error;
+        QVERIFY2(printer.ExportToPdf(own, &error), qPrintable(error));
+        {
+            QFile file(qt);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(printer.WritePdfWithQt(file));
+        }
+        const TQRPageItem *amount = layout.FindText(2, u"金額"_s);
+        QVERIFY(amount);
+        for (const QString &pdf : {own, qt}) {
+            bool ran = false;
+            const QString info = Run(u"pdfinfo"_s, {u"-f"_s, u"1"_s, u"-l"_s, u"2"_s, pdf}, &ran);
+            QVERIFY2(ran, qPrintable(pdf));
+            const QRegularExpression sizes(u"Page +(\\d) size: +([0-9.]+) x ([0-9.]+) pts"_s);
+            QList<QSizeF> papers;
+            for (auto it = sizes.globalMatch(info); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                papers.append(QSizeF(m.captured(2).toDouble(), m.captured(3).toDouble()));
+            }
+            QCOMPARE(papers.size(), 2);
+            for (int p = 0; p < 2; ++p) {
+                const QSizeF expected = p == 1 ? landscape.transposed() : landscape;
+                QVERIFY2(std::abs(papers[p].width() - expected.width()) < 1
+                             && std::abs(papers[p].height() - expected.height()) < 1,
+                         qPrintable(pdf + u" page %1"_s.arg(p + 1)));
+            }
+            // Measured from the top of its own paper.
+            const QList<QList<ExportTest::TPdfWord>> words = ExportTest::PdfWords(pdf);
+            QVERIFY(words.size() >= 2);
+            bool found = false;
+            for (const ExportTest::TPdfWord &word : words[1]) {
+                if (word.Text == u"金額") {
+                    found = true;
+                    QVERIFY2(std::abs(word.Box.top() - amount->Top) < 4,
+                             qPrintable(u"%1: %2 against %3"_s.arg(pdf).arg(word.Box.top()).arg(amount->Top)));
+                }
+            }
+            QVERIFY2(found, qPrintable(pdf));
+        }
     }
 
     void pdfFailureKeepsTheOldFile()
