@@ -12,10 +12,13 @@
 // (end to end: load + prepare + the own writer on all cores).
 //
 //   bench_kqdrp11r [lines...] [--pdf DIR] [--no-pdf] [--no-qt] [--libraries] [--repeat N]
+//                  [--dump DIR]
 //   default: 10000 100000
 //
 // --no-pdf stops after the preparation (for profiling it); --no-qt leaves
-// out Qt's PDF engine (slow on large reports).
+// out Qt's PDF engine (slow on large reports); --dump writes every page item
+// as a line of text (bench_kqdrp11r_N.items), to compare the pages of two
+// builds.
 //
 // --libraries also writes the pages through libharu and PoDoFo (where the
 // bench was built with them), one thread each, and prints a second line:
@@ -27,7 +30,8 @@
 // `--repeat N` times (default 1) and its best time counts.
 //
 // Peak memory is the process's resident peak (VmHWM), reset before each run
-// where the kernel allows it.
+// and each phase where the kernel allows it; peak_mb is the highest phase's
+// (the answer text the host made counts in the load's).
 
 #include "LayoutHost.h"
 #include "PdfLibraries.h"
@@ -160,6 +164,9 @@ struct TFigures
     int Pages = 0;
     qint64 Items = 0;
     long PeakMb = 0;
+    long LoadPeakMb = 0;
+    long PreparePeakMb = 0;
+    long PdfPeakMb = 0;
     qint64 QtBytes = 0;
     qint64 OwnBytes = 0;
     qint64 OwnOneBytes = 0;
@@ -175,6 +182,7 @@ struct TSettings
     bool WritePdf = true;
     bool WithQt = true;
     bool Libraries = false;
+    QString DumpFolder;
     int Repeat = 1;
 };
 
@@ -216,6 +224,39 @@ void CompareLibraries(const TQRDocument &document, const QString &folder, const 
         f.PodofoBytes = QFileInfo(podofo).size();
 }
 
+// Every item of every page, one line each, with the text as it prints.
+bool DumpItems(const TQRDocument &document, const QString &fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (int p = 0; p < document.PageCount(); ++p) {
+        file.write("page " + QByteArray::number(p + 1) + '\n');
+        for (const TQRPageItem &item : document.Page(p).Items) {
+            const QString line =
+                u"%1 %2 %3 %4 %5 k%6 f%7 a%8 n%9 font%10 pen%11 c%12 b%13 pic%14 cl%15 %16 |%17|\n"_s.arg(p + 1)
+                    .arg(double(item.Left), 0, 'g', 9)
+                    .arg(double(item.Top), 0, 'g', 9)
+                    .arg(double(item.Width), 0, 'g', 9)
+                    .arg(double(item.Height), 0, 'g', 9)
+                    .arg(int(item.Kind))
+                    .arg(int(item.Flags))
+                    .arg(int(item.Alignment))
+                    .arg(document.NumberFormats().value(item.NumberFormat))
+                    .arg(item.Font)
+                    .arg(item.Pen)
+                    .arg(item.Color, 8, 16)
+                    .arg(item.Background, 8, 16)
+                    .arg(item.Picture)
+                    .arg(double(item.ControlLeft), 0, 'g', 9)
+                    .arg(item.Number, 0, 'g', 17)
+                    .arg(document.ItemText(item));
+            file.write(line.toUtf8());
+        }
+    }
+    return file.commit();
+}
+
 bool Run(int lines, const TSettings &settings, TFigures &f)
 {
     f.Lines = lines;
@@ -242,6 +283,8 @@ bool Run(int lines, const TSettings &settings, TFigures &f)
     const std::unique_ptr<TRPBaseFmt> layout = RPBatchRun::BuildLayout(owner, u"Tfmtkqdrp11"_s, params, {}, &error);
     f.LoadMs = timer.elapsed();
     answer.clear(); // the host lets its answer go once it is handed over
+    f.LoadPeakMb = StatusKb("VmHWM:") / 1024;
+    ResetPeak();
     if (!layout) {
         std::printf("%d lines: %s\n", lines, qPrintable(error));
         return false;
@@ -255,9 +298,16 @@ bool Run(int lines, const TSettings &settings, TFigures &f)
     for (int p = 0; p < f.Pages; ++p)
         f.Items += printer->Document().Page(p).Items.size();
 
-    f.PeakMb = StatusKb("VmHWM:") / 1024;
+    f.PreparePeakMb = StatusKb("VmHWM:") / 1024;
+    f.PeakMb = std::max(f.LoadPeakMb, f.PreparePeakMb);
+    if (!settings.DumpFolder.isEmpty()
+        && !DumpItems(printer->Document(), settings.DumpFolder + u"/bench_kqdrp11r_%1.items"_s.arg(lines))) {
+        std::printf("%d lines: the items could not be written\n", lines);
+        return false;
+    }
     if (!settings.WritePdf)
         return true;
+    ResetPeak();
     const QString pdf = settings.Folder + u"/bench_kqdrp11r_%1.pdf"_s.arg(lines);
     TQRPdfOptions options;
     options.Threads = 1;
@@ -273,7 +323,8 @@ bool Run(int lines, const TSettings &settings, TFigures &f)
     f.OwnOneBytes = QFileInfo(pdf + u".1.pdf"_s).size();
     f.OwnBytes = QFileInfo(pdf).size();
     // The peak of the report and its own writer; Qt's engine comes after.
-    f.PeakMb = StatusKb("VmHWM:") / 1024;
+    f.PdfPeakMb = StatusKb("VmHWM:") / 1024;
+    f.PeakMb = std::max(f.PeakMb, f.PdfPeakMb);
     if (settings.Libraries)
         CompareLibraries(printer->Document(), settings.Folder, pdf, settings.Repeat, f);
     if (settings.WithQt) {
@@ -310,6 +361,8 @@ int main(int argc, char **argv)
             settings.WithQt = false;
         else if (args[i] == u"--libraries")
             settings.Libraries = true;
+        else if (args[i] == u"--dump" && i + 1 < args.size())
+            settings.DumpFolder = args[++i];
         else if (const int n = args[i].toInt(); n > 0)
             sizes.append(n);
     }
@@ -321,8 +374,10 @@ int main(int argc, char **argv)
         TFigures f;
         if (!Run(lines, settings, f))
             return 1;
-        std::fprintf(stderr, "%d lines: %d pages, %lld items; prepare/load %.2f\n", f.Lines, f.Pages, f.Items,
-                     double(f.PrepareMs) / std::max<qint64>(1, f.LoadMs));
+        std::fprintf(stderr,
+                     "%d lines: %d pages, %lld items; prepare/load %.2f; peak MB load %ld prepare %ld pdf %ld\n",
+                     f.Lines, f.Pages, f.Items, double(f.PrepareMs) / std::max<qint64>(1, f.LoadMs), f.LoadPeakMb,
+                     f.PreparePeakMb, f.PdfPeakMb);
         std::printf("lines=%d pages=%d load_ms=%lld prepare_ms=%lld pdf_qpdfwriter_ms=%lld pdf_own_1thread_ms=%lld "
                     "pdf_own_all_ms=%lld threads=%d end_to_end_ms=%lld peak_mb=%ld pdf_bytes_qpdfwriter=%lld "
                     "pdf_bytes_own=%lld\n",
