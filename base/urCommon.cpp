@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QFileInfo>
 
+#include <array>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -35,10 +36,32 @@ int toIntDef(QStringView text, int defaultValue)
     return ok ? value : defaultValue;
 }
 
-// printf's "%.*d": at least `digits` digits, the sign in front.
+// printf's "%.*d": at least `digits` (one or more) digits, the sign in
+// front. Dates print by the thousand: no format parser.
+void appendPadded(QString &out, int value, int digits)
+{
+    qint64 rest = value;
+    if (rest < 0) {
+        out += u'-';
+        rest = -rest;
+    }
+    std::array<char16_t, 20> reversed{};
+    int count = 0;
+    do {
+        reversed[size_t(count++)] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    for (int i = count; i < digits; ++i)
+        out += u'0';
+    while (count > 0)
+        out += QChar(reversed[size_t(--count)]);
+}
+
 QString padded(int value, int digits)
 {
-    return QString::asprintf("%.*d", digits, value);
+    QString out;
+    appendPadded(out, value, digits);
+    return out;
 }
 
 [[noreturn]] void throwNotAnInteger(const QString &text)
@@ -112,7 +135,8 @@ QString FormatDateText(const QString &text, bool isROC, const QString &separator
     const QString trimmed = text.trimmed();
     if (trimmed.size() <= 3)
         return trimmed;
-    const QString full = trimmed + u"00000000";
+    // A shorter text reads as if zeros followed it.
+    const QString full = trimmed.size() >= 8 ? trimmed : trimmed + u"00000000";
     const QStringView view(full);
     int year = toIntDef(view.sliced(0, 4), -1);
     const int month = toIntDef(view.sliced(4, 2), -1);
@@ -122,13 +146,20 @@ QString FormatDateText(const QString &text, bool isROC, const QString &separator
         year -= 1911;
         yearDigits = 3;
     }
-    if (day > 0)
-        return padded(year, yearDigits) + separator + padded(month, 2) + separator + padded(day, 2);
-    if (month > 0)
-        return padded(year, yearDigits) + separator + padded(month, 2);
-    if (year > 0)
-        return padded(year, yearDigits);
-    return trimmed;
+    if (day <= 0 && month <= 0 && year <= 0)
+        return trimmed;
+    QString date;
+    date.reserve(yearDigits + 2 * separator.size() + 5);
+    appendPadded(date, year, yearDigits);
+    if (month > 0 || day > 0) {
+        date += separator;
+        appendPadded(date, month, 2);
+    }
+    if (day > 0) {
+        date += separator;
+        appendPadded(date, day, 2);
+    }
+    return date;
 }
 
 bool IsValidDateText(const QString &text, int length)

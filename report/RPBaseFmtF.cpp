@@ -35,6 +35,23 @@ namespace {
 constexpr int MaxPageGroupBytes = 30;
 constexpr qsizetype MaxNumberTexts = 4096; // per number kind
 
+// The text against the zero text of as many decimals as it has ("0." and a
+// zero for each digit after its first point), by UTF-16 code units; the zero
+// text is ASCII, so this orders texts as their Big5 bytes would. Numbers are
+// printed by the thousand: the zero text is not made.
+int CompareWithZeroText(QStringView text)
+{
+    const qsizetype dot = text.indexOf(u'.');
+    const qsizetype zeroSize = 2 + (dot < 0 ? 0 : text.size() - dot - 1);
+    const qsizetype common = std::min(text.size(), zeroSize);
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t zero = i == 1 ? u'.' : u'0';
+        if (text[i].unicode() != zero)
+            return text[i].unicode() < zero ? -1 : 1;
+    }
+    return text.size() < zeroSize ? -1 : (text.size() > zeroSize ? 1 : 0);
+}
+
 // The width of "W" in a font: the unit of the sign-off line and of masked labels.
 int WidthOfW(const TFont &font)
 {
@@ -253,18 +270,31 @@ QStringList TRPBaseFmt::MissingColumns()
 
 QString TRPBaseFmt::NumberMask(int Kind) const
 {
-    return urCommon::NumberMask(QString(), Decimals(Kind), Kind != 6);
+    const int decimals = Decimals(Kind);
+    if (Kind < 1 || Kind > 7)
+        return urCommon::NumberMask(QString(), decimals, Kind != 6);
+    TNumberMask &known = FNumberMasks[size_t(Kind)];
+    if (known.Decimals != decimals) {
+        known.Mask = urCommon::NumberMask(QString(), decimals, Kind != 6);
+        known.Decimals = decimals;
+    }
+    return known.Mask;
 }
 
 QString TRPBaseFmt::FormatNumber(int Kind, double Value) const
 {
+    return FormatNumber(Kind, NumberMask(Kind), Value);
+}
+
+QString TRPBaseFmt::FormatNumber(int Kind, const QString &Mask, double Value) const
+{
     if (Kind < 1 || Kind > 7)
-        return DisplayFormat::FormatFloat(NumberMask(Kind), Value);
+        return DisplayFormat::FormatFloat(Mask, Value);
     QHash<double, QString> &texts = FNumberTexts[size_t(Kind)];
     const auto known = texts.constFind(Value);
     if (known != texts.cend())
         return *known;
-    QString text = DisplayFormat::FormatFloat(NumberMask(Kind), Value);
+    QString text = DisplayFormat::FormatFloat(Mask, Value);
     if (texts.size() < MaxNumberTexts)
         texts.insert(Value, text);
     return text;
@@ -272,7 +302,8 @@ QString TRPBaseFmt::FormatNumber(int Kind, double Value) const
 
 void TRPBaseFmt::SetNumberCaption(TQRLabel *Label, int Kind, double Value) const
 {
-    Label->SetNumberCaption(FormatNumber(Kind, Value), Value, NumberMask(Kind));
+    const QString mask = NumberMask(Kind);
+    Label->SetNumberCaption(FormatNumber(Kind, mask, Value), Value, mask);
 }
 
 void TRPBaseFmt::RegisterNumberLabel(const QString &Name, bool HideByRights, const QString &RightName, int Kind)
@@ -318,14 +349,10 @@ void TRPBaseFmt::FormatNumberLabel(QObject *Sender, QString &Value)
         saved->FOnPrint.Call<TQRCustomLabel::TQRLabelOnPrintEvent>(Sender, Value);
     TColor color = clBlack;
     if (!FPrintBlack) {
-        const qsizetype dot = Value.indexOf(u'.');
-        const qsizetype decimals = dot < 0 ? 0 : Value.size() - dot - 1;
-        const QString zero = u"0."_s + QString(decimals, u'0');
-        // The zero text is ASCII, so comparing UTF-16 code units orders texts
-        // as their Big5 bytes would.
-        if (Value == zero || Value == u"0"_s)
+        const int order = CompareWithZeroText(Value);
+        if (order == 0 || Value == u"0"_s)
             color = clBlue;
-        else if (Value.compare(zero) < 0)
+        else if (order < 0)
             color = clRed;
     }
     label->Font()->SetColor(color);

@@ -395,6 +395,7 @@ private:
     QObject *ComponentObject(const QString &Name) const;
     [[noreturn]] void MissingComponent(const QString &Name) const;
     TRPCtrlObj *NumberLabel(QObject *Sender) const;
+    QString FormatNumber(int Kind, const QString &Mask, double Value) const;
 
     TQuickRep *FQuickRep1 = nullptr;
     TurADODataSet *FurADODataSet1 = nullptr;
@@ -403,6 +404,13 @@ private:
     // Texts already formatted, by kind: reports print the same quantities and
     // prices over and over.
     mutable std::array<QHash<double, QString>, 8> FNumberTexts;
+    // Each kind's mask, made again only when its decimals change.
+    struct TNumberMask
+    {
+        int Decimals = -1;
+        QString Mask;
+    };
+    mutable std::array<TNumberMask, 8> FNumberMasks;
     QList<std::pair<QByteArray, int>> FPageGroups;
     std::map<QString, TRPDrillTarget, TCaseLess> FDrillTargets;
     QList<TRPClickArea> FClickAreas;

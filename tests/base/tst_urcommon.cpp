@@ -209,6 +209,9 @@ void tst_urCommon::formatDateText_data()
     QTest::newRow("trimmed, other separator") << u" 20230503 "_s << false << u"-"_s << u"2023-05-03"_s;
     QTest::newRow("short text trimmed") << u" 12 "_s << false << u"/"_s << u"12"_s;
     QTest::newRow("roc year 1") << u"19120101"_s << true << u"."_s << u"001.01.01"_s;
+    // Digits are padded after the sign, as printf pads them.
+    QTest::newRow("before the roc era") << u"19100101"_s << true << u"/"_s << u"-001/01/01"_s;
+    QTest::newRow("month not a number") << u"2023ab05"_s << false << u"/"_s << u"2023/-01/05"_s;
 }
 
 void tst_urCommon::formatDateText()

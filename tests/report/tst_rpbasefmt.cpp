@@ -321,6 +321,9 @@ private Q_SLOTS:
         QTest::newRow("plain zero blue") << u"0"_s << false << int(clBlue);
         QTest::newRow("positive black") << u"12.00"_s << false << int(clBlack);
         QTest::newRow("zero with other decimals") << u"0.0"_s << false << int(clBlue);
+        QTest::newRow("below one black") << u"0.50"_s << false << int(clBlack);
+        QTest::newRow("zero and more decimals black") << u"0.001"_s << false << int(clBlack);
+        QTest::newRow("bracketed negative red") << u"(12.00)"_s << false << int(clRed);
         QTest::newRow("text black") << u"贈品"_s << false << int(clBlack);
         QTest::newRow("negative, print black") << u"-12.00"_s << true << int(clBlack);
         QTest::newRow("zero, print black") << u"0.00"_s << true << int(clBlack);
