@@ -1,5 +1,6 @@
 #include "controls/urDBGrid.h"
 
+#include "base/LibColor.h"
 #include "controls/urPictureStore.h"
 #include "platform/core/TypInfo.h"
 #include "platform/data/DataSet.h"
@@ -239,6 +240,21 @@ QString TurDBGrid::ColumnTitle(int column) const
 {
     const QString title = m_titles.value(column);
     return title.isEmpty() ? m_model->headerData(column, Qt::Horizontal).toString() : title;
+}
+
+void TurDBGrid::ApplyColorSettings()
+{
+    using LibColor::Setting;
+    QPalette colors = palette();
+    colors.setColor(QPalette::Base, Colors::ToQColor(LibColor::Color(Setting::GridEvenRowColor)));
+    colors.setColor(QPalette::Text, Colors::ToQColor(LibColor::Color(Setting::GridFontColor)));
+    setPalette(colors);
+    SetAlternatingRowColor(LibColor::Color(Setting::GridOddRowColor));
+    SetActiveRecordColor(LibColor::Color(Setting::GridActiveRowColor));
+    m_colors->SetTitle(LibColor::Color(Setting::GridTitleColor));
+    m_colors->SetIndexField(LibColor::Color(Setting::GridIndexFieldColor));
+    m_colors->SetFixField(LibColor::Color(Setting::GridFixFieldColor));
+    m_colors->SetReadOnlyField(LibColor::Color(Setting::GridReadOnlyFieldColor));
 }
 
 void TurDBGrid::SetReadOnly(bool readOnly)

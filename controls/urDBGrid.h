@@ -135,6 +135,10 @@ public:
     TMethod OnColumnMoved() const { return m_onColumnMoved; }
     void SetOnColumnMoved(const TMethod &handler) { m_onColumnMoved = handler; }
 
+    /// The user's grid colours (LibColor): rows, active row, font, titles,
+    /// ordering column, fixed cells and read-only titles.
+    void ApplyColorSettings();
+
     /// The field shown in a model column, or nullptr.
     TField *ColumnField(int column) const;
     /// The order of the data set shown.

@@ -1,11 +1,13 @@
 #include "daily_income/kqdrp11o.h"
 
 #include "conditions/urConditionStorage.h"
+#include "controls/SpeedButton.h"
 #include "controls/urChkBox.h"
 #include "controls/urEdit.h"
 #include "controls/urPage.h"
 #include "daily_income/kqdrp11r.h"
 #include "host/urDecoder.h"
+#include "report/RPToolbarT.h"
 
 using namespace Qt::StringLiterals;
 
@@ -121,6 +123,26 @@ bool Toptkqdrp11::GetReportParams(QVariant &Params)
     const QString store2 = edStoreId02->Text();
     Params = QVariantList{QVariantList{date1, date2}, QVariantList{store1, store2}, chk01->Checked(), chk02->Checked()};
     return true;
+}
+
+bool Toptkqdrp11::ShowDataView()
+{
+    TRPBaseOpt::ShowDataView();
+    if (!(Rights() & Radical::RightOutput))
+        return false;
+    return ShowReportInDataView();
+}
+
+void Toptkqdrp11::FormKeyDown(QObject *Sender, quint16 &Key, TShiftState Shift)
+{
+    // The tool bar has no chart button to show: its shortcut opens the data view.
+    if (TtobReport::ShortcutButton(Key, Shift) == TtobReport::bOLAP && (Rights() & Radical::RightOutput)
+        && Toolbar()->Button(TtobReport::bOLAP)->isHidden()) {
+        Key = 0;
+        Toolbar()->DoAction(Toolbar(), TtobReport::ActionCode(TtobReport::bOLAP));
+        return;
+    }
+    TRPBaseOpt::FormKeyDown(Sender, Key, Shift);
 }
 
 void Toptkqdrp11::ApplyParentParams(const QStringList &KeyNames, const QStringList &ParamValues,

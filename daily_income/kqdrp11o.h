@@ -25,6 +25,9 @@ public:
 
     /// The inherited step (its result ignored), then the parameter array. Always true.
     bool GetReportParams(QVariant &Params) override;
+    /// The report's result set in the data view, for users with the output
+    /// right; false without it or without data.
+    bool ShowDataView() override;
 
 protected:
     /// The inherited step; then the date edits take the company's calendar
@@ -41,6 +44,10 @@ protected:
     /// "DocTotals" and "DayTotals" ("T" or "F") into chk01 and chk02.
     void ApplyParentParams(const QStringList &KeyNames, const QStringList &ParamValues,
                            const QStringList &KeyValues) override;
+    /// Ctrl+Alt+G (or Ctrl+Alt with numeric pad 7), the shortcut of the
+    /// tool bar's hidden chart button, opens the data view (action 26) for
+    /// users with the output right; every other key as the options base has it.
+    void FormKeyDown(QObject *Sender, quint16 &Key, TShiftState Shift) override;
     /// The two date edits as they show their dates; a bound without a valid date is empty.
     void GetDateRange(QString &From, QString &To) const override;
 

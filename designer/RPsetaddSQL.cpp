@@ -106,17 +106,7 @@ TfrmSetSQL::~TfrmSetSQL() = default;
 
 void TfrmSetSQL::ApplyGridColors()
 {
-    using LibColor::Setting;
-    QPalette palette = urDBGrid1->palette();
-    palette.setColor(QPalette::Base, Colors::ToQColor(LibColor::Color(Setting::GridEvenRowColor)));
-    palette.setColor(QPalette::Text, Colors::ToQColor(LibColor::Color(Setting::GridFontColor)));
-    urDBGrid1->setPalette(palette);
-    urDBGrid1->SetAlternatingRowColor(LibColor::Color(Setting::GridOddRowColor));
-    urDBGrid1->SetActiveRecordColor(LibColor::Color(Setting::GridActiveRowColor));
-    urDBGrid1->Colors()->SetTitle(LibColor::Color(Setting::GridTitleColor));
-    urDBGrid1->Colors()->SetIndexField(LibColor::Color(Setting::GridIndexFieldColor));
-    urDBGrid1->Colors()->SetFixField(LibColor::Color(Setting::GridFixFieldColor));
-    urDBGrid1->Colors()->SetReadOnlyField(LibColor::Color(Setting::GridReadOnlyFieldColor));
+    urDBGrid1->ApplyColorSettings();
 }
 
 QString TfrmSetSQL::AddedSQLText() const

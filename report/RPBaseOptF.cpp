@@ -482,6 +482,16 @@ bool TRPBaseOpt::ShowDataView()
     return true;
 }
 
+bool TRPBaseOpt::ShowReportInDataView()
+{
+    if (!BuildReport())
+        return false;
+    FLayout->SetDataViewMode(true);
+    FLayout->ShowReport();
+    ReleaseLayout();
+    return true;
+}
+
 // ---- design rights ------------------------------------------------------------------
 
 void TRPBaseOpt::ApplyDesignRights()
@@ -725,11 +735,17 @@ void TRPBaseOpt::PrintReport(bool Preview)
     } else {
         PrintLayout();
     }
-    if (FLayout) {
-        const int printer = FLayout->QuickRep1()->PrinterSettings()->PrinterIndex();
-        FPrinterName = TQRPrinterSettings::PrinterNames().value(printer);
-        FLayout.reset();
-    }
+    ReleaseLayout();
+}
+
+void TRPBaseOpt::ReleaseLayout()
+{
+    if (!FLayout)
+        return;
+    // The printer the report engine used is the one the next print starts from.
+    const int printer = FLayout->QuickRep1()->PrinterSettings()->PrinterIndex();
+    FPrinterName = TQRPrinterSettings::PrinterNames().value(printer);
+    FLayout.reset();
 }
 
 bool TRPBaseOpt::RefuseEmptyCustomFormat(const QString &Message)

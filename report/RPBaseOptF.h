@@ -160,6 +160,10 @@ public:
     virtual bool SendReport(int Kind);
     /// The data view of the report; true and nothing shown in the base.
     virtual bool ShowDataView();
+    /// Builds the report and shows its result set in the data view (the
+    /// layout's data view mode); the layout is freed afterwards. False when
+    /// there was nothing to show.
+    bool ShowReportInDataView();
 
     // ---- custom formats (RPBaseOptF_Formats.cpp)
 
@@ -378,6 +382,8 @@ private:
     QString FormatFileOf(const QString &StyleName) const;
     void ListStyles(const QString &Folder, QStringList &List) const;
     bool RefuseEmptyCustomFormat(const QString &Message);
+    /// Frees the layout of the action, keeping the printer it used as PrinterName().
+    void ReleaseLayout();
     void AppendConditionItem(const QString &Item);
     /// The outputs of a window opened to print at once: the batch entries of
     /// the parameter block (print, export, pictures, in that order), or a

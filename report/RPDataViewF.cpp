@@ -154,9 +154,12 @@ void TRPDataView::CreateControls()
     urDBGrid1 = new TurDBGrid(this, this);
     urDBGrid1->SetName(u"urDBGrid1"_s);
     urDBGrid1->SetReadOnly(true);
-    urDBGrid1->SetAlternatingRowColor(Colors::FromQColor(QColor(0xF0, 0xF5, 0xFF)));
+    urDBGrid1->ApplyColorSettings();
     urDBGrid1->SetDataSource(DataSource1);
     urDBGrid1->setWordWrap(false);
+    // One cell at a time: a title press selects no column (which would
+    // scroll the grid under the pointer) and a title click sorts.
+    urDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     urDBGrid1->horizontalHeader()->setSectionsClickable(true);
     urDBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     urDBGrid1->SetOnColumnMoved(TMethod::Bind(this, &TRPDataView::urDBGrid1ColumnMoved));

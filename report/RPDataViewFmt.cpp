@@ -20,6 +20,7 @@ namespace {
 
 constexpr int FieldNameWidth = 20;
 constexpr int CaptionWidth = 40;
+constexpr int MaxDefaultLength = 40;
 
 enum TStyleColumn : int { scSeq, scFieldName, scCaption, scLength, scAlign, scBGColor, scVisible, scNegStyle };
 
@@ -87,8 +88,9 @@ TFieldStyle TFieldStyle::Defaults(const TField &Field, int Seq)
         break;
     default:
         // A type without a size of its own (a 64-bit integer) still gets a
-        // column one can see.
-        style.Length = Field.Size() > 0 ? Field.Size() : 10;
+        // column one can see, and a text the host declares 4000 characters
+        // wide (it knows no better) one that fits on the screen.
+        style.Length = Field.Size() > 0 ? std::min(Field.Size(), MaxDefaultLength) : 10;
         break;
     }
     switch (Field.DataType()) {

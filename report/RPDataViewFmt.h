@@ -42,7 +42,9 @@ public:
     bool Visible = true;
     int NegStyle = nsMinusBlack;
 
-    /// The style of a field the style does not know yet, at position Seq.
+    /// The style of a field the style does not know yet, at position Seq:
+    /// numbers right-aligned, widths by type, a text as wide as its size up
+    /// to 40 characters.
     static TFieldStyle Defaults(const TField &Field, int Seq);
     /// The text a number shows with the negative style: "-1", "(1)" or "1"
     /// for a negative Text (one that starts with "-"); other texts as they are.

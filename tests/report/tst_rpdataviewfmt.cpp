@@ -102,6 +102,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("length");
         QTest::newRow("currency") << int(ftCurrency) << 0 << 1 << 12;
         QTest::newRow("string 30") << int(ftString) << 30 << 0 << 30;
+        // The host declares texts of unknown width 4000 characters wide.
+        QTest::newRow("string 4000") << int(ftString) << 4000 << 0 << 40;
         QTest::newRow("date-time") << int(ftDateTime) << 0 << 0 << 20;
         QTest::newRow("small integer") << int(ftSmallint) << 0 << 1 << 6;
         QTest::newRow("integer") << int(ftInteger) << 0 << 1 << 10;

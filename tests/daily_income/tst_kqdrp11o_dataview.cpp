@@ -1,0 +1,353 @@
+// The daily income report's data view in moxhost on the demo company: a clerk
+// opens it from the options window (Ctrl+Alt+G), hides a column, renames a
+// caption and widens a column in the field format dialog, saves the style
+// under a name, prints to a PDF file from the data view's tool bar, sorts by
+// a title click, and finds the style again when the data view opens anew. A
+// user without the output right cannot open it; a style file that does not
+// read falls back to the system style and stays as it was.
+
+#include "tst_rpbaseopt_windows.h"
+
+#include "controls/urEdit.h"
+#include "demo/DemoInstallation.h"
+#include "outside/host_app/HostOptions.h"
+#include "outside/host_app/HostSession.h"
+#include "outside/host_app/MainForm.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "platform/reports/QuickRep.h"
+#include "platform/ui/Dialogs.h"
+#include "report/RPDataViewF.h"
+#include "report/RPDataViewFmt.h"
+#include "report/RPDataViewFmtF.h"
+#include "report/RPDataviewStyleListF.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using TestSupport::Control;
+using TestSupport::PressKey;
+using TestSupport::ProcessDeferredDeletes;
+
+QString BuildDir()
+{
+    return qEnvironmentVariable("MOX_BUILD_DIR", QDir::currentPath());
+}
+
+TRPBaseOpt *FindOptionsWindow()
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->objectName() == u"optkqdrp11" && window->isVisible())
+            return qobject_cast<TRPBaseOpt *>(window);
+    }
+    return nullptr;
+}
+
+// The column of the grid that shows the field, or -1.
+int GridColumn(const TRPDataView &view, const QString &fieldName)
+{
+    for (int c = 0; c < view.urDBGrid1->model()->columnCount(); ++c) {
+        const TField *field = view.urDBGrid1->ColumnField(c);
+        if (field && field->FieldName() == fieldName)
+            return c;
+    }
+    return -1;
+}
+
+QString HeaderText(const TRPDataView &view, int column)
+{
+    // The grid paints its own titles from the style; the title text is the
+    // one it would paint.
+    const QStringList selected = view.urDBGrid1->Selected();
+    const TField *field = view.urDBGrid1->ColumnField(column);
+    for (const QString &line : selected) {
+        if (field && line.section(u'\t', 0, 0) == field->FieldName())
+            return line.section(u'\t', 2);
+    }
+    return {};
+}
+
+QByteArray ReadBytes(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_Kqdrp11oDataView : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_install;
+    TScriptedDialogService *m_dialogs = nullptr;
+
+    QString StyleFolder() const { return m_install + u"/RPTFORMAT/"_s; }
+
+    // Opens the options window of the user with the January dates typed.
+    QPointer<TRPBaseOpt> OpenWindow(THostSession &session)
+    {
+        Q_EMIT session.MainForm()->OpenRequested(u"KQDRP11"_s);
+        QPointer<TRPBaseOpt> w = FindOptionsWindow();
+        if (!w)
+            return w;
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w))
+            return nullptr;
+        auto *date1 = Control<TurDateEdit>(w, u"edDate01");
+        auto *date2 = Control<TurDateEdit>(w, u"edDate02");
+        date1->SetText(u"20240101"_s);
+        date2->SetText(u"20240131"_s);
+        return w;
+    }
+
+    THostOptions Options(const QString &user) const
+    {
+        THostOptions options;
+        options.Install = m_install;
+        options.Company = u"DEMO1"_s;
+        options.User = user;
+        return options;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("MOX_REGISTRY_USER_DIR", QFile::encodeName(m_dir.filePath(u"registry/user"_s)));
+        qputenv("MOX_REGISTRY_MACHINE_DIR", QFile::encodeName(m_dir.filePath(u"registry/machine"_s)));
+        m_install = m_dir.filePath(u"install"_s);
+        TDemoOptions options;
+        options.Out = m_install;
+        options.Lines = 300;
+        options.ModulesFrom = BuildDir() + u"/bin"_s;
+        QString error;
+        QVERIFY2(DemoInstallation::Create(options, &error), qPrintable(error));
+        auto dialogs = std::make_unique<TScriptedDialogService>();
+        m_dialogs = dialogs.get();
+        Dialogs::SetService(std::move(dialogs));
+        // A custom format's added information shares the folder; it is no style.
+        QFile other(StyleFolder() + u"Tfmtkqdrp11_月報AddtionInfo.xml"_s);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("<?xml version=\"1.0\" encoding=\"Big5\"?><AddtionInfo/>");
+    }
+
+    void userPath()
+    {
+        THostSession session(Options(u"ADMIN"_s));
+        QString error;
+        QVERIFY2(session.Start(&error), qPrintable(error));
+        QPointer<TRPBaseOpt> w = OpenWindow(session);
+        QVERIFY2(w, qPrintable(m_dialogs->Messages().join(u'\n')));
+        const QString artefacts = BuildDir() + u"/tests/artefacts"_s;
+        QDir().mkpath(artefacts);
+        const QString pdf = m_dir.filePath(u"dataview.pdf"_s);
+
+        // The field format dialog: a column hidden, a caption renamed, a column wider.
+        QString hidden;
+        QString renamed;
+        QString widened;
+        int rows = 0;
+        bool dialogShown = false;
+        bool styleSaved = false;
+        bool sorted = false;
+        OptionsHost::OnNextModal([&](QWidget *modal) {
+            auto *view = qobject_cast<TRPDataView *>(modal);
+            QVERIFY(view);
+            QCOMPARE(view->Caption(), u"資料預覽"_s);
+            rows = view->urDBGrid1->model()->rowCount();
+            const TDataViewStyleTable styles = view->Style()->Styles();
+            QVERIFY(styles.Count() >= 3);
+            hidden = styles.At(0).FieldName;
+            renamed = styles.At(1).FieldName;
+            widened = styles.At(2).FieldName;
+            QVERIFY(view->grab().save(artefacts + u"/tst_kqdrp11o_dataview.png"_s));
+
+            OptionsHost::OnNextModal([&](QWidget *dialogWindow) {
+                auto *dialog = qobject_cast<TDataViewFmtF *>(dialogWindow);
+                QVERIFY(dialog);
+                dialogShown = true;
+                QAbstractItemModel *model = dialog->wwDBGrid1->model();
+                model->setData(model->index(0, TDataViewFmtModel::cVisible), Qt::Unchecked, Qt::CheckStateRole);
+                model->setData(model->index(1, TDataViewFmtModel::cCaption), u"單據號碼"_s);
+                model->setData(model->index(2, TDataViewFmtModel::cLength), 40);
+                model->setData(model->index(3, TDataViewFmtModel::cNegStyle), int(TFieldStyle::nsParenthesesRed));
+                const TDataViewFmtF::TPickColor picker = TDataViewFmtF::SetColorPicker([](int &color, QWidget *) {
+                    color = 0x00C0FFFF;
+                    return true;
+                });
+                dialog->EditColor(3);
+                TDataViewFmtF::SetColorPicker(picker);
+                QVERIFY(dialog->grab().save(artefacts + u"/tst_kqdrp11o_dataview_fields.png"_s));
+                QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+            });
+            view->actEditStyle->trigger();
+            QVERIFY(view->Style()->Modified());
+            QVERIFY(view->urDBGrid1->horizontalHeader()->isSectionHidden(GridColumn(*view, hidden)));
+            QCOMPARE(HeaderText(*view, GridColumn(*view, renamed)), u"單據號碼"_s);
+            const int character = view->urDBGrid1->fontMetrics().averageCharWidth();
+            QCOMPARE(view->urDBGrid1->columnWidth(GridColumn(*view, widened)), 40 * character + 8);
+            QVERIFY(view->grab().save(artefacts + u"/tst_kqdrp11o_dataview_styled.png"_s));
+
+            // Saved under a new name typed into the style list.
+            OptionsHost::OnNextModal([&](QWidget *listWindow) {
+                auto *list = qobject_cast<TDataviewStyleList *>(listWindow);
+                QVERIFY(list);
+                QCOMPARE(list->lstStyleName->count(), 0);
+                QTest::mouseClick(list->rdoCustom, Qt::LeftButton);
+                list->edtStyleName->setText(u" 月報 "_s);
+                QTest::mouseClick(list->btnOK, Qt::LeftButton);
+            });
+            view->actSaveAsStyle->trigger();
+            QCOMPARE(view->StyleName(), u"月報"_s);
+            styleSaved = !view->Style()->Modified();
+
+            // A title click sorts the grid, not the report.
+            const int column = GridColumn(*view, widened);
+            QTest::mouseClick(view->urDBGrid1->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                              QPoint(view->urDBGrid1->horizontalHeader()->sectionViewportPosition(column)
+                                         + view->urDBGrid1->columnWidth(column) / 2,
+                                     5));
+            sorted = TurDBGrid::OrderOf(view->GridDataSet()).FieldName == widened;
+
+            // Printed from the data view's tool bar.
+            m_dialogs->AnswerPrinter(u"LaserJet 4"_s);
+            TQRPrinterSettings::SetPrintToPdfFile(pdf);
+            view->actPrint->trigger();
+            TQRPrinterSettings::SetPrintToPdfFile({});
+        });
+        PressKey(w, Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY2(rows > 0, qPrintable(m_dialogs->Messages().join(u'\n')));
+        QVERIFY(dialogShown);
+        QVERIFY(styleSaved);
+        QVERIFY(sorted);
+        QVERIFY(QFile::exists(StyleFolder() + u"Tfmtkqdrp11_月報.xml"_s));
+        QVERIFY(!QFile::exists(StyleFolder() + u"Tfmtkqdrp11.xml"_s));
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QProcess text;
+        text.start(u"pdftotext"_s, {pdf, u"-"_s});
+        if (text.waitForFinished(60000) && text.exitCode() == 0)
+            QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(u"收入日報表"_s));
+        else
+            MOX_SKIP_OR_FAIL("pdftotext is not installed");
+        QVERIFY(!w->Layout());
+        QVERIFY2(m_dialogs->Messages().isEmpty(), qPrintable(m_dialogs->Messages().join(u'\n')));
+
+        // Opened anew: the system style; the named style loads from the list,
+        // which offers it and not the added information beside it.
+        QStringList offered;
+        bool styleShown = false;
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        OptionsHost::OnNextModal([&](QWidget *modal) {
+            auto *view = qobject_cast<TRPDataView *>(modal);
+            QVERIFY(view);
+            QVERIFY(view->StyleName().isEmpty());
+            QVERIFY(!view->urDBGrid1->horizontalHeader()->isSectionHidden(GridColumn(*view, hidden)));
+            OptionsHost::OnNextModal([&](QWidget *listWindow) {
+                auto *list = qobject_cast<TDataviewStyleList *>(listWindow);
+                QVERIFY(list);
+                for (int i = 0; i < list->lstStyleName->count(); ++i)
+                    offered.append(list->lstStyleName->item(i)->text());
+                QTest::mouseClick(list->rdoCustom, Qt::LeftButton);
+                QCOMPARE(list->edtStyleName->text(), u"月報"_s);
+                QTest::mouseClick(list->btnOK, Qt::LeftButton);
+            });
+            view->actLoadStyle->trigger();
+            styleShown = view->urDBGrid1->horizontalHeader()->isSectionHidden(GridColumn(*view, hidden))
+                         && HeaderText(*view, GridColumn(*view, renamed)) == u"單據號碼"_s
+                         && view->Style()->GetFieldStyle(widened)->Length == 40 && !view->Style()->Modified();
+        });
+        PressKey(w, Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(offered, QStringList{u"月報"_s});
+        QVERIFY(styleShown);
+        QVERIFY2(session.Log().ErrorCount() == 0, "the host logged an error");
+        w->close();
+        ProcessDeferredDeletes();
+    }
+
+    // Closing with a modified style: cancel keeps the window, no closes
+    // without saving; a style file that does not read is told, kept, and the
+    // system style shows.
+    void closingAndBrokenStyle()
+    {
+        const QString broken = StyleFolder() + u"Tfmtkqdrp11_壞.xml"_s;
+        {
+            QFile file(broken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<DATAPACKET Version=\"2.0\"><METADATA>");
+        }
+        THostSession session(Options(u"ADMIN"_s));
+        QString error;
+        QVERIFY2(session.Start(&error), qPrintable(error));
+        QPointer<TRPBaseOpt> w = OpenWindow(session);
+        QVERIFY(w);
+        m_dialogs->Clear();
+        bool keptOpen = false;
+        bool fellBack = false;
+        OptionsHost::OnNextModal([&](QWidget *modal) {
+            auto *view = qobject_cast<TRPDataView *>(modal);
+            QVERIFY(view);
+            OptionsHost::OnNextModal([&](QWidget *listWindow) {
+                auto *list = qobject_cast<TDataviewStyleList *>(listWindow);
+                QVERIFY(list);
+                QTest::mouseClick(list->rdoCustom, Qt::LeftButton);
+                list->edtStyleName->setText(u"壞"_s);
+                QTest::mouseClick(list->btnOK, Qt::LeftButton);
+            });
+            view->actLoadStyle->trigger();
+            fellBack = view->StyleName().isEmpty() && m_dialogs->Messages().size() == 1;
+            view->Style()->SetFieldLength(view->Style()->Styles().At(0).FieldName, 33);
+            m_dialogs->AnswerMessage(IDCANCEL);
+            view->close();
+            keptOpen = view->isVisible();
+            m_dialogs->AnswerMessage(IDNO);
+        });
+        PressKey(w, Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY2(fellBack, qPrintable(m_dialogs->Messages().join(u'\n')));
+        QVERIFY(keptOpen);
+        QVERIFY(m_dialogs->Messages().at(1).contains(u"資料檢視格式已經修改"_s));
+        QCOMPARE(ReadBytes(broken), QByteArray("<DATAPACKET Version=\"2.0\"><METADATA>"));
+        QVERIFY(!QFile::exists(StyleFolder() + u"Tfmtkqdrp11.xml"_s));
+        w->close();
+        ProcessDeferredDeletes();
+    }
+
+    void onlyWithTheOutputRight()
+    {
+        THostSession session(Options(u"VIEWER"_s));
+        QString error;
+        QVERIFY2(session.Start(&error), qPrintable(error));
+        QPointer<TRPBaseOpt> w = OpenWindow(session);
+        QVERIFY(w);
+        bool opened = false;
+        QTimer *watch = OptionsHost::OnNextModal([&](QWidget *) { opened = true; });
+        PressKey(w, Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
+        QTest::qWait(50);
+        delete watch;
+        QVERIFY(!opened);
+        QVERIFY(!w->Layout());
+        w->close();
+        ProcessDeferredDeletes();
+    }
+};
+
+MOX_GUARDED_TEST_MAIN(tst_Kqdrp11oDataView)
+#include "tst_kqdrp11o_dataview.moc"
