@@ -92,11 +92,9 @@ bool InsideGrid(const QWidget *widget, const QWidget *window)
 }
 
 // A file under a folder of the context, in the system's path form.
-QString FolderFile(QString folder, const QString &fileName)
+QString FolderFile(const QString &folder, const QString &fileName)
 {
-    while (folder.endsWith(u'\\') || folder.endsWith(u'/'))
-        folder.chop(1);
-    return folder + u'\\' + fileName;
+    return Files::withoutTrailingSeparator(folder) + u'\\' + fileName;
 }
 
 bool SystemFileExists(const QString &path)
