@@ -3,6 +3,7 @@
 #include "base/LibColor.h"
 #include "controls/urPictureStore.h"
 #include "platform/core/TypInfo.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/DataSource.h"
@@ -392,8 +393,17 @@ TurGridOrder TurDBGrid::OrderOf(const QObject *dataSet)
 {
     if (!dataSet)
         return {};
-    if (TypInfo::GetPropInfo(dataSet, u"IndexFieldNames"))
-        return OrderFromIndexFields(TypInfo::GetPropValue(dataSet, u"IndexFieldNames").toString(), false);
+    if (const auto *client = qobject_cast<const TClientDataSet *>(dataSet)) {
+        if (!client->IndexFieldNames().isEmpty())
+            return OrderFromIndexFields(client->IndexFieldNames(), false);
+        const TIndexDef *index =
+            client->IndexName().isEmpty() ? nullptr : client->IndexDefs().Find(client->IndexName());
+        if (!index)
+            return {};
+        TurGridOrder order = OrderFromIndexFields(index->Fields, false);
+        order.Ascending = !index->IsDescending(order.FieldName);
+        return order;
+    }
     if (TypInfo::GetPropInfo(dataSet, u"Sort"))
         return OrderFromSort(TypInfo::GetPropValue(dataSet, u"Sort").toString());
     return {};

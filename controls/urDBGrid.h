@@ -161,10 +161,10 @@ public:
     /// The painter while cells are drawn (OnDrawDataCell draws on it); else nullptr.
     QPainter *Canvas() const { return m_canvas; }
 
-    /// The order of a data set read from its published properties: a client
-    /// data set ("IndexFieldNames") by the first field of its index field
-    /// list, a direct database data set ("Sort") by the first entry of its
-    /// sort text.
+    /// The order of a data set: a client data set by the first field of its
+    /// index field list or, without one, of its named index (descending when
+    /// the index orders that field descending); a direct database data set
+    /// ("Sort") by the first entry of its sort text.
     static TurGridOrder OrderOf(const QObject *dataSet);
     /// The order of an index field list ("CAA001;CAA002"): its first field.
     static TurGridOrder OrderFromIndexFields(const QString &indexFieldNames, bool descending);

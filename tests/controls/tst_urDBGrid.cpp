@@ -1,6 +1,7 @@
 #include "controls/urDBGrid.h"
 #include "platform/core/TypInfo.h"
 #include "platform/data/ADODataSet.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 
@@ -12,21 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A client data set as the grid sees it: ordered by its index field list.
-class TClientLike : public TADODataSet
-{
-    Q_OBJECT
-    Q_PROPERTY(QString IndexFieldNames READ IndexFieldNames WRITE SetIndexFieldNames)
-public:
-    explicit TClientLike(TComponent *owner) : TADODataSet(owner) {}
-    QString IndexFieldNames() const { return m_index; }
-    void SetIndexFieldNames(const QString &index) { m_index = index; }
-
-private:
-    QString m_index;
-};
-
-void Fill(TADODataSet &dataSet, const QString &key)
+template <class TCreated>
+void Fill(TCreated &dataSet, const QString &key)
 {
     dataSet.FieldDefs().Add(key, ftString, 10);
     dataSet.FieldDefs().Add(u"NAME"_s, ftString, 20);
@@ -41,6 +29,9 @@ void Fill(TADODataSet &dataSet, const QString &key)
     }
     dataSet.First();
 }
+
+// How a test data set is ordered.
+enum TOrderKind { DirectSort, ClientIndexFields, ClientNamedIndex };
 
 void SetColors(TurDBGrid &grid)
 {
@@ -83,25 +74,52 @@ private Q_SLOTS:
 
     void titleImagesMarkTheOrderingColumn_data()
     {
-        QTest::addColumn<bool>("client");
+        QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("order");
+        QTest::addColumn<int>("indexOptions");
+        QTest::addColumn<QString>("descFields");
         QTest::addColumn<int>("keyImage");
-        QTest::newRow("client CAA001;CAA002") << true << u"CAA001;CAA002"_s << int(TurDBGrid::ImageDesc);
-        QTest::newRow("direct DDA001 DESC") << false << u"DDA001 DESC"_s << int(TurDBGrid::ImageAsc);
-        QTest::newRow("direct DDA001") << false << u"DDA001"_s << int(TurDBGrid::ImageDesc);
-        QTest::newRow("direct without order") << false << QString() << -1;
+        const int asc = int(TurDBGrid::ImageAsc);
+        const int desc = int(TurDBGrid::ImageDesc);
+        QTest::newRow("client CAA001;NAME") << int(ClientIndexFields) << u"CAA001;NAME"_s << 0 << QString() << desc;
+        QTest::newRow("named index") << int(ClientNamedIndex) << u"CAA001;NAME"_s << 0 << QString() << desc;
+        QTest::newRow("named index descending")
+            << int(ClientNamedIndex) << u"CAA001;NAME"_s << int(ixDescending) << QString() << asc;
+        QTest::newRow("named index, first field descending")
+            << int(ClientNamedIndex) << u"CAA001;NAME"_s << 0 << u"CAA001"_s << asc;
+        QTest::newRow("named index, second field descending")
+            << int(ClientNamedIndex) << u"CAA001;NAME"_s << 0 << u"NAME"_s << desc;
+        QTest::newRow("client without order") << int(ClientIndexFields) << QString() << 0 << QString() << -1;
+        QTest::newRow("direct DDA001 DESC") << int(DirectSort) << u"DDA001 DESC"_s << 0 << QString() << asc;
+        QTest::newRow("direct DDA001") << int(DirectSort) << u"DDA001"_s << 0 << QString() << desc;
+        QTest::newRow("direct without order") << int(DirectSort) << QString() << 0 << QString() << -1;
     }
     void titleImagesMarkTheOrderingColumn()
     {
-        QFETCH(bool, client);
+        QFETCH(int, kind);
         QFETCH(QString, order);
+        QFETCH(int, indexOptions);
+        QFETCH(QString, descFields);
         QFETCH(int, keyImage);
 
         TComponentObject owner(nullptr);
-        TADODataSet *dataSet = client ? new TClientLike(&owner) : new TADODataSet(&owner);
-        const QString key = client ? u"CAA001"_s : u"DDA001"_s;
-        Fill(*dataSet, key);
-        QVERIFY(TypInfo::SetPropValue(dataSet, client ? u"IndexFieldNames" : u"Sort", order));
+        TDataSet *dataSet = nullptr;
+        if (kind == DirectSort) {
+            auto *direct = new TADODataSet(&owner);
+            Fill(*direct, u"DDA001"_s);
+            direct->SetSort(order);
+            dataSet = direct;
+        } else {
+            auto *client = new TClientDataSet(&owner);
+            Fill(*client, u"CAA001"_s);
+            if (kind == ClientIndexFields) {
+                client->SetIndexFieldNames(order);
+            } else {
+                client->IndexDefs().Add(u"ByCode"_s, order, TIndexOptions(indexOptions)).DescFields = descFields;
+                client->SetIndexName(u"ByCode"_s);
+            }
+            dataSet = client;
+        }
         auto *source = new TDataSource(&owner);
         source->SetDataSet(dataSet);
         TurDBGrid grid(&owner);
