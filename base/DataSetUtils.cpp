@@ -2,6 +2,7 @@
 
 #include "base/urCommon.h"
 #include "host/LibRTTI.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
@@ -281,6 +282,24 @@ void ParseOrderBy(QString &orderBy, QString &firstField, bool &ascending)
     for (QString &item : items)
         item = item.trimmed();
     orderBy = items.join(u';');
+}
+
+void SetSortOrder(TClientDataSet *dataSet, const QString &orderBy)
+{
+    if (!dataSet)
+        return;
+    QString fields = orderBy;
+    QString firstField;
+    bool ascending = true;
+    ParseOrderBy(fields, firstField, ascending);
+    if (ascending) {
+        dataSet->SetIndexName(QString());
+        dataSet->SetIndexFieldNames(fields);
+        return;
+    }
+    dataSet->IndexDefs().Clear();
+    dataSet->IndexDefs().Add(firstField, fields, ixDescending);
+    dataSet->SetIndexName(firstField);
 }
 
 } // namespace DataSetUtils

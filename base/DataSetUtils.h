@@ -8,6 +8,7 @@
 
 #include <array>
 
+class TClientDataSet;
 class TDataSet;
 class TField;
 
@@ -116,5 +117,9 @@ TField *FirstEmptyListedField(const TDataSet *dataSet, const QStringList &list);
 /// ascending false when that item ends in DESC. orderBy becomes the index
 /// field list: every DESC dropped, items separated by ";" ("A;B").
 void ParseOrderBy(QString &orderBy, QString &firstField, bool &ascending);
+/// Orders the client data set by an SQL order: ascending by the index field
+/// list, or, when the first item ends in DESC, by a descending index named
+/// after the first field over all listed fields.
+void SetSortOrder(TClientDataSet *dataSet, const QString &orderBy);
 
 } // namespace DataSetUtils

@@ -7,7 +7,7 @@
 #include "host/LibRTTI.h"
 #include "host/urDecoder.h"
 #include "platform/core/MethodTable.h"
-#include "platform/data/ADODataSet.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 
@@ -20,8 +20,9 @@ TdmRadical::TdmRadical(TComponent *owner) : TComponentObject(owner)
 {
     if (const auto *window = dynamic_cast<const TfrmRadical *>(owner))
         FDecoder = window->Decoder();
-    cdsMaster = new TADODataSet(this);
+    cdsMaster = new TClientDataSet(this);
     cdsMaster->SetName(u"cdsMaster"_s);
+    cdsMaster->SetProviderName(u"dspProxy"_s);
     cdsMaster->SetBeforePost(TMethod::Bind(this, &TdmRadical::cdsCommonBeforePost));
     cdsMaster->SetOnNewRecord(TMethod::Bind(this, &TdmRadical::cdsCommonNewRecord));
     ipMaster = new TurInterpreter(this);
@@ -39,12 +40,6 @@ void TdmRadical::AfterConstruction()
     DataModuleCreate();
 }
 
-void TdmRadical::DataModuleCreate()
-{
-    ReadContext();
-    FRequiredFields.clear();
-}
-
 void TdmRadical::ReadContext()
 {
     if (!FDecoder)
@@ -53,6 +48,11 @@ void TdmRadical::ReadContext()
     FDateSeparator = FDecoder->GetValue(TurDecoder::CommonInfo, u"CAA003"_s);
     FUserID = FDecoder->GetValue(TurDecoder::UsrInfo, u"ID"_s);
     FConnectString = FDecoder->GetValue(TurDecoder::ConnectInfo, u"ConnectString"_s);
+}
+
+TDataSet *TdmRadical::MasterDataSet() const
+{
+    return cdsMaster;
 }
 
 TfrmRadical *TdmRadical::Window() const

@@ -10,6 +10,9 @@
 
 #include <memory>
 
+class Exception;
+class IAppServer;
+class TClientDataSet;
 class TDataSet;
 class TField;
 class TfrmRadical;
@@ -66,7 +69,13 @@ public:
     virtual void ReadContext();
 
     /// The master records (cdsMaster).
-    TDataSet *MasterDataSet() const { return cdsMaster; }
+    TDataSet *MasterDataSet() const;
+    TClientDataSet *Master() const { return cdsMaster; }
+    /// The working copy "cdsPhantom", or nullptr before the server set-up.
+    TClientDataSet *Phantom() const { return FPhantom; }
+    /// The application server the master is served by, or nullptr when it
+    /// could not be reached at creation.
+    IAppServer *Server() const { return FServer; }
     TurInterpreter *Interpreter() const { return ipMaster; }
     /// The window that owns the module, or nullptr.
     TfrmRadical *Window() const;
@@ -78,6 +87,48 @@ public:
     int NumberKind() const { return FNumberKind; }
     /// True when new master records get their last key from NextNumber.
     bool AutoNumbering() const { return FAutoNumber && FNumberKind != nkNone; }
+
+    // ---- the server and reading data
+
+    /// Hands the server the connection string and the table description,
+    /// serves the master (and the working copy) from it and, unless the
+    /// description has parameters, opens the master with every record.
+    /// Nothing without a description or a server.
+    virtual void SetupServer(IAppServer *Connection);
+    /// The server's field table into FFieldTable.
+    void LoadFieldTable();
+    /// Fetches the master's records: those of Filter (an SQL condition),
+    /// MaxRows at most (0: all), in the order OrderBy (default FOrderBy,
+    /// else the key fields); the master goes to its first record.
+    void OpenMaster(const QString &Filter, const QString &OrderBy, int MaxRows);
+    /// Replaces the records of DataSet by the server's answer to the filter
+    /// packet; MaxRows -1 on an open data set only empties it. Errors are
+    /// raised again naming the window and the data set.
+    virtual void RequestData(TClientDataSet *DataSet, const QString &Filter, int MaxRows, const QString &OrderBy);
+    /// Refreshes the current record from the server: see RefetchRecord.
+    /// Without the working copy the master's records go to the working copy
+    /// first, and the master then holds the fetched record (Refetch) or none.
+    bool Reload(bool Refetch);
+    /// Refreshes Source's current record from the server, Dest receiving the
+    /// fetched data; a record the server no longer has is deleted from
+    /// Source and the next one is refreshed instead.
+    void RefetchRecord(TClientDataSet *Source, TClientDataSet *Dest);
+    /// The records of the working copy become the master's (ToMaster) or the
+    /// other way round, on the same record.
+    void CopyData(bool ToMaster);
+    /// True while the master is edited or holds changes not yet saved.
+    bool HasPendingChanges() const;
+
+    // ---- saving
+
+    /// Saves the master's record to the server (Saving) or deletes it: posts
+    /// a record being edited, applies the changes (a new numbered record
+    /// tries up to MaxSaveAttempts numbers, after a random pause each), and
+    /// logs the action. A change the server refuses (another user changed
+    /// the record first) shows message "110001002" and reloads the record.
+    /// False when an error was raised (its message is shown; the edits stay
+    /// in the master) or a check refused the record.
+    bool SaveMaster(bool Saving);
 
     // ---- checks
 
@@ -173,6 +224,22 @@ protected:
     /// Called for every new record before its neutral values; nothing in the base.
     virtual void InitNewRecord(TDataSet *DataSet);
 
+    /// The texts of the master's key of SaveMaster and LogRecordAction.
+    struct TKeyTexts
+    {
+        QString Names;     ///< "K1;K2"
+        QString Values;    ///< "v1;v2" with quotes doubled (+ tab + the number date)
+        QString ValuesBar; ///< "v1;|v2"
+        QString Labels;    ///< "L1;L2"
+    };
+    TKeyTexts KeyTexts() const;
+    /// The values of the key fields in the data set's current record.
+    QStringList KeyValues(const TDataSet *dataSet) const;
+
+    /// The server the module is created with; nullptr when there is none
+    /// (the base has none yet: a derived module or a test supplies one).
+    virtual IAppServer *ConnectServer();
+
     /// The key fields of the master (UniqueKeys), in key order.
     QList<TField *> KeyFields(const TDataSet *dataSet) const;
     /// The audit-column prefix of a data set: its first field's name without
@@ -186,10 +253,12 @@ protected:
 
     // ---- the fields of the module (the system's names)
 
-    TurInterpreter *ipMaster = nullptr; ///< owned component
-    TDataSet *cdsMaster = nullptr;      ///< owned component
-    TDataSet *FPhantom = nullptr;       ///< the working copy "cdsPhantom", owned component
-    TurDecoder *FDecoder = nullptr;     ///< the owning window's connector, not owned
+    TurInterpreter *ipMaster = nullptr;  ///< owned component
+    TClientDataSet *cdsMaster = nullptr; ///< owned component
+    QObject *FConnection = nullptr;      ///< the connection to the server, owned component, or nullptr
+    IAppServer *FServer = nullptr;       ///< the connection's server object
+    TClientDataSet *FPhantom = nullptr;  ///< the working copy "cdsPhantom", owned component
+    TurDecoder *FDecoder = nullptr;      ///< the owning window's connector, not owned
     bool FClearOnNew = false;
     bool FSaveOnPost = false;
     bool FAutoNumber = false;
@@ -208,6 +277,11 @@ protected:
     bool FNoLog = false;
 
 private:
+    bool SaveThroughPhantom(bool Saving);
+    bool SaveDirectly(bool Saving, bool adding, TKeyTexts &keys);
+    QString DataRequestError(const TDataSet *dataSet, const Exception &error) const;
+    void MarkKeyFields(TDataSet *dataSet) const;
+    void ShowServerError(const Exception &error) const;
     void StampAuditColumns(TDataSet *dataSet);
     void FocusField(TField *field);
 

@@ -4,7 +4,7 @@
 
 #include "base/Radical.h"
 #include "base/urCommon.h"
-#include "platform/data/DataSet.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/Field.h"
 

@@ -4,7 +4,7 @@
 #include "base/urADODataSet.h"
 #include "base/urCommon.h"
 #include "base/urInterpreter.h"
-#include "platform/data/DataSet.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/Dialogs.h"
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "base/DataSetUtils.h"
 #include "base/Radical.h"
 #include "base/RadicalD.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -110,7 +113,14 @@ class TdmRadicalTest : public TdmRadical
 
 public:
     explicit TdmRadicalTest(TComponent *owner) : TdmRadical(owner) {}
-    void SetMaster(TDataSet *master) { cdsMaster = master; }
+    /// The master takes the fields and the current record of the data set.
+    void SetMaster(TDataSet *master)
+    {
+        for (const TField *field : master->FieldList())
+            cdsMaster->FieldDefs().Add(field->FieldName(), field->DataType(), field->Size(), false);
+        cdsMaster->CreateDataSet();
+        DataSetUtils::AppendRecord(master, cdsMaster, false);
+    }
 };
 
 /// A control bound to a data field.

@@ -1,6 +1,7 @@
 #include "base/DataSetUtils.h"
 
 #include "platform/data/ADODataSet.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 
 #include <QTest>
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void firstEmptyFields();
     void parseOrderBy_data();
     void parseOrderBy();
+    void sortOrderAsIndex();
 };
 
 void TstDataSetUtils::setFieldValueRoundsByDisplayFormat_data()
@@ -332,6 +334,35 @@ void TstDataSetUtils::parseOrderBy()
     QCOMPARE(orderBy, converted);
     QCOMPARE(first, firstField);
     QCOMPARE(asc, ascending);
+}
+
+void TstDataSetUtils::sortOrderAsIndex()
+{
+    TClientDataSet ds(nullptr);
+    ds.FieldDefs().Add(u"A"_s, ftString, 4, false);
+    ds.FieldDefs().Add(u"B"_s, ftInteger, 0, false);
+    ds.CreateDataSet();
+    for (const auto &[a, b] : {std::pair{u"x"_s, 2}, std::pair{u"y"_s, 1}, std::pair{u"x"_s, 1}})
+        AddRow(ds, {a, b});
+    const auto order = [&ds] {
+        QStringList rows;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            rows.append(ds.Fields(0)->AsString() + ds.Fields(1)->AsString());
+        return rows;
+    };
+
+    // Only the first item's direction counts: a later DESC is dropped.
+    SetSortOrder(&ds, u"A, B DESC"_s);
+    QVERIFY(ds.IndexName().isEmpty());
+    QCOMPARE(ds.IndexFieldNames(), u"A;B"_s);
+    QCOMPARE(order(), (QStringList{u"x1"_s, u"x2"_s, u"y1"_s}));
+
+    SetSortOrder(&ds, u"A DESC, B"_s);
+    QCOMPARE(ds.IndexName(), u"A"_s);
+    QCOMPARE(ds.IndexDefs().Count(), 1);
+    QCOMPARE(ds.IndexDefs()[0].Fields, u"A;B"_s);
+    QVERIFY(ds.IndexDefs()[0].Options.testFlag(ixDescending));
+    QCOMPARE(order(), (QStringList{u"y1"_s, u"x2"_s, u"x1"_s}));
 }
 
 QTEST_GUILESS_MAIN(TstDataSetUtils)

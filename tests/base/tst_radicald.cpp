@@ -12,7 +12,8 @@
 #include "outside/host_app/HostOptions.h"
 #include "outside/host_app/HostSession.h"
 #include "outside/host_app/MainForm.h"
-#include "platform/data/ADODataSet.h"
+#include "platform/data/AppServer.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuardedApplication.h"
@@ -22,6 +23,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -46,6 +48,94 @@ struct TColumn
 
 } // namespace
 
+/// An application server over records in memory: a key filter selects the
+/// records whose columns equal its values; applies fail or raise as told.
+class TFakeServer : public IAppServer
+{
+public:
+    TFakeServer()
+    {
+        for (const char16_t *name : {u"NUM001", u"NUM002", u"NUM003"})
+            Table.FieldDefs().Add(QStringView(name).toString(), ftString, 10, false);
+        Table.CreateDataSet();
+    }
+    void Add(const QStringList &values)
+    {
+        Table.Append();
+        for (int i = 0; i < values.size(); ++i)
+            Table.Fields(i)->SetAsString(values.at(i));
+        Table.Post();
+        Table.MergeChangeLog();
+    }
+
+    void SetConnectionString(const QString &) override {}
+    void SetProviderMetaData(const QString &) override {}
+    QList<QStringList> GetFieldTable() override { return {}; }
+    QString DataRequest(const QString &, const QString &request, int) override
+    {
+        if (Gone)
+            throw EServerUnreachable(u"the server is gone"_s);
+        static const QRegularExpression term(u"(\\w+) = '((?:[^']|'')*)'"_s);
+        TClientDataSet answer(nullptr);
+        answer.FieldDefs() = Table.FieldDefs();
+        answer.CreateDataSet();
+        for (Table.First(); !Table.Eof(); Table.Next()) {
+            bool matches = true;
+            for (auto it = term.globalMatch(request); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                matches =
+                    matches && Table.FieldByName(m.captured(1))->AsString() == m.captured(2).replace(u"''"_s, u"'"_s);
+            }
+            if (matches)
+                DataSetUtils::AppendRecord(&Table, &answer, false);
+        }
+        answer.MergeChangeLog();
+        return answer.Data();
+    }
+    QString GetRecords(const QString &, int, int &recordsOut) override
+    {
+        recordsOut = 0;
+        return {};
+    }
+    QString ApplyUpdates(const QString &, const QString &, int, int &errorCount) override
+    {
+        ++Applies;
+        if (Gone)
+            throw EServerUnreachable(u"the server is gone"_s);
+        errorCount = 1; // another user changed the record first
+        return {};
+    }
+
+    TClientDataSet Table{nullptr};
+    int Applies = 0;
+    bool Gone = false;
+};
+
+/// A data module served by a fake server.
+class TdmServed : public TdmRadical
+{
+    Q_OBJECT
+
+public:
+    TdmServed(TComponent *owner, TFakeServer &server) : TdmRadical(owner), m_server(server)
+    {
+        ipMaster->Metaphor().SetText(
+            u"<Projects><Project><TableInfo Unique_Table=\"TSTNUM\" Unique_Keys=\"NUM001;NUM002\"/></Project></Projects>"_s);
+    }
+    void SetNumbering()
+    {
+        FAutoNumber = true;
+        FNumberKind = nkYearMonth;
+        FNumberDateField = u"NUM003"_s;
+    }
+
+protected:
+    IAppServer *ConnectServer() override { return &m_server; }
+
+private:
+    TFakeServer &m_server;
+};
+
 /// An editing window of the tests; its module is made by the test.
 class TfrmDmTest : public TfrmRadical
 {
@@ -65,7 +155,7 @@ public:
     TdmTest(TComponent *owner, const QString &description, const QList<TColumn> &columns) : TdmRadical(owner)
     {
         ipMaster->Metaphor().SetText(description);
-        auto *master = static_cast<TADODataSet *>(cdsMaster);
+        TClientDataSet *master = cdsMaster;
         for (const TColumn &c : columns)
             master->FieldDefs().Add(c.Name, c.Type, c.Size, false);
         master->CreateDataSet();
@@ -138,6 +228,9 @@ private Q_SLOTS:
 
     void copyAsksForAMissingKey();
     void checkRequiredNamesTheFirstEmptyField();
+    void saveGivesUpAfterTwentyCollisions();
+    void serverErrorKeepsTheEdits();
+    void deleteOfARecordDeletedElsewhere();
     void postWithAnExistingKeyIsCancelled();
     void auditColumnsAreStamped();
     void recordActionsAreLogged();
@@ -482,6 +575,9 @@ void TstRadicalD::auditColumnsAreStamped()
 
 void TstRadicalD::recordActionsAreLogged()
 {
+    QSqlQuery last(Db());
+    QVERIFY(last.exec(u"SELECT MAX(BUE001) FROM MOXBUE"_s) && last.next());
+    const int before = last.value(0).toInt();
     const std::unique_ptr<TdmTest> dm = NumberModule();
     dm->LogRecordAction(TdmRadical::raAdd, u"NUM001;NUM002"_s, true, u"組;單號"_s, u"A;2023050042"_s);
     dm->LogRecordAction(TdmRadical::raDelete, u"NUM001;NUM002"_s, false, u"組;單號"_s, u"A;O''Neil"_s);
@@ -489,7 +585,7 @@ void TstRadicalD::recordActionsAreLogged()
 
     QSqlQuery q(Db());
     QVERIFY(q.exec(u"SELECT BUE002, BUE003, BUE004, BUE006, BUE007, BUE008, BUE901 FROM MOXBUE"
-                   " WHERE BUE007 = 'TSTNUM' ORDER BY BUE001"_s));
+                   " WHERE BUE001 > %1 ORDER BY BUE001"_s.arg(before)));
     QStringList rows;
     while (q.next()) {
         QStringList values;
@@ -499,6 +595,70 @@ void TstRadicalD::recordActionsAreLogged()
     }
     QCOMPARE(rows, (QStringList{u"DMTEST|NUM001;NUM002|A;2023050042|3A|TSTNUM|組;單號|ADMIN"_s,
                                 u"DMTEST|NUM001;NUM002|A;O''Neil|5B|TSTNUM|組;單號|ADMIN"_s}));
+}
+
+void TstRadicalD::saveGivesUpAfterTwentyCollisions()
+{
+    TFakeServer server;
+    TdmServed dm(m_window, server);
+    dm.SetNumbering();
+    dm.AfterConstruction();
+    QVERIFY(dm.Master()->Active());
+    m_window->SetState(2);
+    dm.Master()->Append();
+    dm.Master()->FieldByName(u"NUM001")->SetAsString(u"A"_s);
+    dm.Master()->FieldByName(u"NUM003")->SetAsString(u"20230503"_s);
+    // The apply reported its errors: the result stays true, the user is told once.
+    QVERIFY(dm.SaveMaster(true));
+    m_window->SetState(3);
+    QCOMPARE(server.Applies, TdmRadical::MaxSaveAttempts);
+    QCOMPARE(m_dialogs->Messages(), QStringList{u"資料存檔失敗，可能已被其他使用者修改，系統將重新讀取資料。"_s});
+    QSqlQuery q(Db());
+    QVERIFY(q.exec(u"SELECT BUE006 FROM MOXBUE WHERE BUE007 = 'TSTNUM' ORDER BY BUE001 DESC"_s) && q.next());
+    QCOMPARE(q.value(0).toString(), u"3B"_s);
+}
+
+void TstRadicalD::serverErrorKeepsTheEdits()
+{
+    TFakeServer server;
+    server.Add({u"A"_s, u"1"_s, u"old"_s});
+    TdmServed dm(m_window, server);
+    dm.AfterConstruction();
+    TClientDataSet *ds = dm.Master();
+    QCOMPARE(ds->RecordCount(), 1);
+    ds->Edit();
+    ds->FieldByName(u"NUM003")->SetAsString(u"typed"_s);
+    server.Gone = true;
+    QVERIFY(!dm.SaveMaster(true));
+    QCOMPARE(m_dialogs->Messages(), QStringList{u"the server is gone"_s});
+    QCOMPARE(ds->FieldByName(u"NUM003")->AsString(), u"typed"_s);
+    QVERIFY(dm.HasPendingChanges());
+}
+
+void TstRadicalD::deleteOfARecordDeletedElsewhere()
+{
+    TFakeServer server;
+    server.Add({u"A"_s, u"1"_s, u"gone"_s});
+    server.Add({u"A"_s, u"2"_s, u"kept"_s});
+    TdmServed dm(m_window, server);
+    dm.AfterConstruction();
+    TClientDataSet *ds = dm.Master();
+    QCOMPARE(ds->RecordCount(), 2);
+    // Another user deletes the first record; deleting it here must not
+    // delete the record the refresh moves on to.
+    server.Table.First();
+    server.Table.Delete();
+    ds->First();
+    QVERIFY(dm.SaveMaster(false));
+    QCOMPARE(server.Applies, 0);
+    QCOMPARE(m_dialogs->Messages(), QStringList{u"資料存檔失敗，可能已被其他使用者修改，系統將重新讀取資料。"_s});
+    // The refresh found the record gone and moved on to the next one.
+    QCOMPARE(ds->RecordCount(), 1);
+    QCOMPARE(ds->FieldByName(u"NUM003")->AsString(), u"kept"_s);
+    QSqlQuery q(Db());
+    QVERIFY(q.exec(u"SELECT BUE006, BUE004 FROM MOXBUE ORDER BY BUE001 DESC"_s) && q.next());
+    QCOMPARE(q.value(0).toString(), u"5B"_s);
+    QCOMPARE(q.value(1).toString(), u"A;1"_s);
 }
 
 MOX_GUARDED_TEST_MAIN(TstRadicalD)
