@@ -151,6 +151,11 @@ public:
     /// Builds the report and exports it to the file (no dialog, no question);
     /// false when there was nothing to export or writing failed.
     bool ExportReportTo(const QString &FileName, int Kind);
+    /// Builds the report and writes the data view's grid with the named style
+    /// (empty: the system style) to an Excel file. False, Error saying why,
+    /// when there was nothing to write, the style does not read or does not
+    /// fit the report's fields, or writing failed.
+    bool ExportDataViewTo(const QString &FileName, const QString &StyleName, QString *Error = nullptr);
     /// Converts the report's pages to picture files under the name the user gives.
     virtual void ConvertToPictures();
     /// Builds the report and converts its pages to BaseName1, BaseName2, ...
@@ -418,6 +423,9 @@ QString BatchExportKey();
 QString BatchExportKindKey();
 QString BatchPicturesKey();
 QString BatchPictureKindKey();
+/// A batch run's data view output: the Excel file and the style name.
+QString BatchDataViewKey();
+QString BatchDataViewStyleKey();
 
 /// A style name as part of a file name: path separators and drive colons
 /// become "_", so that the file stays in its folder.

@@ -5,9 +5,13 @@
 #include "report/RPBaseOptF.h"
 #include "report/RPBaseOptF_p.h"
 
+#include "base/urADODataSet.h"
 #include "conditions/urConditionStorage.h"
 #include "host/urDecoder.h"
 #include "report/RPBaseFmtF.h"
+#include "report/RPDataViewExport.h"
+#include "report/RPDataViewF.h"
+#include "report/RPDataViewFmt.h"
 
 #include "platform/core/Exception.h"
 #include "platform/os/Files.h"
@@ -37,8 +41,9 @@ void TRPBaseOpt::RunAutoOutputs()
     const QString print = ContextText(TurDecoder::Recive, RPBaseOptF::BatchPrintKey());
     const QString exportFile = ContextText(TurDecoder::Recive, RPBaseOptF::BatchExportKey());
     const QString pictures = ContextText(TurDecoder::Recive, RPBaseOptF::BatchPicturesKey());
+    const QString dataView = ContextText(TurDecoder::Recive, RPBaseOptF::BatchDataViewKey());
     // Opened to print at once by a program that names no outputs: it prints.
-    if (print.isEmpty() && exportFile.isEmpty() && pictures.isEmpty()) {
+    if (print.isEmpty() && exportFile.isEmpty() && pictures.isEmpty() && dataView.isEmpty()) {
         PrintReport(false);
         return;
     }
@@ -54,6 +59,37 @@ void TRPBaseOpt::RunAutoOutputs()
         if (!ConvertToPicturesAt(pictures, format))
             throw Exception(pictures + u": the pages could not be converted to pictures"_s);
     }
+    if (!dataView.isEmpty()) {
+        QString why;
+        if (!ExportDataViewTo(dataView, ContextText(TurDecoder::Recive, RPBaseOptF::BatchDataViewStyleKey()), &why))
+            throw Exception(dataView + u": the data view could not be written: "_s + why);
+    }
+}
+
+bool TRPBaseOpt::ExportDataViewTo(const QString &FileName, const QString &StyleName, QString *Error)
+{
+    const auto fail = [Error](const QString &why) {
+        if (Error)
+            *Error = why;
+        return false;
+    };
+    if (!BuildReport())
+        return fail(u"the report has no data"_s);
+    TDataViewFmt style(nullptr);
+    style.SetDataSet(FLayout->urADODataSet1());
+    const QString styleFile = RPDataViewF::StyleFileName(FFormatDir, LayoutClassName(), StyleName);
+    QString why;
+    const TDataViewFmt::TLoadResult loaded = style.Load(PlatformPath(styleFile), &why);
+    bool written = false;
+    if (loaded == TDataViewFmt::lrUnreadable)
+        why = styleFile + u" does not read: "_s + why;
+    else if (loaded == TDataViewFmt::lrUnknownFields)
+        why = styleFile + u" names fields the report lacks: "_s + why;
+    else
+        written =
+            RPDataViewExport::WriteExcel(*FLayout->urADODataSet1(), style, Caption(), PlatformPath(FileName), &why);
+    FLayout.reset();
+    return written || fail(why);
 }
 
 bool TRPBaseOpt::ExportReportTo(const QString &FileName, int Kind)
@@ -124,6 +160,16 @@ QString BatchPicturesKey()
 QString BatchPictureKindKey()
 {
     return u"_BatchPictureKind"_s;
+}
+
+QString BatchDataViewKey()
+{
+    return u"_BatchDataView"_s;
+}
+
+QString BatchDataViewStyleKey()
+{
+    return u"_BatchDataViewStyle"_s;
 }
 
 } // namespace RPBaseOptF

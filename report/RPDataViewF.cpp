@@ -224,9 +224,7 @@ TDataSet *TRPDataView::GridDataSet() const
 
 QString TRPDataView::StyleFileName(const QString &Name) const
 {
-    const QString name = Name.trimmed();
-    return FStyleFolder + FReportName + (name.isEmpty() ? QString() : u'_' + RPBaseOptF::StyleFilePart(name))
-           + StyleExtension;
+    return RPDataViewF::StyleFileName(FStyleFolder, FReportName, Name);
 }
 
 void TRPDataView::ListStyles(QStringList &List) const
@@ -557,6 +555,13 @@ bool TRPDataView::PreviewKey(QKeyEvent *Event)
 // ---- the format's data view
 
 namespace RPDataViewF {
+
+QString StyleFileName(const QString &Folder, const QString &ReportName, const QString &StyleName)
+{
+    const QString name = StyleName.trimmed();
+    return Files::withTrailingSeparator(Folder) + ReportName
+           + (name.isEmpty() ? QString() : u'_' + RPBaseOptF::StyleFilePart(name)) + StyleExtension;
+}
 
 void ShowDataView(TRPBaseFmt &Format)
 {

@@ -168,6 +168,11 @@ private:
 /// The data view of a report format.
 namespace RPDataViewF {
 
+/// The style file of a report's style: Folder (ending with a separator),
+/// the report name, "_" and the name (none for the system style, the empty
+/// name) and ".xml"; a name never leads out of the folder.
+QString StyleFileName(const QString &Folder, const QString &ReportName, const QString &StyleName);
+
 /// ShowReport's data view: a TRPDataView owned by the format with its
 /// send-out flags, DataViewDoubleClick, its class name as report name, its
 /// report-format folder as style folder and its result set, on the system

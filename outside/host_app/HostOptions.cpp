@@ -45,6 +45,12 @@ struct TParser
         u"Batch: export to this file; the format follows the extension (.txt .rtf .xls .htm .html .qrp)."_s, u"file"_s};
     QCommandLineOption Format{
         u"format"_s, u"Batch: the export's format whatever the extension: txt, rtf, xls, htm or qrp."_s, u"format"_s};
+    QCommandLineOption DataView{
+        u"data-view"_s,
+        u"Batch: write the report's data view (its grid, with the style of --data-view-style) to this Excel file (.xls)."_s,
+        u"file"_s};
+    QCommandLineOption DataViewStyle{u"data-view-style"_s,
+                                     u"Batch: the data view's style by name (default: the system style)."_s, u"name"_s};
     QCommandLineOption Pictures{u"pictures"_s,
                                 u"Batch: one picture file per page (page1, page2, ...) in this folder."_s, u"folder"_s};
     QCommandLineOption PictureKind{u"picture-kind"_s, u"Batch: the pictures' kind: bmp (default), jpg or gif."_s,
@@ -69,9 +75,10 @@ struct TParser
             "them and answers their data and form requests from the company database."_s);
         Parser.addHelpOption();
         Parser.addVersionOption();
-        Parser.addOptions({Install,   Company,  User,        Program,           Batch,        DateFrom,   DateTo,
-                           StoreFrom, StoreTo,  NoDocTotals, NoDayTotals,       Condition,    Pdf,        Export,
-                           Format,    Pictures, PictureKind, AllowMissingFonts, DialogScript, FormScript, Db});
+        Parser.addOptions(
+            {Install,       Company,     User,        Program,           Batch,        DateFrom,   DateTo, StoreFrom,
+             StoreTo,       NoDocTotals, NoDayTotals, Condition,         Pdf,          Export,     Format, DataView,
+             DataViewStyle, Pictures,    PictureKind, AllowMissingFonts, DialogScript, FormScript, Db});
     }
 
     // The batch-only options given, by their names.
@@ -80,7 +87,7 @@ struct TParser
         QStringList set;
         for (const QCommandLineOption *o :
              {&DateFrom, &DateTo, &StoreFrom, &StoreTo, &NoDocTotals, &NoDayTotals, &Condition, &Pdf, &Export, &Format,
-              &Pictures, &PictureKind, &AllowMissingFonts}) {
+              &DataView, &DataViewStyle, &Pictures, &PictureKind, &AllowMissingFonts}) {
             if (Parser.isSet(*o))
                 set.append(u"--"_s + o->names().constFirst());
         }
@@ -124,6 +131,8 @@ std::optional<THostOptions> THostOptions::Parse(const QStringList &arguments, QS
     options.Pdf = p.Parser.value(p.Pdf);
     options.Export = p.Parser.value(p.Export);
     options.Format = p.Parser.value(p.Format).trimmed().toLower();
+    options.DataView = p.Parser.value(p.DataView);
+    options.DataViewStyle = p.Parser.value(p.DataViewStyle).trimmed();
     options.Pictures = p.Parser.value(p.Pictures);
     options.PictureKind = p.Parser.value(p.PictureKind).trimmed().toLower();
     if (options.Help || options.Version)
@@ -138,7 +147,8 @@ std::optional<THostOptions> THostOptions::Parse(const QStringList &arguments, QS
         return Fail(error, u"--batch needs --program"_s);
     for (const auto &[name, value] :
          {std::pair{u"--pdf"_s, options.Pdf}, std::pair{u"--export"_s, options.Export},
-          std::pair{u"--pictures"_s, options.Pictures}, std::pair{u"--condition"_s, options.Condition}}) {
+          std::pair{u"--pictures"_s, options.Pictures}, std::pair{u"--condition"_s, options.Condition},
+          std::pair{u"--data-view"_s, options.DataView}}) {
         if (p.Parser.isSet(name.mid(2)) && value.trimmed().isEmpty())
             return Fail(error, u"%1 needs a file name"_s.arg(name));
     }
@@ -150,6 +160,10 @@ std::optional<THostOptions> THostOptions::Parse(const QStringList &arguments, QS
         return Fail(
             error, u"--export %1: unknown format \"%2\" (use .txt, .rtf, .xls, .htm, .html or .qrp, or --format)"_s.arg(
                        options.Export, QFileInfo(options.Export).suffix()));
+    if (!options.DataViewStyle.isEmpty() && options.DataView.isEmpty())
+        return Fail(error, u"--data-view-style needs --data-view"_s);
+    if (!options.DataView.isEmpty() && QFileInfo(options.DataView).suffix().compare(u"xls"_s, Qt::CaseInsensitive) != 0)
+        return Fail(error, u"--data-view %1: the data view is written as an Excel file (.xls)"_s.arg(options.DataView));
     if (!options.PictureKind.isEmpty() && options.Pictures.isEmpty())
         return Fail(error, u"--picture-kind needs --pictures"_s);
     if (!options.PictureKind.isEmpty() && PictureKindOf(options.PictureKind) < 0)

@@ -32,11 +32,13 @@ struct THostOptions
 
     // ---- batch: the outputs (none: the default printer)
 
-    QString Pdf;         ///< printed into this PDF file
-    QString Export;      ///< exported to this file
-    QString Format;      ///< the export's format: txt, rtf, xls, htm or qrp (default: Export's extension)
-    QString Pictures;    ///< one picture file per page in this folder
-    QString PictureKind; ///< bmp (default), jpg or gif
+    QString Pdf;           ///< printed into this PDF file
+    QString Export;        ///< exported to this file
+    QString Format;        ///< the export's format: txt, rtf, xls, htm or qrp (default: Export's extension)
+    QString DataView;      ///< the data view's grid written to this Excel file
+    QString DataViewStyle; ///< the data view's style; empty: the system style
+    QString Pictures;      ///< one picture file per page in this folder
+    QString PictureKind;   ///< bmp (default), jpg or gif
 
     /// Reads the arguments (the program name first). Nothing, with error set,
     /// for unknown options, missing or unknown values, and batch options
@@ -53,7 +55,7 @@ struct THostOptions
     /// The export kind of --export: --format when given, else the file's extension.
     int ExportKind() const;
     /// Whether any batch output was asked for.
-    bool HasOutput() const { return !Pdf.isEmpty() || !Export.isEmpty() || !Pictures.isEmpty(); }
+    bool HasOutput() const { return !Pdf.isEmpty() || !Export.isEmpty() || !Pictures.isEmpty() || !DataView.isEmpty(); }
 };
 
 /// A date typed as into the options window's date edits, in the company's

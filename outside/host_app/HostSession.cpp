@@ -281,6 +281,10 @@ std::optional<QList<TFormParam>> THostSession::BatchParams(QString *error)
         params.append({u"_BatchExport"_s, QFileInfo(m_options.Export).absoluteFilePath()});
         params.append({u"_BatchExportKind"_s, QString::number(m_options.ExportKind())});
     }
+    if (!m_options.DataView.isEmpty()) {
+        params.append({u"_BatchDataView"_s, QFileInfo(m_options.DataView).absoluteFilePath()});
+        params.append({u"_BatchDataViewStyle"_s, m_options.DataViewStyle});
+    }
     if (!m_options.Pictures.isEmpty()) {
         params.append({u"_BatchPictures"_s, QDir(m_options.Pictures).absoluteFilePath(u"page"_s)});
         params.append(
@@ -292,7 +296,7 @@ std::optional<QList<TFormParam>> THostSession::BatchParams(QString *error)
 
 std::optional<QString> THostSession::CheckTargets() const
 {
-    for (const QString &file : {m_options.Pdf, m_options.Export}) {
+    for (const QString &file : {m_options.Pdf, m_options.Export, m_options.DataView}) {
         if (file.isEmpty())
             continue;
         const QFileInfo target(file);

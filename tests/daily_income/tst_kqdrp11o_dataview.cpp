@@ -22,11 +22,15 @@
 #include "report/RPDataViewFmtF.h"
 #include "report/RPDataviewStyleListF.h"
 
+#include "tests/support/ExternalReaders.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -83,6 +87,22 @@ QString HeaderText(const TRPDataView &view, int column)
     }
     return {};
 }
+
+// The first sheet of a workbook as xlrd reads it: rows of [type, value, format].
+const char *const SheetScript = R"PY(
+import json, sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True, logfile=sys.stderr)
+rows = []
+for sh in book.sheets():
+    for r in range(sh.nrows):
+        row = []
+        for c in range(sh.ncols):
+            cell = sh.cell(r, c)
+            fmt = book.format_map[book.xf_list[cell.xf_index].format_key].format_str
+            row.append([cell.ctype, cell.value, fmt])
+        rows.append(row)
+print(json.dumps(rows))
+)PY";
 
 QByteArray ReadBytes(const QString &fileName)
 {
@@ -328,6 +348,86 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(StyleFolder() + u"Tfmtkqdrp11.xml"_s));
         w->close();
         ProcessDeferredDeletes();
+    }
+
+    // moxhost's batch run writes the data view's grid with a named style.
+    void batchDataView()
+    {
+        TDataViewStyleTable styles;
+        TFieldStyle source;
+        source.Seq = 1;
+        source.FieldName = u"SOURCE"_s;
+        source.Visible = false;
+        TFieldStyle doc;
+        doc.Seq = 2;
+        doc.FieldName = u"KEA001"_s;
+        doc.Caption = u"單號"_s;
+        doc.Length = 16;
+        TFieldStyle total;
+        total.Seq = 3;
+        total.FieldName = u"KEA025"_s;
+        total.Caption = u"合計"_s;
+        total.Length = 12;
+        total.Align = TFieldStyle::alRight;
+        total.NegStyle = TFieldStyle::nsParenthesesRed;
+        for (const TFieldStyle &row : {source, doc, total})
+            styles.Append(row);
+        {
+            QFile file(StyleFolder() + u"Tfmtkqdrp11_批次.xml"_s);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(styles.ToPacket().toUtf8());
+        }
+        const QString xls = m_dir.filePath(u"dataview.xls"_s);
+        const QStringList batch = {u"--install"_s,
+                                   m_install,
+                                   u"--company"_s,
+                                   u"DEMO1"_s,
+                                   u"--program"_s,
+                                   u"KQDRP11"_s,
+                                   u"--batch"_s,
+                                   u"--date-from"_s,
+                                   u"20240101"_s,
+                                   u"--date-to"_s,
+                                   u"20240131"_s,
+                                   u"--data-view"_s,
+                                   xls,
+                                   u"--data-view-style"_s,
+                                   u"批次"_s};
+        const ExportTest::TRun run = ExportTest::Run(BuildDir() + u"/bin/moxhost"_s, batch, 180000);
+        QVERIFY2(run.Ok, qPrintable(run.Out + run.Err));
+        const QString python = ExportTest::PythonWith(u"xlrd"_s);
+        if (python.isEmpty())
+            MOX_SKIP_OR_FAIL("python3-xlrd is needed");
+        const ExportTest::TRun read = ExportTest::Run(python, {u"-c"_s, QString::fromUtf8(SheetScript), xls});
+        QVERIFY2(read.Ok && read.Err.isEmpty(), qPrintable(read.Err));
+        const QJsonArray rows = QJsonDocument::fromJson(read.Out.toUtf8()).array();
+        QVERIFY(rows.size() > 1);
+        const QJsonArray titles = rows.at(0).toArray();
+        QCOMPARE(titles.at(0).toArray().at(1).toString(), u"單號"_s);
+        QCOMPARE(titles.at(1).toArray().at(1).toString(), u"合計"_s);
+        for (const QJsonValue &title : titles)
+            QVERIFY(title.toArray().at(1).toString() != u"SOURCE"_s);
+        const QJsonArray first = rows.at(1).toArray();
+        QVERIFY(first.at(0).toArray().at(1).toString().startsWith(u"SA"_s));
+        QCOMPARE(first.at(1).toArray().at(0).toInt(), 2); // a number cell
+        // Negative totals show in parentheses: a format with a negative section.
+        const QString format = first.at(1).toArray().at(2).toString();
+        QVERIFY2(format.section(u';', 1).contains(u'('), qPrintable(format));
+
+        // A style that does not read fails the run and leaves no file.
+        {
+            QFile file(StyleFolder() + u"Tfmtkqdrp11_批次.xml"_s);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<DATAPACKET");
+        }
+        const QString none = m_dir.filePath(u"none.xls"_s);
+        QStringList broken = batch;
+        broken[broken.indexOf(xls)] = none;
+        const ExportTest::TRun failed = ExportTest::Run(BuildDir() + u"/bin/moxhost"_s, broken, 180000);
+        QVERIFY(!failed.Ok);
+        QVERIFY2(QString(failed.Out + failed.Err).contains(u"Tfmtkqdrp11_批次.xml"_s),
+                 qPrintable(failed.Out + failed.Err));
+        QVERIFY(!QFile::exists(none));
     }
 
     void onlyWithTheOutputRight()
