@@ -3,6 +3,8 @@
 #include "platform/reports/QRDocument.h"
 #include "platform/reports/QRPdfFace.h"
 
+#include <hb.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -57,9 +59,16 @@ void TQRPdfPageUse::Clear()
     Pictures.clear();
 }
 
+void TQRPdfContentBuilder::TShapeBufferDeleter::operator()(hb_buffer_t *buffer) const
+{
+    hb_buffer_destroy(buffer);
+}
+
 TQRPdfContentBuilder::TQRPdfContentBuilder(const TQRDocument &document, const TQRPdfResources &resources)
-    : m_document(document), m_resources(resources)
+    : m_document(document), m_resources(resources), m_shapeBuffer(hb_buffer_create())
 {}
+
+TQRPdfContentBuilder::~TQRPdfContentBuilder() = default;
 
 void TQRPdfContentBuilder::Build(const TQRPreparedPage &page, double pageHeight, QByteArray &content,
                                  TQRPdfPageUse &use)
@@ -234,6 +243,8 @@ void TQRPdfContentBuilder::AppendGlyph(const TPlaced &placed)
     }
     TGlyphRun &run = m_runs.back();
     m_runGlyphs.push_back(placed.Glyph);
+    m_runKerns.push_back(placed.Kern);
+    run.Kerned = run.Kerned || placed.Kern != 0;
     ++run.Count;
     run.Width += placed.Advance;
     line.Width += placed.Advance;
@@ -247,6 +258,31 @@ void TQRPdfContentBuilder::AppendGlyph(const TPlaced &placed)
     }
 }
 
+void TQRPdfContentBuilder::Kern(const TQRPdfFont &font)
+{
+    // Runs of one face that kerns, as HarfBuzz kerns them for Qt.
+    for (size_t from = 0; from < m_word.size();) {
+        const int face = m_word[from].Face;
+        size_t to = from + 1;
+        while (to < m_word.size() && m_word[to].Face == face)
+            ++to;
+        const TQRPdfFace &pdfFace = *m_resources.Faces[size_t(face)];
+        if (to - from > 1 && pdfFace.HasKerning()) {
+            m_kernChars.clear();
+            for (size_t i = from; i < to; ++i)
+                m_kernChars.push_back(m_word[i].Char);
+            if (pdfFace.Kerning(m_kernChars.data(), m_kernChars.size(), m_shapeBuffer.get(), m_kernAdjust)) {
+                for (size_t i = from; i < to; ++i) {
+                    TPlaced &placed = m_word[i];
+                    placed.Kern = m_kernAdjust[i - from];
+                    placed.Advance += placed.Kern * font.Size / pdfFace.UnitsPerEm();
+                }
+            }
+        }
+        from = to;
+    }
+}
+
 void TQRPdfContentBuilder::StartLine()
 {
     m_lines.push_back(TLine{m_runs.size(), 0, 0});
@@ -257,6 +293,7 @@ void TQRPdfContentBuilder::Lines(const TQRPageItem &item, const TQRPdfFont &font
     m_lines.clear();
     m_runs.clear();
     m_runGlyphs.clear();
+    m_runKerns.clear();
     m_word.clear();
     // The item's own text by reference: texts are shared by many items, and
     // threads copying them would contend for their reference counts.
@@ -269,6 +306,7 @@ void TQRPdfContentBuilder::Lines(const TQRPageItem &item, const TQRPdfFont &font
     const double maxWidth = item.Width;
     StartLine();
     auto flushWord = [&] {
+        Kern(font);
         double width = 0;
         for (const TPlaced &p : m_word)
             width += p.Advance;
@@ -306,8 +344,9 @@ void TQRPdfContentBuilder::Lines(const TQRPageItem &item, const TQRPdfFont &font
         }
         const TQRPdfFace &pdfFace = *m_resources.Faces[size_t(face)];
         const double advance = pdfFace.Advance(glyph) * font.Size / pdfFace.UnitsPerEm();
-        m_word.push_back(TPlaced{face, glyph, c, advance});
-        if (!wrap || c == u' ' || IsBreakable(c))
+        m_word.push_back(TPlaced{face, glyph, c, advance, 0});
+        // A text that does not wrap is one word a line: kerned throughout.
+        if (wrap && (c == u' ' || IsBreakable(c)))
             flushWord();
     }
     flushWord();
@@ -320,7 +359,8 @@ void TQRPdfContentBuilder::Lines(const TQRPageItem &item, const TQRPdfFont &font
                 const quint16 space = pdfFace.Glyph(u' ');
                 if (run.Count == 0 || space == 0 || m_runGlyphs[run.First + run.Count - 1] != space)
                     break;
-                const double advance = pdfFace.Advance(space) * font.Size / pdfFace.UnitsPerEm();
+                const size_t last = run.First + run.Count - 1;
+                const double advance = (pdfFace.Advance(space) + m_runKerns[last]) * font.Size / pdfFace.UnitsPerEm();
                 --run.Count;
                 run.Width -= advance;
                 line.Width -= advance;
@@ -397,10 +437,24 @@ void TQRPdfContentBuilder::Text(const TQRPageItem &item)
             Num(x);
             Num(Y(baseline));
             Op("Tm");
-            m_out->append('<');
-            for (size_t g = run.First; g < run.First + run.Count; ++g)
-                AppendHex(*m_out, m_runGlyphs[g]);
-            m_out->append(">Tj\n");
+            if (run.Kerned) {
+                // Each kern after its glyph, in thousandths of the em against the advance.
+                m_out->append("[<");
+                for (size_t g = run.First; g < run.First + run.Count; ++g) {
+                    AppendHex(*m_out, m_runGlyphs[g]);
+                    if (m_runKerns[g] != 0 && g + 1 < run.First + run.Count) {
+                        m_out->append('>').append(
+                            QByteArray::number(qRound(-m_runKerns[g] * 1000.0 / face.UnitsPerEm())));
+                        m_out->append('<');
+                    }
+                }
+                m_out->append(">]TJ\n");
+            } else {
+                m_out->append('<');
+                for (size_t g = run.First; g < run.First + run.Count; ++g)
+                    AppendHex(*m_out, m_runGlyphs[g]);
+                m_out->append(">Tj\n");
+            }
             x += run.Width;
         }
         if ((font.Underline || font.StrikeOut) && line.Width > 0) {

@@ -8,6 +8,7 @@
 
 class TQRDocument;
 class TQRPdfFace;
+struct hb_buffer_t;
 struct TQRPageItem;
 struct TQRPreparedPage;
 
@@ -59,6 +60,9 @@ class TQRPdfContentBuilder
 {
 public:
     TQRPdfContentBuilder(const TQRDocument &document, const TQRPdfResources &resources);
+    ~TQRPdfContentBuilder();
+    TQRPdfContentBuilder(const TQRPdfContentBuilder &) = delete;
+    TQRPdfContentBuilder &operator=(const TQRPdfContentBuilder &) = delete;
 
     /// The page's content stream (not compressed) into `content`, what it
     /// uses into `use`; `pageHeight` is its paper's, in points.
@@ -73,6 +77,7 @@ private:
         size_t First = 0; // into m_runGlyphs
         size_t Count = 0;
         double Width = 0; // points
+        bool Kerned = false;
     };
     struct TLine
     {
@@ -85,12 +90,18 @@ private:
         int Face;
         quint16 Glyph;
         char32_t Char;
-        double Advance;
+        double Advance; // points, kerned
+        int Kern;       // font units
+    };
+    struct TShapeBufferDeleter
+    {
+        void operator()(hb_buffer_t *buffer) const;
     };
 
     void Text(const TQRPageItem &item);
     void Lines(const TQRPageItem &item, const TQRPdfFont &font);
     void StartLine();
+    void Kern(const TQRPdfFont &font);
     void AppendGlyph(const TPlaced &placed);
     void Frame(const TQRPageItem &item);
     void Shape(const TQRPageItem &item);
@@ -119,6 +130,10 @@ private:
     std::vector<TLine> m_lines;
     std::vector<TGlyphRun> m_runs;
     std::vector<quint16> m_runGlyphs;
+    std::vector<int> m_runKerns; // font units, by glyph of m_runGlyphs
+    std::unique_ptr<hb_buffer_t, TShapeBufferDeleter> m_shapeBuffer;
+    std::vector<char32_t> m_kernChars;
+    std::vector<int> m_kernAdjust;
     std::vector<TPlaced> m_word;
 
     // The graphics state as written so far.

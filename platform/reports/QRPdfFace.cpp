@@ -4,6 +4,7 @@
 #include <QRawFont>
 #include <QtEndian>
 
+#include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
 
@@ -15,10 +16,36 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The tables a TrueType face needs to draw its glyphs; layout tables are
-// left out (the writer places glyphs itself) and so are bitmaps.
-constexpr std::array<const char *, 15> FaceTables = {"OS/2", "cmap", "cvt ", "fpgm", "gasp", "glyf", "head", "hhea",
-                                                     "hmtx", "loca", "maxp", "name", "post", "prep", "vhea"};
+// The tables a TrueType face needs to draw its glyphs, and those that kern
+// them (GPOS, kern: read by the writer, left out of the subsets); the other
+// layout tables are left out (the writer places glyphs itself) and so are
+// bitmaps.
+constexpr std::array<const char *, 17> FaceTables = {"GPOS", "OS/2", "cmap", "cvt ", "fpgm", "gasp",
+                                                     "glyf", "head", "hhea", "hmtx", "kern", "loca",
+                                                     "maxp", "name", "post", "prep", "vhea"};
+
+constexpr hb_tag_t KernTag = HB_TAG('k', 'e', 'r', 'n');
+
+// Whether the face has pair kerning: a legacy kern table, or a GPOS kern
+// feature.
+bool FaceKerns(hb_face_t *face)
+{
+    hb_blob_t *kern = hb_face_reference_table(face, KernTag);
+    const bool legacy = hb_blob_get_length(kern) > 0;
+    hb_blob_destroy(kern);
+    if (legacy)
+        return true;
+    hb_tag_t tags[64];
+    for (unsigned start = 0;;) {
+        unsigned count = 64;
+        hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GPOS, start, &count, tags);
+        if (std::find(tags, tags + count, KernTag) != tags + count)
+            return true;
+        if (count < 64)
+            return false;
+        start += count;
+    }
+}
 
 // An sfnt file of the tables, in tag order as the format wants them. It
 // only feeds HarfBuzz, which reads no checksums (the subsets it makes carry
@@ -130,6 +157,7 @@ std::unique_ptr<TQRPdfFace> TQRPdfFace::FromFont(const QFont &font)
     for (unsigned g = 0; g < glyphs; ++g)
         face->m_advances[g] = int(hb_font_get_glyph_h_advance(face->m_font, g));
     face->m_bmp = std::make_unique<std::atomic<quint32>[]>(0x10000);
+    face->m_kerning = FaceKerns(face->m_face);
 
     face->m_key = ::KeyOf(font, raw);
     QString name = raw.familyName() + u'-' + raw.styleName();
@@ -188,6 +216,39 @@ quint16 TQRPdfFace::Glyph(char32_t c) const
     return glyph;
 }
 
+bool TQRPdfFace::Kerning(const char32_t *chars, size_t count, hb_buffer_t *buffer, std::vector<int> &adjust) const
+{
+    if (!m_kerning || count < 2)
+        return false;
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t *>(chars), int(count), 0, int(count));
+    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(buffer);
+    // Kerning alone: substitutions would change the glyphs the writer chose.
+    static const hb_feature_t features[] = {
+        {KernTag, 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('c', 'a', 'l', 't'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('r', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('c', 'c', 'm', 'p'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('l', 'o', 'c', 'l'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    };
+    hb_shape(m_font, buffer, features, sizeof features / sizeof *features);
+    unsigned shaped = 0;
+    const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &shaped);
+    const hb_glyph_position_t *position = hb_buffer_get_glyph_positions(buffer, &shaped);
+    if (shaped != count)
+        return false;
+    adjust.resize(count);
+    for (unsigned i = 0; i < shaped; ++i) {
+        if (info[i].cluster != i || info[i].codepoint != Glyph(chars[i]))
+            return false;
+        adjust[i] = int(position[i].x_advance) - Advance(quint16(info[i].codepoint));
+    }
+    return true;
+}
+
 QByteArray TQRPdfFace::Subset(const std::vector<quint16> &glyphs) const
 {
     hb_subset_input_t *input = hb_subset_input_create_or_fail();
@@ -199,6 +260,10 @@ QByteArray TQRPdfFace::Subset(const std::vector<quint16> &glyphs) const
         hb_set_add(set, g);
     // The pages name glyphs by their ids in the whole face.
     hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+    // The pages carry the kerning; a PDF reader reads no layout tables.
+    hb_set_t *dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    hb_set_add(dropped, HB_OT_TAG_GPOS);
+    hb_set_add(dropped, KernTag);
     hb_face_t *subset = hb_subset_or_fail(m_face, input);
     hb_subset_input_destroy(input);
     if (!subset)

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QFont;
+struct hb_buffer_t;
 struct hb_face_t;
 struct hb_font_t;
 
@@ -49,6 +50,15 @@ public:
     /// In font units, for the font descriptor.
     QRectF BoundingBox() const { return m_boundingBox; }
     int CapHeight() const { return m_capHeight; }
+    /// Whether the face kerns pairs of glyphs (Latin faces mostly do; the
+    /// Ming faces do not).
+    bool HasKerning() const { return m_kerning; }
+    /// The kerning of a run of characters, as Qt lays it out: for each
+    /// character the font units its glyph's advance changes by. False (and
+    /// `adjust` untouched) when the face does not kern or the run's glyphs
+    /// are not one for each character. `buffer` is the caller's scratch
+    /// buffer (hb_buffer_create), one per thread.
+    bool Kerning(const char32_t *chars, size_t count, hb_buffer_t *buffer, std::vector<int> &adjust) const;
     bool Bold() const { return m_bold; }
     bool Italic() const { return m_italic; }
 
@@ -76,6 +86,7 @@ private:
     double m_leading = 0;
     QRectF m_boundingBox;
     int m_capHeight = 700;
+    bool m_kerning = false;
     bool m_bold = false;
     bool m_italic = false;
 };

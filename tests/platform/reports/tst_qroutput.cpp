@@ -297,6 +297,59 @@ private Q_SLOTS:
         }
     }
 
+    // Latin text in a face that kerns (Arial prints in Liberation or
+    // DejaVu Sans) is kerned as Qt's PDF engine kerns it: left- and
+    // right-aligned, every word starts and ends where it does there.
+    void pdfKernsLatinText()
+    {
+        TIncomeLayout layout;
+        const QString left = u"AVATAR Toyota WAVE Type"_s;
+        const QString right = u"PAY VAT To You"_s;
+        for (const QString &caption : {left, right}) {
+            auto *label =
+                layout.AddLabel(layout.PageHeader, caption == left ? u"lblLeft"_s : u"lblRight"_s, caption, 200, 8);
+            label->Font()->SetName(u"Arial"_s);
+            label->Font()->SetSize(14);
+            if (caption == right) {
+                label->SetAutoSize(false);
+                label->SetLeft(500);
+                label->SetWidth(300);
+                label->SetAlignment(TQRCustomLabel::taRightJustify);
+            }
+        }
+        QVERIFY(layout.Report->Prepare());
+        const TQRPrinter &printer = *layout.Report->QRPrinter();
+        const QString own = ArtefactDir() + u"/tst_qroutput_kerning.pdf"_s;
+        const QString qt = ArtefactDir() + u"/tst_qroutput_kerning_qt.pdf"_s;
+        QString error;
+        QVERIFY2(printer.ExportToPdf(own, &error), qPrintable(error));
+        {
+            QFile file(qt);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(printer.WritePdfWithQt(file));
+        }
+        auto latinWords = [](const QString &pdf) {
+            QList<ExportTest::TPdfWord> latin;
+            const QList<QList<ExportTest::TPdfWord>> pages = ExportTest::PdfWords(pdf);
+            for (const ExportTest::TPdfWord &word : pages.value(0)) {
+                if (!word.Text.isEmpty() && word.Text.at(0).isUpper() && word.Text.at(0).unicode() < 0x80)
+                    latin.append(word);
+            }
+            return latin;
+        };
+        const QList<ExportTest::TPdfWord> ownWords = latinWords(own);
+        const QList<ExportTest::TPdfWord> qtWords = latinWords(qt);
+        QCOMPARE(ownWords.size(), 8);
+        QCOMPARE(qtWords.size(), ownWords.size());
+        for (qsizetype i = 0; i < ownWords.size(); ++i) {
+            QCOMPARE(ownWords[i].Text, qtWords[i].Text);
+            const double start = ownWords[i].Box.left() - qtWords[i].Box.left();
+            const double end = ownWords[i].Box.right() - qtWords[i].Box.right();
+            QVERIFY2(std::abs(start) < 0.5 && std::abs(end) < 0.5,
+                     qPrintable(u"%1: %2 / %3 pt"_s.arg(ownWords[i].Text).arg(start).arg(end)));
+        }
+    }
+
     void pdfFailureKeepsTheOldFile()
     {
         TIncomeLayout layout;
