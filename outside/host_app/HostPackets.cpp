@@ -92,6 +92,43 @@ std::optional<TSqlPacket> ParseSql(const QString &packet, QString *error)
     return result;
 }
 
+std::optional<TFilterPacket> ParseFilter(const QString &packet, QString *error)
+{
+    QString why;
+    QXmlStreamReader xml(packet);
+    TFilterPacket result;
+    bool haveServerPack = false;
+    if (EnterRoot(xml, u"MOX", why)) {
+        while (why.isEmpty() && xml.readNextStartElement()) {
+            if (xml.name() != u"ServerPack"_s || haveServerPack) {
+                why = u"unexpected element <%1>"_s.arg(xml.name());
+                break;
+            }
+            haveServerPack = true;
+            if (!ReadInt(xml.attributes(), u"MaxRows"_s, result.MaxRows, why))
+                break;
+            while (xml.readNextStartElement()) {
+                if (xml.name() == u"Filter"_s) {
+                    result.Filter = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+                } else if (xml.name() == u"OrderBy"_s) {
+                    result.OrderBy = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+                } else {
+                    why = u"unexpected element <%1> in <ServerPack>"_s.arg(xml.name());
+                    break;
+                }
+            }
+        }
+        if (why.isEmpty() && Finish(xml, why) && !haveServerPack)
+            why = u"the packet holds no <ServerPack> element"_s;
+    }
+    if (!why.isEmpty()) {
+        if (error)
+            *error = u"malformed filter packet: "_s + why;
+        return std::nullopt;
+    }
+    return result;
+}
+
 std::optional<TCodePacket> ParseCode(const QString &packet, QString *error)
 {
     QString why;

@@ -27,6 +27,16 @@ struct TCodePacket
     QStringList Values; ///< Value1, Value2, ... in number order
 };
 
+/// A filter packet: "<MOX><ServerPack MaxRows=..><Filter><![CDATA[...]]></Filter>
+/// <OrderBy><![CDATA[...]]></OrderBy></ServerPack></MOX>", the data request of
+/// a client data set: a WHERE condition, a sort order and a row limit.
+struct TFilterPacket
+{
+    QString Filter;
+    QString OrderBy;
+    int MaxRows = 0; ///< 0 or less: all rows
+};
+
 /// One element of a parameter block: name and value.
 using TFormParam = std::pair<QString, QString>;
 
@@ -36,6 +46,8 @@ namespace HostPackets {
 
 std::optional<TSqlPacket> ParseSql(const QString &packet, QString *error = nullptr);
 std::optional<TCodePacket> ParseCode(const QString &packet, QString *error = nullptr);
+/// Filter and OrderBy may be missing (no condition, no order).
+std::optional<TFilterPacket> ParseFilter(const QString &packet, QString *error = nullptr);
 /// A parameter block: "<Name><![CDATA[value]]></Name>" elements one after the
 /// other, without an enclosing element. An empty block has no parameters.
 std::optional<QList<TFormParam>> ParseParams(const QString &block, QString *error = nullptr);
