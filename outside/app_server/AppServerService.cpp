@@ -1,0 +1,94 @@
+#include "outside/app_server/AppServerService.h"
+
+#include "outside/app_server/ServerSession.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusServiceWatcher>
+
+using namespace Qt::StringLiterals;
+
+TAppServerService::TAppServerService(const QDBusConnection &bus, QObject *parent)
+    : QObject(parent), m_bus(bus), m_watcher(new QDBusServiceWatcher(this))
+{
+    qDBusRegisterMetaType<QList<QStringList>>();
+    m_watcher->setConnection(m_bus);
+    m_watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &TAppServerService::ClientGone);
+}
+
+TAppServerService::~TAppServerService()
+{
+    for (const auto &[path, session] : m_sessions)
+        m_bus.unregisterObject(path);
+}
+
+bool TAppServerService::Register(const QString &serviceName, QString *error)
+{
+    if (!m_bus.isConnected()) {
+        *error = u"there is no bus: "_s + m_bus.lastError().message();
+        return false;
+    }
+    if (!m_bus.registerObject(u"/"_s, this, QDBusConnection::ExportAllSlots)) {
+        *error = u"the root object cannot be registered: "_s + m_bus.lastError().message();
+        return false;
+    }
+    if (!m_bus.registerService(serviceName)) {
+        *error = m_bus.lastError().isValid() ? m_bus.lastError().message()
+                                             : u"the name %1 is taken: the server already runs"_s.arg(serviceName);
+        return false;
+    }
+    return true;
+}
+
+QDBusObjectPath TAppServerService::Connect()
+{
+    const QString client = calledFromDBus() ? message().service() : QString();
+    const QString path = u"/connections/%1"_s.arg(++m_next);
+    auto *session = new TServerSession(client, this);
+    if (!m_bus.registerObject(path, session, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)) {
+        delete session;
+        sendErrorReply(QDBusError::Failed, u"The server object cannot be made: "_s + m_bus.lastError().message());
+        return {};
+    }
+    m_sessions.emplace(path, session);
+    if (!client.isEmpty())
+        m_watcher->addWatchedService(client);
+    return QDBusObjectPath(path);
+}
+
+void TAppServerService::Disconnect(const QDBusObjectPath &path)
+{
+    const auto it = m_sessions.find(path.path());
+    if (it == m_sessions.end())
+        return;
+    if (calledFromDBus() && message().service() != it->second->Client()) {
+        sendErrorReply(QDBusError::AccessDenied, u"This server object belongs to another client."_s);
+        return;
+    }
+    Free(path.path());
+}
+
+void TAppServerService::ClientGone(const QString &client)
+{
+    QStringList paths;
+    for (const auto &[path, session] : m_sessions) {
+        if (session->Client() == client)
+            paths.append(path);
+    }
+    for (const QString &path : std::as_const(paths))
+        Free(path);
+    m_watcher->removeWatchedService(client);
+}
+
+void TAppServerService::Free(const QString &path)
+{
+    const auto it = m_sessions.find(path);
+    if (it == m_sessions.end())
+        return;
+    m_bus.unregisterObject(path);
+    // The call that asked for it may still be on the stack.
+    it->second->deleteLater();
+    m_sessions.erase(it);
+}

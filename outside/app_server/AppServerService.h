@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusObjectPath>
+#include <QObject>
+
+#include <map>
+
+class QDBusServiceWatcher;
+class TServerSession;
+
+/// The root object ("/") of the application server: hands each client a
+/// server object of its own and frees it when the client disconnects or its
+/// bus name goes away.
+class TAppServerService : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "ZevuRoror.Proxy.Service")
+
+public:
+    explicit TAppServerService(const QDBusConnection &bus, QObject *parent = nullptr);
+    ~TAppServerService() override;
+
+    /// Registers the root object and the service name. False, with error set,
+    /// when the name is taken (a server already runs) or the bus refuses.
+    bool Register(const QString &serviceName, QString *error);
+    int SessionCount() const { return int(m_sessions.size()); }
+
+public Q_SLOTS:
+    QDBusObjectPath Connect();
+    void Disconnect(const QDBusObjectPath &path);
+
+private:
+    void ClientGone(const QString &client);
+    void Free(const QString &path);
+
+    QDBusConnection m_bus;
+    QDBusServiceWatcher *m_watcher;
+    std::map<QString, TServerSession *> m_sessions; // by object path
+    quint64 m_next = 0;
+};
