@@ -17,6 +17,8 @@ packages=(
   qt6-translations-l10n
   # fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizers' runtime
   clang-14 libclang-rt-14-dev
+  # the application server: a session bus that starts it (tests run a private one)
+  dbus-daemon
   # tests and benchmarks
   libgtest-dev libbenchmark-dev python3 python3-xlrd poppler-utils postgresql qpdf
   # a virtual display for looking at the windows (xvfb-run)
