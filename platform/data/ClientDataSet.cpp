@@ -154,19 +154,22 @@ void TClientDataSet::InternalPost()
         TDataSet::InternalPost();
         if (m_store->RowCount() > rowsBefore)
             m_changes.insert(rowsBefore, {DataPacket::TChangeKind::Insert, {}});
-        return;
-    }
-    const int row = m_view->CurrentRow();
-    const bool logged = m_changes.contains(row);
-    if (!logged)
-        m_changes.insert(row, {DataPacket::TChangeKind::Modify, m_store->RowValues(row)});
-    try {
-        TDataSet::InternalPost();
-    } catch (...) {
+    } else {
+        const int row = m_view->CurrentRow();
+        const bool logged = m_changes.contains(row);
         if (!logged)
-            m_changes.remove(row);
-        throw;
+            m_changes.insert(row, {DataPacket::TChangeKind::Modify, m_store->RowValues(row)});
+        try {
+            TDataSet::InternalPost();
+        } catch (...) {
+            if (!logged)
+                m_changes.remove(row);
+            throw;
+        }
     }
+    // The record moves to its place in the index; the cursor stays on it.
+    if (!m_view->SortKeys().isEmpty())
+        m_view->Rebuild();
 }
 
 void TClientDataSet::InternalDelete()

@@ -229,6 +229,7 @@ void TstClientDataSet::cancelUpdatesUndoesEveryChange()
     data.Edit();
     data.FieldByName(u"NAME")->SetAsString(u"Z"_s);
     data.Post();
+    QCOMPARE(Ids(data), (QList<int>{2, 3, 1})); // moved to its place in the index, still current
     data.Delete();
     QVERIFY(data.Locate(u"ID"_s, 2, {}));
     data.Edit();
@@ -236,7 +237,9 @@ void TstClientDataSet::cancelUpdatesUndoesEveryChange()
     data.Post();
     data.Append();
     data.FieldByName(u"ID")->SetAsInteger(7);
+    data.FieldByName(u"NAME")->SetAsString(u"A"_s);
     data.Post();
+    QCOMPARE(Ids(data), (QList<int>{7, 2, 3}));
     QCOMPARE(data.ChangeCount(), 3);
 
     data.CancelUpdates();
