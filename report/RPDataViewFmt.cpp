@@ -2,11 +2,11 @@
 
 #include "report/RPDataViewFmtF.h"
 
+#include "base/urClientDataSet.h"
+
 #include "platform/core/Exception.h"
-#include "platform/data/DataPacket.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
-#include "platform/data/RecordStore.h"
 #include "platform/os/Big5.h"
 #include "platform/os/Files.h"
 
@@ -190,7 +190,8 @@ bool TDataViewStyleTable::Exchange(int From, int To)
 
 QString TDataViewStyleTable::ToPacket() const
 {
-    TFieldDefs defs;
+    TurClientDataSet styles(nullptr);
+    TFieldDefs &defs = styles.FieldDefs();
     defs.Add(u"Seq"_s, ftInteger);
     defs.Add(u"FieldName"_s, ftString,
              int(std::max<qsizetype>(FieldNameWidth, LongestText(m_rows, &TFieldStyle::FieldName))));
@@ -201,59 +202,65 @@ QString TDataViewStyleTable::ToPacket() const
     defs.Add(u"BGColor"_s, ftInteger);
     defs.Add(u"Visible"_s, ftString, 1);
     defs.Add(u"NegStyle"_s, ftInteger);
-    TRecordStore store(defs);
+    styles.CreateDataSet();
     for (const TFieldStyle &row : m_rows) {
-        const int r = store.AppendRow();
-        store.SetValue(scSeq, r, row.Seq);
-        store.SetValue(scFieldName, r, row.FieldName);
-        store.SetValue(scCaption, r, row.Caption);
-        store.SetValue(scLength, r, row.Length);
-        store.SetValue(scAlign, r, row.Align);
-        store.SetValue(scBGColor, r, row.BGColor);
-        store.SetValue(scVisible, r, row.Visible ? u"Y"_s : u"N"_s);
-        store.SetValue(scNegStyle, r, row.NegStyle);
+        styles.Append();
+        styles.Fields(scSeq)->SetAsInteger(row.Seq);
+        styles.Fields(scFieldName)->SetAsString(row.FieldName);
+        styles.Fields(scCaption)->SetAsString(row.Caption);
+        styles.Fields(scLength)->SetAsInteger(row.Length);
+        styles.Fields(scAlign)->SetAsInteger(row.Align);
+        styles.Fields(scBGColor)->SetAsInteger(row.BGColor);
+        styles.Fields(scVisible)->SetAsString(row.Visible ? u"Y"_s : u"N"_s);
+        styles.Fields(scNegStyle)->SetAsInteger(row.NegStyle);
+        styles.Post();
     }
-    return DataPacket::Write(store);
+    // The file holds the rows, not how they came about.
+    styles.MergeChangeLog();
+    return styles.XMLData();
 }
 
 std::optional<TDataViewStyleTable> TDataViewStyleTable::FromPacket(QStringView Packet, QString *Error)
 {
-    QString error;
-    const std::shared_ptr<TRecordStore> store = DataPacket::Read(Packet, &error);
     const auto fail = [Error](const QString &why) {
         if (Error)
             *Error = why;
         return std::nullopt;
     };
-    if (!store)
-        return fail(error);
-    std::array<int, 8> columns{};
+    TurClientDataSet styles(nullptr);
+    try {
+        styles.SetXMLData(Packet.toString());
+    } catch (const Exception &e) {
+        return fail(e.Message());
+    }
+    if (!styles.Active())
+        return fail(u"the file holds no data packet"_s);
+    std::array<TField *, 8> columns{};
     for (int i = 0; i < StyleColumnNames().size(); ++i) {
-        columns[size_t(i)] = store->FieldDefs().IndexOf(StyleColumnNames().at(i));
-        if (columns[size_t(i)] < 0)
+        columns[size_t(i)] = styles.FindField(StyleColumnNames().at(i));
+        if (!columns[size_t(i)])
             return fail(u"the column %1 is missing"_s.arg(StyleColumnNames().at(i)));
     }
-    const auto text = [&](int column, int row) { return store->Value(columns[size_t(column)], row).toString(); };
     TDataViewStyleTable table;
-    for (int row = 0; row < store->RowCount(); ++row) {
-        if (store->IsDeleted(row))
-            continue;
+    int row = 0;
+    for (styles.First(); !styles.Eof(); styles.Next()) {
+        ++row;
         TFieldStyle style;
         std::array<int *, 5> numbers = {&style.Seq, &style.Length, &style.Align, &style.BGColor, &style.NegStyle};
         const std::array<int, 5> numberColumns = {scSeq, scLength, scAlign, scBGColor, scNegStyle};
         for (size_t i = 0; i < numbers.size(); ++i) {
             bool ok = false;
-            *numbers[i] = text(numberColumns[i], row).toInt(&ok);
+            *numbers[i] = columns[size_t(numberColumns[i])]->AsString().toInt(&ok);
             if (!ok)
-                return fail(u"row %1: %2 is no number"_s.arg(row + 1).arg(StyleColumnNames().at(numberColumns[i])));
+                return fail(u"row %1: %2 is no number"_s.arg(row).arg(StyleColumnNames().at(numberColumns[i])));
         }
-        style.FieldName = text(scFieldName, row);
+        style.FieldName = columns[scFieldName]->AsString();
         if (style.FieldName.isEmpty())
-            return fail(u"row %1 names no field"_s.arg(row + 1));
+            return fail(u"row %1 names no field"_s.arg(row));
         if (table.IndexOf(style.FieldName) >= 0)
             return fail(u"the field %1 has two rows"_s.arg(style.FieldName));
-        style.Caption = text(scCaption, row);
-        style.Visible = text(scVisible, row) == u"Y";
+        style.Caption = columns[scCaption]->AsString();
+        style.Visible = columns[scVisible]->AsString() == u"Y";
         table.m_rows.append(style);
     }
     table.SortBySeq();

@@ -56,7 +56,8 @@ public:
 };
 
 /// The style table: one row per field, always in "Seq" order, written to and
-/// read from a file as a client data set's XML data packet (columns "Seq",
+/// read from a file as a client data set's XML data packet (TurClientDataSet's
+/// XMLData) (columns "Seq",
 /// "FieldName" string 20, "Caption" string 40, "Length", "Align", "BGColor",
 /// "Visible" string 1 "Y" or "N", "NegStyle").
 class TDataViewStyleTable

@@ -255,6 +255,10 @@ private Q_SLOTS:
         QString why;
         QVERIFY2(style.Save(fileName, &why), qPrintable(why));
         QVERIFY(!style.Modified());
+        // A plain data packet: the eight columns, rows without pending changes.
+        const QByteArray saved = ReadFile(fileName);
+        QVERIFY(saved.contains("<FIELD attrname=\"Visible\" fieldtype=\"string\" WIDTH=\"1\"/>"));
+        QVERIFY(!saved.contains("RowState"));
 
         TDataViewFmt again(nullptr);
         again.SetDataSet(data.get());
