@@ -1,6 +1,7 @@
 #include "outside/app_server/AppServerService.h"
 
 #include "outside/app_server/ServerSession.h"
+#include "outside/app_server/SessionDispatcher.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -10,7 +11,15 @@
 using namespace Qt::StringLiterals;
 
 TAppServerService::TAppServerService(const QDBusConnection &bus, QObject *parent)
-    : QObject(parent), m_bus(bus), m_watcher(new QDBusServiceWatcher(this))
+    : QObject(parent),
+      m_bus(bus),
+      m_watcher(new QDBusServiceWatcher(this)),
+      m_dispatcher(new TSessionDispatcher(
+          [this](const QString &path) {
+              const auto it = m_sessions.find(path);
+              return it == m_sessions.end() ? nullptr : it->second.get();
+          },
+          this))
 {
     qDBusRegisterMetaType<QList<QStringList>>();
     m_watcher->setConnection(m_bus);
@@ -20,8 +29,7 @@ TAppServerService::TAppServerService(const QDBusConnection &bus, QObject *parent
 
 TAppServerService::~TAppServerService()
 {
-    for (const auto &[path, session] : m_sessions)
-        m_bus.unregisterObject(path);
+    m_bus.unregisterObject(u"/connections"_s, QDBusConnection::UnregisterTree);
 }
 
 bool TAppServerService::Register(const QString &serviceName, QString *error)
@@ -32,6 +40,10 @@ bool TAppServerService::Register(const QString &serviceName, QString *error)
     }
     if (!m_bus.registerObject(u"/"_s, this, QDBusConnection::ExportAllSlots)) {
         *error = u"the root object cannot be registered: "_s + m_bus.lastError().message();
+        return false;
+    }
+    if (!m_bus.registerVirtualObject(u"/connections"_s, m_dispatcher, QDBusConnection::SubPath)) {
+        *error = u"the server objects cannot be registered: "_s + m_bus.lastError().message();
         return false;
     }
     if (!m_bus.registerService(serviceName)) {
@@ -46,13 +58,7 @@ QDBusObjectPath TAppServerService::Connect()
 {
     const QString client = calledFromDBus() ? message().service() : QString();
     const QString path = u"/connections/%1"_s.arg(++m_next);
-    auto *session = new TServerSession(client, this);
-    if (!m_bus.registerObject(path, session, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)) {
-        delete session;
-        sendErrorReply(QDBusError::Failed, u"The server object cannot be made: "_s + m_bus.lastError().message());
-        return {};
-    }
-    m_sessions.emplace(path, session);
+    m_sessions.emplace(path, std::make_unique<TServerSession>(client));
     if (!client.isEmpty())
         m_watcher->addWatchedService(client);
     return QDBusObjectPath(path);
@@ -84,11 +90,5 @@ void TAppServerService::ClientGone(const QString &client)
 
 void TAppServerService::Free(const QString &path)
 {
-    const auto it = m_sessions.find(path);
-    if (it == m_sessions.end())
-        return;
-    m_bus.unregisterObject(path);
-    // The call that asked for it may still be on the stack.
-    it->second->deleteLater();
-    m_sessions.erase(it);
+    m_sessions.erase(path);
 }

@@ -6,13 +6,15 @@
 #include <QObject>
 
 #include <map>
+#include <memory>
 
 class QDBusServiceWatcher;
 class TServerSession;
+class TSessionDispatcher;
 
 /// The root object ("/") of the application server: hands each client a
-/// server object of its own and frees it when the client disconnects or its
-/// bus name goes away.
+/// server object of its own below "/connections" and frees it when the
+/// client disconnects or its bus name goes away.
 class TAppServerService : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -37,6 +39,7 @@ private:
 
     QDBusConnection m_bus;
     QDBusServiceWatcher *m_watcher;
-    std::map<QString, TServerSession *> m_sessions; // by object path
+    TSessionDispatcher *m_dispatcher;
+    std::map<QString, std::unique_ptr<TServerSession>> m_sessions; // by object path
     quint64 m_next = 0;
 };

@@ -4,40 +4,17 @@
 #include "outside/app_server/TableFields.h"
 #include "outside/app_server/TableProvider.h"
 #include "outside/host_app/HostDatabase.h"
-#include "platform/data/DCOMConnection.h"
+#include "platform/data/AppServer.h"
 
-#include <QDBusMessage>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
 const QString TServerSession::ProviderName = u"dspProxy"_s;
 
-TServerSession::TServerSession(const QString &client, QObject *parent) : QObject(parent), m_client(client) {}
+TServerSession::TServerSession(const QString &client) : m_client(client) {}
 
 TServerSession::~TServerSession() = default;
-
-bool TServerSession::FromOtherPeer()
-{
-    if (!calledFromDBus() || message().service() == m_client)
-        return false;
-    sendErrorReply(QDBusError::AccessDenied, u"This server object belongs to another client."_s);
-    return true;
-}
-
-template <typename T>
-T TServerSession::Answer(T fallback, const std::function<T()> &work)
-{
-    if (FromOtherPeer())
-        return fallback;
-    try {
-        return work();
-    } catch (const Exception &e) {
-        if (calledFromDBus())
-            sendErrorReply(TDCOMConnection::ErrorName, e.Message());
-        return fallback;
-    }
-}
 
 QString TServerSession::ConnectionString() const
 {
@@ -47,8 +24,6 @@ QString TServerSession::ConnectionString() const
 
 void TServerSession::SetConnectionString(const QString &text)
 {
-    if (FromOtherPeer())
-        return;
     m_provider.reset();
     m_db.reset();
     m_connectionString = text;
@@ -56,8 +31,6 @@ void TServerSession::SetConnectionString(const QString &text)
 
 void TServerSession::SetProviderMetaData(const QString &text)
 {
-    if (FromOtherPeer())
-        return;
     m_provider.reset();
     m_metaData = text;
 }
@@ -110,28 +83,26 @@ TTableProvider &TServerSession::Provider(const QString &name)
 
 QList<QStringList> TServerSession::GetFieldTable()
 {
-    return Answer<QList<QStringList>>({}, [this] {
-        QStringList names;
-        for (const TFieldDef &def : Provider(ProviderName).Fields())
-            names.append(def.Name);
-        // Client fields carry the names of the table's columns.
-        return QList<QStringList>{names, names};
-    });
+    QStringList names;
+    for (const TFieldDef &def : Provider(ProviderName).Fields())
+        names.append(def.Name);
+    // Client fields carry the names of the table's columns.
+    return {names, names};
 }
 
 QString TServerSession::DataRequest(const QString &provider, const QString &request, int packetRecords)
 {
-    return Answer<QString>({}, [&] { return Provider(provider).DataRequest(request, packetRecords); });
+    return Provider(provider).DataRequest(request, packetRecords);
 }
 
 QString TServerSession::GetRecords(const QString &provider, int count, int &recordsOut)
 {
     recordsOut = 0;
-    return Answer<QString>({}, [&] { return Provider(provider).GetRecords(count, recordsOut); });
+    return Provider(provider).GetRecords(count, recordsOut);
 }
 
 QString TServerSession::ApplyUpdates(const QString &provider, const QString &delta, int maxErrors, int &errorCount)
 {
     errorCount = 0;
-    return Answer<QString>({}, [&] { return Provider(provider).ApplyUpdates(delta, maxErrors, errorCount); });
+    return Provider(provider).ApplyUpdates(delta, maxErrors, errorCount);
 }

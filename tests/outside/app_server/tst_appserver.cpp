@@ -16,6 +16,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -414,6 +415,11 @@ private Q_SLOTS:
         const QDBusMessage refused = other.call(call);
         QCOMPARE(refused.type(), QDBusMessage::ErrorMessage);
         QCOMPARE(refused.errorName(), u"org.freedesktop.DBus.Error.AccessDenied"_s);
+        QDBusMessage set = QDBusMessage::createMethodCall(TDCOMConnection::DefaultServerName, path,
+                                                          u"org.freedesktop.DBus.Properties"_s, u"Set"_s);
+        set.setArguments({TDCOMConnection::ServerInterface, u"ProviderMetaData"_s,
+                          QVariant::fromValue(QDBusVariant(u"<Projects/>"_s))});
+        QCOMPARE(other.call(set).errorName(), u"org.freedesktop.DBus.Error.AccessDenied"_s);
         QDBusConnection::disconnectFromBus(u"other"_s);
     }
 
