@@ -11,8 +11,8 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libpugixml-dev libgif-dev libsqlite3-dev
-  # the PDF writer: font subsetting and page compression
-  libharfbuzz-dev libdeflate-dev
+  # the PDF writer: font files, font subsetting and page compression
+  libfontconfig-dev libharfbuzz-dev libdeflate-dev
   # Qt's own dialogs in the user's language (zh_TW in the demo)
   qt6-translations-l10n
   # fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizers' runtime

@@ -4,6 +4,7 @@
 #include <QRawFont>
 #include <QtEndian>
 
+#include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
@@ -122,31 +123,107 @@ QString TQRPdfFace::KeyOf(const QFont &font)
     return raw.isValid() ? ::KeyOf(font, raw) : QString();
 }
 
-std::unique_ptr<TQRPdfFace> TQRPdfFace::FromFont(const QFont &font)
+namespace {
+
+hb_tag_t TagOf(const char *tag)
 {
-    const QRawFont raw = QRawFont::fromFont(font);
-    if (!raw.isValid())
+    return HB_TAG(tag[0], tag[1], tag[2], tag[3]);
+}
+
+bool HasTable(hb_face_t *face, const char *tag)
+{
+    hb_blob_t *blob = hb_face_reference_table(face, TagOf(tag));
+    const bool has = hb_blob_get_length(blob) > 0;
+    hb_blob_destroy(blob);
+    return has;
+}
+
+QByteArray TableOf(hb_face_t *face, hb_tag_t tag)
+{
+    hb_blob_t *blob = hb_face_reference_table(face, tag);
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(blob, &length);
+    QByteArray table(data, qsizetype(length));
+    hb_blob_destroy(blob);
+    return table;
+}
+
+// The face in the font file Qt loaded it from, mapped rather than read:
+// only the pages of the glyphs a report uses are ever touched. Fontconfig
+// names the files of the family and style; the one whose head and maxp
+// tables are Qt's is the face. Nullptr when none is (a font Qt was given
+// as data, say).
+hb_face_t *FileFace(const QRawFont &raw)
+{
+    const QByteArray family = raw.familyName().toUtf8();
+    const QByteArray style = raw.styleName().toUtf8();
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.constData()));
+    FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8 *>(style.constData()));
+    FcObjectSet *objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet *fonts = FcFontList(nullptr, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    if (!fonts)
         return nullptr;
+    const QByteArray head = raw.fontTable("head");
+    const QByteArray maxp = raw.fontTable("maxp");
+    hb_face_t *found = nullptr;
+    for (int i = 0; i < fonts->nfont && !found; ++i) {
+        FcChar8 *file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch
+            || FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index) != FcResultMatch)
+            continue;
+        hb_blob_t *blob = hb_blob_create_from_file_or_fail(reinterpret_cast<const char *>(file));
+        if (!blob)
+            continue;
+        hb_face_t *face = hb_face_create(blob, unsigned(index));
+        hb_blob_destroy(blob);
+        if (!head.isEmpty() && TableOf(face, HB_TAG('h', 'e', 'a', 'd')) == head
+            && TableOf(face, HB_TAG('m', 'a', 'x', 'p')) == maxp)
+            found = face;
+        else
+            hb_face_destroy(face);
+    }
+    FcFontSetDestroy(fonts);
+    return found;
+}
+
+// The face as a standalone sfnt of Qt's tables: for faces fontconfig does
+// not know.
+hb_face_t *CopiedFace(const QRawFont &raw, QByteArray &program)
+{
     std::vector<std::pair<QByteArray, QByteArray>> tables;
     for (const char *tag : FaceTables) {
         QByteArray data = raw.fontTable(tag);
         if (!data.isEmpty())
             tables.emplace_back(QByteArray(tag), std::move(data));
     }
-    auto has = [&tables](const char *tag) {
-        return std::any_of(tables.cbegin(), tables.cend(), [tag](const auto &t) { return t.first == tag; });
-    };
-    if (!has("glyf") || !has("loca") || !has("head") || !has("hmtx") || !has("cmap"))
-        return nullptr;
-    std::sort(tables.begin(), tables.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-
-    std::unique_ptr<TQRPdfFace> face(new TQRPdfFace);
-    face->m_program = SfntOf(tables);
-    hb_blob_t *blob = hb_blob_create(face->m_program.constData(), unsigned(face->m_program.size()),
-                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-    face->m_face = hb_face_create(blob, 0);
+    program = SfntOf(tables);
+    hb_blob_t *blob =
+        hb_blob_create(program.constData(), unsigned(program.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t *face = hb_face_create(blob, 0);
     hb_blob_destroy(blob);
+    return face;
+}
+
+} // namespace
+
+std::unique_ptr<TQRPdfFace> TQRPdfFace::FromFont(const QFont &font)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return nullptr;
+    std::unique_ptr<TQRPdfFace> face(new TQRPdfFace);
+    face->m_face = FileFace(raw);
+    if (!face->m_face)
+        face->m_face = CopiedFace(raw, face->m_program);
     hb_face_make_immutable(face->m_face);
+    for (const char *tag : {"glyf", "loca", "head", "hmtx", "cmap"}) {
+        if (!HasTable(face->m_face, tag))
+            return nullptr;
+    }
     face->m_font = hb_font_create(face->m_face);
     hb_font_make_immutable(face->m_font);
     face->m_unitsPerEm = int(std::max(16u, hb_face_get_upem(face->m_face)));
@@ -249,6 +326,19 @@ bool TQRPdfFace::Kerning(const char32_t *chars, size_t count, hb_buffer_t *buffe
     return true;
 }
 
+QByteArray TQRPdfFace::Program() const
+{
+    if (!m_program.isEmpty())
+        return m_program;
+    std::vector<std::pair<QByteArray, QByteArray>> tables;
+    for (const char *tag : FaceTables) {
+        QByteArray data = TableOf(m_face, TagOf(tag));
+        if (!data.isEmpty())
+            tables.emplace_back(QByteArray(tag), std::move(data));
+    }
+    return SfntOf(tables);
+}
+
 QByteArray TQRPdfFace::Subset(const std::vector<quint16> &glyphs) const
 {
     hb_subset_input_t *input = hb_subset_input_create_or_fail();
@@ -260,8 +350,21 @@ QByteArray TQRPdfFace::Subset(const std::vector<quint16> &glyphs) const
         hb_set_add(set, g);
     // The pages name glyphs by their ids in the whole face.
     hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
-    // The pages carry the kerning; a PDF reader reads no layout tables.
+    // The tables that draw the glyphs, no more: the pages carry the kerning,
+    // a PDF reader reads no layout tables, and bitmaps are for screens.
     hb_set_t *dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    hb_tag_t tags[64];
+    for (unsigned start = 0;;) {
+        unsigned count = 64;
+        hb_face_get_table_tags(m_face, start, &count, tags);
+        for (unsigned i = 0; i < count; ++i)
+            hb_set_add(dropped, tags[i]);
+        if (count < 64)
+            break;
+        start += count;
+    }
+    for (const char *tag : FaceTables)
+        hb_set_del(dropped, TagOf(tag));
     hb_set_add(dropped, HB_OT_TAG_GPOS);
     hb_set_add(dropped, KernTag);
     hb_face_t *subset = hb_subset_or_fail(m_face, input);

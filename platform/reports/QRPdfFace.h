@@ -13,10 +13,10 @@ struct hb_buffer_t;
 struct hb_face_t;
 struct hb_font_t;
 
-/// A font face as the PDF writer embeds it: a standalone TrueType face built
-/// from the tables of the face Qt draws a font with (taken out of its
-/// collection when the font file holds several), its glyphs by character
-/// and their advances, and subsets of it.
+/// A font face as the PDF writer embeds it: the face Qt draws a font with,
+/// mapped from its font file (taken out of its collection when the file
+/// holds several) or copied from Qt's tables, its glyphs by character and
+/// their advances, and subsets of it.
 ///
 /// Glyph() and Advance() may be called from several threads at once.
 class TQRPdfFace
@@ -62,8 +62,9 @@ public:
     bool Bold() const { return m_bold; }
     bool Italic() const { return m_italic; }
 
-    /// The standalone face: a TrueType font program of the whole face.
-    const QByteArray &Program() const { return m_program; }
+    /// A TrueType font program of the whole face, standing alone (out of
+    /// its collection), with the tables the writer uses.
+    QByteArray Program() const;
     /// A TrueType font program holding the glyphs (and what they are made
     /// of) at their own glyph ids; empty when subsetting failed.
     QByteArray Subset(const std::vector<quint16> &glyphs) const;
@@ -74,7 +75,7 @@ private:
 
     QString m_key;
     QString m_postScriptName;
-    QByteArray m_program; // the standalone face
+    QByteArray m_program; // the face's own copy, when it is not mapped from its file
     hb_face_t *m_face = nullptr;
     hb_font_t *m_font = nullptr;
     int m_unitsPerEm = 1000;
