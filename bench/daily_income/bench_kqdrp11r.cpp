@@ -11,7 +11,7 @@
 //
 // (end to end: load + prepare + the own writer on all cores).
 //
-//   bench_kqdrp11r [lines...] [--pdf DIR] [--no-pdf] [--no-qt] [--libraries] [--repeat N]
+//   bench_kqdrp11r [lines...] [--pdf DIR] [--no-pdf] [--no-qt] [--libraries] [--repeat N] [--threads N]
 //                  [--dump DIR]
 //   default: 10000 100000
 //
@@ -112,6 +112,7 @@ struct TSettings
     bool WritePdf = true;
     bool WithQt = true;
     bool Libraries = false;
+    int Threads = 0; // of the many-thread run; 0: one per core
     QString DumpFolder;
     int Repeat = 1;
 };
@@ -242,8 +243,8 @@ bool Run(int lines, const TSettings &settings, TFigures &f)
     TQRPdfOptions options;
     options.Threads = 1;
     f.OwnOneMs = Best(settings.Repeat, [&] { return printer->ExportToPdf(pdf + u".1.pdf"_s, &error, options); });
-    options.Threads = 0;
-    f.Threads = QThread::idealThreadCount();
+    options.Threads = settings.Threads;
+    f.Threads = settings.Threads > 0 ? settings.Threads : QThread::idealThreadCount();
     if (f.OwnOneMs >= 0)
         f.OwnAllMs = Best(settings.Repeat, [&] { return printer->ExportToPdf(pdf, &error, options); });
     if (f.OwnOneMs < 0 || f.OwnAllMs < 0) {
@@ -285,6 +286,8 @@ int main(int argc, char **argv)
             settings.Folder = args[++i];
         else if (args[i] == u"--repeat" && i + 1 < args.size())
             settings.Repeat = std::max(1, args[++i].toInt());
+        else if (args[i] == u"--threads" && i + 1 < args.size())
+            settings.Threads = std::max(1, args[++i].toInt());
         else if (args[i] == u"--no-pdf")
             settings.WritePdf = false;
         else if (args[i] == u"--no-qt")
