@@ -22,6 +22,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -547,6 +548,13 @@ bool TRPDataView::PreviewKey(QKeyEvent *Event)
 {
     if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier) {
         Close();
+        return true;
+    }
+    // Enter moves on to the next cell, as Tab does.
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter)
+        && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(urDBGrid1, &tab);
         return true;
     }
     return false;

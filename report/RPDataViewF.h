@@ -27,7 +27,8 @@ class TRPBaseFmt;
 /// it by a title click (ascending, then descending) leaves the report's own
 /// order alone. The style's order, captions, widths, visibility,
 /// alignment, colours and negative number styles show in the grid at once;
-/// moving or sizing a column changes the style.
+/// moving or sizing a column changes the style. Escape closes the window;
+/// Enter in the grid moves to the next cell.
 ///
 /// Its owner is the report format, which sets it up (RPDataViewF::ShowDataView):
 /// the send-out flags, the double-click handler, the report name (the

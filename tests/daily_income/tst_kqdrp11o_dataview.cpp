@@ -15,6 +15,7 @@
 #include "outside/host_app/MainForm.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/reports/QRPreview.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
 #include "report/RPDataViewF.h"
@@ -188,6 +189,8 @@ private Q_SLOTS:
         bool dialogShown = false;
         bool styleSaved = false;
         bool sorted = false;
+        bool enterMoves = false;
+        int previewPages = 0;
         OptionsHost::OnNextModal([&](QWidget *modal) {
             auto *view = qobject_cast<TRPDataView *>(modal);
             QVERIFY(view);
@@ -247,6 +250,20 @@ private Q_SLOTS:
                                      5));
             sorted = TurDBGrid::OrderOf(view->GridDataSet()).FieldName == widened;
 
+            // Enter moves to the next cell; the report's preview opens from the tool bar.
+            view->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(view));
+            view->urDBGrid1->setFocus();
+            view->urDBGrid1->setCurrentIndex(view->urDBGrid1->model()->index(0, column));
+            QTest::keyClick(view->urDBGrid1, Qt::Key_Return);
+            enterMoves =
+                view->urDBGrid1->currentIndex().column() != column && view->urDBGrid1->currentIndex().row() == 0;
+            OptionsHost::OnNextModal([&](QWidget *preview) {
+                if (const auto *pages = preview->findChild<TQRPreview *>())
+                    previewPages = pages->PageCount();
+            });
+            view->actReportView->trigger();
+
             // Printed from the data view's tool bar.
             m_dialogs->AnswerPrinter(u"LaserJet 4"_s);
             TQRPrinterSettings::SetPrintToPdfFile(pdf);
@@ -258,6 +275,8 @@ private Q_SLOTS:
         QVERIFY(dialogShown);
         QVERIFY(styleSaved);
         QVERIFY(sorted);
+        QVERIFY(enterMoves);
+        QVERIFY(previewPages > 0);
         QVERIFY(QFile::exists(StyleFolder() + u"Tfmtkqdrp11_月報.xml"_s));
         QVERIFY(!QFile::exists(StyleFolder() + u"Tfmtkqdrp11.xml"_s));
         QVERIFY(QFileInfo(pdf).size() > 0);
@@ -303,9 +322,9 @@ private Q_SLOTS:
         ProcessDeferredDeletes();
     }
 
-    // Closing with a modified style: cancel keeps the window, no closes
-    // without saving; a style file that does not read is told, kept, and the
-    // system style shows.
+    // A style file that does not read is told, kept, and the system style
+    // shows; sizing and moving columns change the style; closing with a
+    // modified style: cancel keeps the window, no closes without saving.
     void closingAndBrokenStyle()
     {
         const QString broken = StyleFolder() + u"Tfmtkqdrp11_壞.xml"_s;
@@ -322,6 +341,7 @@ private Q_SLOTS:
         m_dialogs->Clear();
         bool keptOpen = false;
         bool fellBack = false;
+        bool moved = false;
         OptionsHost::OnNextModal([&](QWidget *modal) {
             auto *view = qobject_cast<TRPDataView *>(modal);
             QVERIFY(view);
@@ -334,7 +354,16 @@ private Q_SLOTS:
             });
             view->actLoadStyle->trigger();
             fellBack = view->StyleName().isEmpty() && m_dialogs->Messages().size() == 1;
-            view->Style()->SetFieldLength(view->Style()->Styles().At(0).FieldName, 33);
+            // Sizing and moving columns in the grid changes the style.
+            QHeaderView *header = view->urDBGrid1->horizontalHeader();
+            const QString first = view->Style()->Styles().At(0).FieldName;
+            const QString second = view->Style()->Styles().At(1).FieldName;
+            const int character = view->urDBGrid1->fontMetrics().averageCharWidth();
+            header->resizeSection(GridColumn(*view, first), 33 * character + 8);
+            header->moveSection(header->visualIndex(GridColumn(*view, second)), 0);
+            const TFieldStyle *sized = view->Style()->GetFieldStyle(first);
+            moved = sized->Length == 33 && sized->Seq == 2 && view->Style()->GetFieldStyle(second)->Seq == 1
+                    && view->Style()->Modified();
             m_dialogs->AnswerMessage(IDCANCEL);
             view->close();
             keptOpen = view->isVisible();
@@ -342,6 +371,7 @@ private Q_SLOTS:
         });
         PressKey(w, Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
         QVERIFY2(fellBack, qPrintable(m_dialogs->Messages().join(u'\n')));
+        QVERIFY(moved);
         QVERIFY(keptOpen);
         QVERIFY(m_dialogs->Messages().at(1).contains(u"資料檢視格式已經修改"_s));
         QCOMPARE(ReadBytes(broken), QByteArray("<DATAPACKET Version=\"2.0\"><METADATA>"));
