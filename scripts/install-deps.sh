@@ -24,7 +24,7 @@ packages=(
   # a virtual display for looking at the windows (xvfb-run)
   xvfb xauth
   # real readers the export tests open their files with
-  libreoffice-writer-nogui libreoffice-calc-nogui
+  libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-draw-nogui
   # fonts the reports print with
   fonts-arphic-uming fonts-dejavu-core
 )

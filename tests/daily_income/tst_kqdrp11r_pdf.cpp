@@ -1,8 +1,9 @@
 // The daily income report of the demo companies as PDF, written by the
 // engine's own writer and read back by real readers: qpdf checks the file,
 // poppler extracts the same text as from Qt's PDF engine page by page and
-// renders the same pages at 100 dpi, the file is the same whatever the number
-// of threads, and a write that fails leaves no file.
+// renders the same pages at 100 dpi, LibreOffice opens it, the file is the
+// same whatever the number of threads, and a write that fails (unwritable
+// folder, full disk) leaves no file and keeps the old one.
 
 #include "daily_income/kqdrp11r.h"
 #include "report/RPBatchRun.h"
@@ -16,12 +17,16 @@
 #include "platform/core/Application.h"
 #include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
+#include "tests/support/ExternalReaders.h"
+#include "tests/support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -239,6 +244,61 @@ private Q_SLOTS:
         QVERIFY(!error.isEmpty());
         QVERIFY(!QFile::exists(blocker + u"/report.pdf"_s));
         QCOMPARE(QFileInfo(blocker).size(), 0);
+
+        // A full disk: the report of yesterday stays as it was, and nothing
+        // half-written is left beside it.
+        TFullDisk disk;
+        QVERIFY(disk.IsValid());
+        const QString old = disk.FilePath(u"report.pdf"_s);
+        {
+            QFile file(old);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("%PDF-1.4 yesterday") > 0);
+        }
+        QVERIFY(disk.Fill());
+        error.clear();
+        const bool written = printer.ExportToPdf(old, &error);
+        disk.Release();
+        QVERIFY(!written);
+        QVERIFY(!error.isEmpty());
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("%PDF-1.4 yesterday"));
+        const QStringList left = QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left, QStringList{u"report.pdf"_s});
+    }
+
+    // LibreOffice opens the file (its PDF import) without a complaint and
+    // keeps every page and the text.
+    void libreOfficeOpensTheFile()
+    {
+        const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+        if (soffice.isEmpty())
+            MOX_SKIP_OR_FAIL("LibreOffice (soffice, package libreoffice-draw-nogui) is not installed");
+        const TPrepared prepared = PreparedLayout(u"DEMO2"_s, true);
+        const TQRPrinter &printer = prepared.Printer();
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString pdf = work.filePath(u"income.pdf"_s);
+        QVERIFY(printer.ExportToPdf(pdf));
+        const QString out = work.filePath(u"out"_s);
+        const ExportTest::TRun convert =
+            ExportTest::Run(soffice,
+                            {u"-env:UserInstallation=file://"_s + work.path() + u"/profile"_s, u"--headless"_s,
+                             u"--convert-to"_s, u"pdf:draw_pdf_Export"_s, u"--outdir"_s, out, pdf},
+                            240000);
+        const QString again = out + u"/income.pdf"_s;
+        QVERIFY2(convert.Ok && QFile::exists(again), qPrintable(convert.Out + convert.Err));
+        // LibreOffice's own start-up note about Java is no complaint about the file.
+        QStringList complaints = convert.Err.split(u'\n', Qt::SkipEmptyParts);
+        complaints.removeIf([](const QString &line) { return line.contains(u"javaldx"_s); });
+        QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(u'\n')));
+        const QStringList texts = PageTexts(again, printer.PageCount());
+        const QByteArray info = Run(u"pdfinfo"_s, {again});
+        const QRegularExpressionMatch pages = QRegularExpression(u"Pages: +(\\d+)"_s).match(QString::fromUtf8(info));
+        QVERIFY2(pages.hasMatch() && pages.captured(1).toInt() == printer.PageCount(), info.constData());
+        QVERIFY2(texts.first().contains(u"收入日報表"_s), qPrintable(texts.first().left(300)));
+        QVERIFY2(texts.last().contains(u"%1/%1"_s.arg(printer.PageCount())), qPrintable(texts.last().right(300)));
     }
 };
 
