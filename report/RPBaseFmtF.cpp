@@ -522,15 +522,15 @@ void TRPBaseFmt::ShowReport()
     RPPreviewF::PreviewReport(*this);
 }
 
-bool TRPBaseFmt::PrintOut()
+bool TRPBaseFmt::PrintOut(QString *Error)
 {
     FState = stPrinting;
-    return FQuickRep1->Print();
+    return FQuickRep1->Print(Error);
 }
 
-bool TRPBaseFmt::ExportToFile(const QString &FileName, int Kind)
+bool TRPBaseFmt::ExportToFile(const QString &FileName, int Kind, QString *Error)
 {
-    return TRPOutput::Of(*this).ExportToFile(FileName, Kind);
+    return TRPOutput::Of(*this).ExportToFile(FileName, Kind, Error);
 }
 
 bool TRPBaseFmt::ConvertToPictures(const QString &BaseName, int Format)

@@ -224,12 +224,12 @@ public:
     /// (RPPreviewF::PreviewReport).
     void ShowReport();
     /// Prints the report (state stPrinting) on the chosen printer. False when
-    /// nothing was printed.
-    bool PrintOut();
+    /// nothing was printed; Error (when given) then says why, if known.
+    bool PrintOut(QString *Error = nullptr);
     /// Output channels to a file of an export kind (0 text, 1 rich text, 2
     /// Excel, 3 HTML), to one picture file per page (0 BMP, 1 JPEG, 2 GIF) and
     /// by e-mail (1) or fax (2): TRPOutput.
-    bool ExportToFile(const QString &FileName, int Kind);
+    bool ExportToFile(const QString &FileName, int Kind, QString *Error = nullptr);
     bool ConvertToPictures(const QString &BaseName, int Format);
     bool SendOut(int Kind);
 

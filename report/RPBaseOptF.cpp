@@ -703,14 +703,15 @@ void TRPBaseOpt::PrepareReport()
 
 void TRPBaseOpt::PrintLayout()
 {
-    if (FLayout->PrintOut())
+    QString reason;
+    if (FLayout->PrintOut(&reason))
         return;
     // Batch runs print into a PDF file (the engine's printer setting): a file
     // that cannot be written must not pass for a printed report.
     const QString pdf = TQRPrinterSettings::PrintToPdfFile();
     QString why;
     if (!pdf.isEmpty())
-        why = pdf + u": the report could not be printed"_s;
+        why = pdf + u": the report could not be printed"_s + BecauseOf(reason);
     else if (TQRPrinterSettings::PrinterNames().isEmpty())
         why = u"沒有安裝印表機，報表無法列印！"_s;
     else

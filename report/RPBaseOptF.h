@@ -149,8 +149,9 @@ public:
     /// Exports the report to a file of the kind the user names.
     virtual void ExportReport(int Kind);
     /// Builds the report and exports it to the file (no dialog, no question);
-    /// false when there was nothing to export or writing failed.
-    bool ExportReportTo(const QString &FileName, int Kind);
+    /// false when there was nothing to export or writing failed (Error, when
+    /// given, then says why writing failed, if known).
+    bool ExportReportTo(const QString &FileName, int Kind, QString *Error = nullptr);
     /// Builds the report and writes the data view's grid with the named style
     /// (empty: the system style) to an Excel file. False, Error saying why,
     /// when there was nothing to write, the style does not read or does not
@@ -394,7 +395,7 @@ private:
     /// the parameter block (print, export, pictures, in that order), or a
     /// print when it names none. A failed output raises.
     void RunAutoOutputs();
-    bool SaveReportTo(const QString &FileName);
+    bool SaveReportTo(const QString &FileName, QString *Error);
     bool AskAboutPictures();
     void PrintLayout();
     void ApplyMarginSettings();

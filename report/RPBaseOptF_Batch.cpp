@@ -51,8 +51,9 @@ void TRPBaseOpt::RunAutoOutputs()
         PrintReport(false);
     if (!exportFile.isEmpty()) {
         const int kind = ContextText(TurDecoder::Recive, RPBaseOptF::BatchExportKindKey()).toInt();
-        if (!ExportReportTo(exportFile, kind))
-            throw Exception(exportFile + u": the report could not be exported"_s);
+        QString why;
+        if (!ExportReportTo(exportFile, kind, &why))
+            throw Exception(exportFile + u": the report could not be exported"_s + BecauseOf(why));
     }
     if (!pictures.isEmpty()) {
         const int format = ContextText(TurDecoder::Recive, RPBaseOptF::BatchPictureKindKey()).toInt();
@@ -92,18 +93,18 @@ bool TRPBaseOpt::ExportDataViewTo(const QString &FileName, const QString &StyleN
     return written || fail(why);
 }
 
-bool TRPBaseOpt::ExportReportTo(const QString &FileName, int Kind)
+bool TRPBaseOpt::ExportReportTo(const QString &FileName, int Kind, QString *Error)
 {
     if (Kind == ekSavedReport)
-        return SaveReportTo(FileName);
+        return SaveReportTo(FileName, Error);
     if (!BuildReport())
         return false;
-    const bool exported = FLayout->ExportToFile(FileName, Kind);
+    const bool exported = FLayout->ExportToFile(FileName, Kind, Error);
     FLayout.reset();
     return exported;
 }
 
-bool TRPBaseOpt::SaveReportTo(const QString &FileName)
+bool TRPBaseOpt::SaveReportTo(const QString &FileName, QString *Error)
 {
     // The pages the preview would save.
     if (!BuildReport())
@@ -113,7 +114,7 @@ bool TRPBaseOpt::SaveReportTo(const QString &FileName)
         const TRPStateScope state(*FLayout, TRPBaseFmt::stPreviewing);
         if (FLayout->PreparePages()) {
             if (const TQRPrinter *pages = FLayout->QuickRep1()->QRPrinter())
-                saved = TQRSavedReportFilter(PlatformPath(FileName)).Export(pages->Document());
+                saved = TQRSavedReportFilter(PlatformPath(FileName)).Export(pages->Document(), Error);
         }
     }
     FLayout.reset();

@@ -34,4 +34,10 @@ inline QString FirstRow(const QString &answer)
     return answer.left(answer.indexOf(u'\r'));
 }
 
+// ": " and the reason of a failure, or nothing when none is known.
+inline QString BecauseOf(const QString &reason)
+{
+    return reason.isEmpty() ? QString() : QStringLiteral(": ") + reason;
+}
+
 } // namespace RPBaseOptPrivate

@@ -304,7 +304,7 @@ QString TRPOutput::ExportFilterName(int Kind)
     }
 }
 
-bool TRPOutput::ExportToFile(const QString &FileName, int Kind)
+bool TRPOutput::ExportToFile(const QString &FileName, int Kind, QString *Error)
 {
     const QString name = ExportFilterName(Kind);
     const TQRExportFilterLibrary &library = TQRExportFilterLibrary::Instance();
@@ -314,9 +314,11 @@ bool TRPOutput::ExportToFile(const QString &FileName, int Kind)
     bool ok = false;
     try {
         std::unique_ptr<TQRExportFilter> filter = library.CreateFilter(index, Files::toPlatformPath(FileName));
-        ok = filter && QRExport::ExportReport(*FFormat->QuickRep1(), *filter);
-    } catch (const std::exception &) {
+        ok = filter && QRExport::ExportReport(*FFormat->QuickRep1(), *filter, Error);
+    } catch (const std::exception &e) {
         ok = false;
+        if (Error)
+            *Error = QString::fromUtf8(e.what());
     }
     ShowResult(u"匯出檔案"_s + FileName + (ok ? u"成功!"_s : u"失敗!"_s));
     return ok;

@@ -90,8 +90,9 @@ public:
     /// No such filter: false without a message. Otherwise a message box,
     /// titled with the format's caption, says "匯出檔案" + FileName + "成功!"
     /// or "失敗!"; a failed export leaves no partial file and an existing file
-    /// unchanged. Returns whether the file was written.
-    bool ExportToFile(const QString &FileName, int Kind);
+    /// unchanged. Returns whether the file was written; Error (when given)
+    /// then says why it was not, if known (e.g. the disk is full).
+    bool ExportToFile(const QString &FileName, int Kind, QString *Error = nullptr);
 
     // ---- pictures
 

@@ -240,13 +240,13 @@ bool TQuickRep::Preview()
     return Prepare();
 }
 
-bool TQuickRep::Print()
+bool TQuickRep::Print(QString *errorMessage)
 {
     if (!Prepare())
         return false;
     QPrinter printer(QPrinter::HighResolution);
     m_printerSettings->ApplyTo(printer);
-    return m_printer->Print(printer);
+    return m_printer->Print(printer, errorMessage);
 }
 
 void TQuickRep::FreePrinter()

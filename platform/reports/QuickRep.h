@@ -172,8 +172,9 @@ public:
     /// Raises OnPreview, then prepares the pages. Returns false when cancelled.
     bool Preview();
     /// Prepares the pages and prints them as PrinterSettings says. Returns
-    /// false when cancelled or when nothing could be printed.
-    bool Print();
+    /// false when cancelled or when nothing could be printed; errorMessage
+    /// (when given) then says why the printer or file failed, if it knows.
+    bool Print(QString *errorMessage = nullptr);
     /// The printer object holding the pages; nullptr before the first
     /// preparation and after FreePrinter.
     TQRPrinter *QRPrinter() const { return m_printer; }

@@ -22,6 +22,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuardedApplication.h"
 
+#include "tests/support/FullDisk.h"
 #include "tests/support/OptionsWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -601,6 +602,35 @@ private Q_SLOTS:
             QVERIFY2(run.Output.contains(notAFolder), qPrintable(run.Output));
             QCOMPARE(ReadAll(notAFolder), QByteArray("x"));
         }
+    }
+
+    // A batch run onto a full disk fails and says why; the reports of the
+    // last run stay as they were and nothing is left beside them.
+    void batchOnAFullDisk_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("pdf") << u"--pdf"_s << u"report.pdf"_s;
+        QTest::newRow("sheet") << u"--export"_s << u"report.xls"_s;
+        QTest::newRow("text") << u"--export"_s << u"report.txt"_s;
+    }
+    void batchOnAFullDisk()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, name);
+        TFullDisk disk;
+        QVERIFY(disk.IsValid());
+        if (!disk.IsTmpfs())
+            MOX_SKIP_OR_FAIL("a full filesystem needs root to mount a tmpfs");
+        const QString target = disk.FilePath(name);
+        QVERIFY(WriteFile(target, "the report of yesterday"));
+        QVERIFY(disk.Fill());
+        const TBatchRun run = RunHost(Batch(u"DEMO1"_s, {option, target}));
+        disk.Release();
+        QVERIFY2(run.Exit == 1, qPrintable(run.Output));
+        QVERIFY2(run.Output.contains(u"No space left on device"_s), qPrintable(run.Output));
+        QCOMPARE(ReadAll(target), QByteArray("the report of yesterday"));
+        QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     }
 };
 
