@@ -66,7 +66,12 @@ for target in "${targets[@]}"; do
     failed+=("$target")
     tail -n 60 "$log" >&2
   fi
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | awk '{ s += $2 } END { print s + 0 }')
+  if [ "$jobs" -gt 1 ]; then
+    # -fork prints no final stats: its last status line counts every job's executions.
+    runs=$( (grep -oE '^#[0-9]+:' "$log" || true) | tail -n 1 | tr -d '#:')
+  else
+    runs=$( (grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" || true) | awk '{ s += $2 } END { print s + 0 }')
+  fi
   summary+=("$(printf '%-22s %12s executions  %s' "$target" "$runs" "$status")")
 done
 printf '%s\n' "${summary[@]}"
