@@ -414,9 +414,10 @@ TQueryAnswer THostDatabase::RunStatement(const QString &sql, int maxRows)
         return RunProcedure(*call);
     }
     bool ok = false;
-    const QString native = SqlTranslator::Translate(sql, Dialect(), &ok);
+    QString error;
+    const QString native = SqlTranslator::Translate(sql, Dialect(), &ok, &error);
     if (!ok)
-        return Fail(u"the statement is not complete (an open quote, comment or parenthesis)"_s);
+        return Fail(error);
     return Query(native, {}, maxRows);
 }
 
@@ -477,9 +478,10 @@ TQueryAnswer THostDatabase::Code(const TCodePacket &packet)
     }
     if (!packet.Filter.trimmed().isEmpty()) {
         bool ok = false;
-        const QString filter = SqlTranslator::Translate(packet.Filter, Dialect(), &ok);
+        QString error;
+        const QString filter = SqlTranslator::Translate(packet.Filter, Dialect(), &ok, &error);
         if (!ok)
-            return Fail(u"the filter of the code request is not complete"_s);
+            return Fail(u"the filter of the code request: "_s + error);
         conditions.append(u'(' + filter + u')');
     }
     if (!conditions.isEmpty())

@@ -23,6 +23,8 @@ struct TNode
 
 using TLevel = QList<TNode>;
 
+constexpr int kMaxDepth = 256;
+
 /// An additive chain: operands (node ranges of one level) joined by binary + or -.
 struct TChain
 {
@@ -74,6 +76,12 @@ public:
         m_suffix.resize(m_tokens.size());
     }
 
+    /// Why Run failed.
+    QString Error() const
+    {
+        return m_error.isEmpty() ? u"the statement is not complete (an open quote, comment or parenthesis)"_s : m_error;
+    }
+
     bool Run(QString &result)
     {
         if (!m_ok)
@@ -83,6 +91,8 @@ public:
         if (!Parse(pos, top) || pos != m_tokens.size())
             return false;
         Process(top);
+        if (!m_error.isEmpty())
+            return false;
         result.clear();
         for (qsizetype i = 0; i < m_tokens.size(); ++i)
             result += m_prefix[i] + m_out[i] + m_suffix[i];
@@ -91,8 +101,13 @@ public:
 
 private:
     // Builds the nodes of one level up to its ")" (not consumed) or the end.
-    bool Parse(int &pos, TLevel &level)
+    // Levels nest only so deep: the passes over them recurse.
+    bool Parse(int &pos, TLevel &level, int depth = 0)
     {
+        if (depth > kMaxDepth) {
+            m_error = u"the statement nests parentheses deeper than %1 levels"_s.arg(kMaxDepth);
+            return false;
+        }
         while (pos < m_tokens.size()) {
             const TSqlToken &t = m_tokens[pos];
             if (!t.IsSignificant()) {
@@ -104,7 +119,7 @@ private:
             TNode node;
             node.Token = pos++;
             if (t.IsPunct(u'(')) {
-                if (!Parse(pos, node.Children) || pos >= m_tokens.size())
+                if (!Parse(pos, node.Children, depth + 1) || pos >= m_tokens.size())
                     return false; // "(" without ")"
                 node.Close = pos++;
             }
@@ -251,11 +266,18 @@ private:
             if (!args.Children[k].IsGroup() && Tok(args.Children[k]).IsPunct(u','))
                 commas.append(k);
         }
-        if (commas.isEmpty() || commas.first() == 0 || commas.first() + 1 >= args.Children.size())
+        // CONVERT(type, expr); another shape is left for the database to refuse.
+        const int exprEnd = commas.size() > 1 ? commas[1] : int(args.Children.size());
+        if (commas.isEmpty() || commas.first() == 0 || commas.size() > 2 || exprEnd == commas.first() + 1)
             return;
+        if (commas.size() == 2) {
+            // The style decides the text (112 is yyyymmdd); CAST has none.
+            m_error = u"CONVERT with a style (%1) cannot be translated for this database: use CONVERT(type, value)"
+                      " or CAST(value AS type)"_s.arg(OutText(args.Children[commas[1]].Token + 1, args.Close - 1));
+            return;
+        }
         const TNode &typeFirst = args.Children.first();
         const TNode &typeLast = args.Children[commas.first() - 1];
-        const int exprEnd = commas.size() > 1 ? commas[1] : int(args.Children.size());
         const TNode &exprFirst = args.Children[commas.first() + 1];
         const TNode &exprLast = args.Children[exprEnd - 1];
         const QString type = OutText(typeFirst.Token, typeLast.LastToken());
@@ -314,12 +336,20 @@ private:
         if (eq.kind != TSqlToken::Operator || eq.text != u"="_s)
             return;
         QString alias;
-        if (IsNameNode(name))
+        if (IsNameNode(name)) {
             alias = m_out[name.Token];
-        else if (!name.IsGroup() && Tok(name).kind == TSqlToken::String)
-            alias = u'"' + Tok(name).StringValue().replace(u"\""_s, u"\"\""_s) + u'"';
-        else
+        } else if (!name.IsGroup() && Tok(name).kind == TSqlToken::String) {
+            // A literal stays a literal, whatever it holds: SQLite takes one
+            // as a column's name, PostgreSQL has no such form.
+            if (m_dialect.Backend != TSqlBackend::SQLite) {
+                m_error = u"a column cannot be named by a text in quotes (%1 = ...) on this database: "
+                          "name it without quotes or with [ ]"_s.arg(Tok(name).text);
+                return;
+            }
+            alias = m_out[name.Token];
+        } else {
             return;
+        }
         ClearRange(name.Token, level[begin + 2].Token - 1);
         m_suffix[level[end - 1].LastToken()] += u" AS "_s + alias;
     }
@@ -491,17 +521,20 @@ private:
     QStringList m_prefix;
     QStringList m_suffix;
     bool m_ok = true;
+    QString m_error; ///< why a complete statement cannot be translated
 };
 
 } // namespace
 
-QString Translate(const QString &sql, const TSqlDialect &dialect, bool *ok)
+QString Translate(const QString &sql, const TSqlDialect &dialect, bool *ok, QString *error)
 {
     TTranslator translator(sql, dialect);
     QString result;
     const bool translated = translator.Run(result);
     if (ok)
         *ok = translated;
+    if (error)
+        *error = translated ? QString() : translator.Error();
     return translated ? result : sql;
 }
 

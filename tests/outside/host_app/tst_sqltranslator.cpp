@@ -1,5 +1,6 @@
 #include "outside/host_app/SqlLexer.h"
 #include "outside/host_app/SqlTranslator.h"
+#include "tests/support/SqlLiterals.h"
 
 #include <QTest>
 
@@ -17,17 +18,6 @@ private:
         d.CatalogueQuery = u"CATALOGUE"_s;
         d.TextColumns = {u"DDA003"_s, u"KEB006"_s, u"KEA001"_s, u"KEA003"_s};
         return d;
-    }
-
-    static QStringList Literals(const QString &sql)
-    {
-        QStringList values;
-        const QList<TSqlToken> tokens = SqlLexer::Tokenize(sql);
-        for (const TSqlToken &t : tokens) {
-            if (t.kind == TSqlToken::String)
-                values.append(t.StringValue());
-        }
-        return values;
     }
 
 private Q_SLOTS:
@@ -82,12 +72,17 @@ private Q_SLOTS:
             << u"select s.name from (SELECT name, xtype, xtype AS type FROM (CATALOGUE) mox_catalogue) s"_s;
         QTest::newRow("functions") << u"select LEN(a), GETDATE() from t"_s
                                    << u"select LENGTH(a), CURRENT_TIMESTAMP from t"_s;
-        QTest::newRow("convert") << u"select CONVERT(varchar(8), a, 112) + 'x' from t"_s
-                                 << u"select CAST(a AS varchar(8)) || 'x' from t"_s;
+        QTest::newRow("convert") << u"select CONVERT(varchar(8), a) + 'x', CONVERT(decimal(10, 2), b) from t"_s
+                                 << u"select CAST(a AS varchar(8)) || 'x', CAST(b AS decimal(10, 2)) from t"_s;
+        QTest::newRow("column named by a literal")
+            << u"select 'Net total' = a + 1, b from t"_s << u"select a + 1 AS 'Net total', b from t"_s;
         QTest::newRow("nolock") << u"select a from t WITH (NOLOCK) where b = 1"_s << u"select a from t  where b = 1"_s;
         QTest::newRow("literal holding SQL stays") << u"select 'a + b' + KEB006, '[x]', 'sysobjects' from t"_s
                                                    << u"select 'a + b' || KEB006, '[x]', 'sysobjects' from t"_s;
         QTest::newRow("comment stays") << u"select a -- 'x' + b\n from t"_s << u"select a -- 'x' + b\n from t"_s;
+        QTest::newRow("parentheses deep enough")
+            << u"select "_s + QString(256, u'(') + u"a + 'x'"_s + QString(256, u')') + u" from t"_s
+            << u"select "_s + QString(256, u'(') + u"a || 'x'"_s + QString(256, u')') + u" from t"_s;
         QTest::newRow("case end") << u"select case when a = 1 then 'x' else 'y' end from t"_s
                                   << u"select case when a = 1 then 'x' else 'y' end from t"_s;
         // Rewritten tokens never run into their neighbours.
@@ -107,7 +102,12 @@ private Q_SLOTS:
         const QString translated = SqlTranslator::Translate(sql, Dialect(), &ok);
         QVERIFY(ok);
         QCOMPARE(translated, expected);
-        QCOMPARE(Literals(translated), Literals(sql).replaceInStrings(u"CATALOGUE"_s, u""_s));
+        // An alias may move its literal to the end of the item.
+        QStringList before = SqlLiterals::Values(sql);
+        QStringList after = SqlLiterals::Values(translated);
+        before.sort();
+        after.sort();
+        QCOMPARE(after, before);
     }
 
     void literalsNeverChange_data()
@@ -117,14 +117,64 @@ private Q_SLOTS:
         QTest::newRow("brackets inside") << u"select '[a]' + '+' + N'N''x' from t"_s;
         QTest::newRow("backslash") << u"select 'C:\\MOX\\' + KEB006 from t"_s;
         QTest::newRow("alias text") << u"select A = 'B = C' from t"_s;
+        QTest::newRow("alias named by a literal")
+            << u"select 'Say \"hi\"' = DDA003 + '(' + KEB006 + ')' from t where KEB006 >= N'W01'"_s;
+        QTest::newRow("alias named by an empty literal") << u"select''=\uFFFD"_s;
+        QTest::newRow("national literal after a literal") << u"select 'a'N'b' + KEB006, ''N'' from t"_s;
+        QTest::newRow("undecodable text beside a concatenation")
+            << u"select X = DDA003 + '(' + KEB006 +\uFFFD')' from MOXDDA where DDA001 >= 'W0''9'"_s;
     }
+    // Literals come out holding what they held, and what they hold decides
+    // nothing else: with other texts in them the translation is the same.
     void literalsNeverChange()
     {
         QFETCH(QString, sql);
-        bool ok = false;
-        const QString translated = SqlTranslator::Translate(sql, Dialect(), &ok);
-        QVERIFY(ok);
-        QCOMPARE(Literals(translated), Literals(sql));
+        for (const TSqlBackend backend : {TSqlBackend::SQLite, TSqlBackend::PostgreSQL}) {
+            bool ok = false;
+            const QString native = SqlTranslator::Translate(sql, Dialect(backend), &ok);
+            QVERIFY(ok || backend != TSqlBackend::SQLite);
+            bool numberedOk = false;
+            const QString numbered =
+                SqlTranslator::Translate(SqlLiterals::Numbered(sql), Dialect(backend), &numberedOk);
+            QCOMPARE(numberedOk, ok);
+            if (!ok)
+                continue;
+            QCOMPARE(SqlLiterals::Shape(native), SqlLiterals::Shape(numbered));
+            const std::optional<QList<int>> placement =
+                SqlLiterals::Placement(numbered, SqlLiterals::Values(sql).size());
+            QVERIFY(placement);
+            QVERIFY(SqlLiterals::CarriedOver(sql, native, *placement));
+        }
+    }
+
+    // Forms a backend has no translation for are refused, saying why.
+    void refused_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<TSqlBackend>("backend");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("column named by a literal")
+            << u"select 'Net total' = a + 1, b from t"_s << TSqlBackend::PostgreSQL
+            << u"a column cannot be named by a text in quotes ('Net total' = ...)"_s;
+        QTest::newRow("parentheses too deep")
+            << u"select "_s + QString(100000, u'(') + u'1' + QString(100000, u')') << TSqlBackend::SQLite
+            << u"the statement nests parentheses deeper than 256 levels"_s;
+        for (const TSqlBackend backend : {TSqlBackend::SQLite, TSqlBackend::PostgreSQL}) {
+            QTest::addRow("convert with a style %d", int(backend))
+                << u"select CONVERT(varchar(8), GETDATE(), 112) from t"_s << backend
+                << u"CONVERT with a style (112) cannot be translated"_s;
+        }
+    }
+    void refused()
+    {
+        QFETCH(QString, sql);
+        QFETCH(TSqlBackend, backend);
+        QFETCH(QString, reason);
+        bool ok = true;
+        QString error;
+        QCOMPARE(SqlTranslator::Translate(sql, Dialect(backend), &ok, &error), sql);
+        QVERIFY(!ok);
+        QVERIFY2(error.startsWith(reason), qPrintable(error));
     }
 
     void malformed_data()
@@ -139,8 +189,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, sql);
         bool ok = true;
-        QCOMPARE(SqlTranslator::Translate(sql, Dialect(), &ok), sql);
+        QString error;
+        QCOMPARE(SqlTranslator::Translate(sql, Dialect(), &ok, &error), sql);
         QVERIFY(!ok);
+        QCOMPARE(error, u"the statement is not complete (an open quote, comment or parenthesis)"_s);
     }
 
     void splitStatements()

@@ -1,0 +1,1 @@
+select 'W0''9'N'W01', X = DDA003 + '(' + EDA001 +ÿ')' from MOHDDA where DDA001 >= N'W01'
