@@ -613,6 +613,7 @@ private Q_SLOTS:
         QTest::newRow("pdf") << u"--pdf"_s << u"report.pdf"_s;
         QTest::newRow("sheet") << u"--export"_s << u"report.xls"_s;
         QTest::newRow("text") << u"--export"_s << u"report.txt"_s;
+        QTest::newRow("data view") << u"--data-view"_s << u"grid.xls"_s;
     }
     void batchOnAFullDisk()
     {
