@@ -361,8 +361,10 @@ bool TfrmRadical::InitWindow()
     Radical::SetDateSeparator(ContextValue(TurDecoder::CommonInfo, u"CAA003"_s));
 
     FDataModule = GetDataModule();
-    if (FDataModule)
+    if (FDataModule) {
         FDataModule->ReadContext();
+        FDataModule->LoadFieldTable();
+    }
 
     const QString user = ContextValue(TurDecoder::UsrInfo, u"ID"_s);
     LogProgramUse({ProgramId(), {}, {}, urCommon::ComputerName(u"VK"_s), u"2A"_s, {}, {}, user, user});

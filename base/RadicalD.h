@@ -95,7 +95,8 @@ public:
     /// description has parameters, opens the master with every record.
     /// Nothing without a description or a server.
     virtual void SetupServer(IAppServer *Connection);
-    /// The server's field table into FFieldTable.
+    /// The server's field table into FFieldTable (the base window calls it
+    /// when it gets its data module); a server that fails is reported.
     void LoadFieldTable();
     /// Fetches the master's records: those of Filter (an SQL condition),
     /// MaxRows at most (0: all), in the order OrderBy (default FOrderBy,

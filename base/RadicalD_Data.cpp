@@ -76,8 +76,13 @@ void TdmRadical::LoadFieldTable()
 {
     if (!FServer)
         return;
-    const QList<QStringList> rows = FServer->GetFieldTable();
-    FFieldTable = {rows.value(0), rows.value(1)};
+    try {
+        const QList<QStringList> rows = FServer->GetFieldTable();
+        FFieldTable = {rows.value(0), rows.value(1)};
+    } catch (const EAppServerError &e) {
+        // Keys are then looked up by the client's field names.
+        ShowServerError(e);
+    }
 }
 
 void TdmRadical::ShowServerError(const Exception &error) const

@@ -72,7 +72,7 @@ void CopyModules(const TDemoOptions &options, const TInstallation &installation,
 QStringList ModuleFiles()
 {
     QStringList files;
-    for (const QString &name : {u"kqdrp11"_s, u"VKBmpToFile"_s, u"Sendora"_s, u"MOXIMG"_s})
+    for (const QString &name : {u"kqdrp11"_s, u"kqdsi01"_s, u"VKBmpToFile"_s, u"Sendora"_s, u"MOXIMG"_s})
         files << u"lib"_s + name + u".so"_s << name + u".so"_s;
     return files;
 }

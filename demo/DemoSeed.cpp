@@ -152,7 +152,8 @@ private:
                  u"MOXBCA"_s,
                  {u"BCA001"_s, u"BCA002"_s, u"BCA003"_s, u"BCA004"_s, u"BCA005"_s, u"BCA006"_s, u"BCA027"_s,
                   u"BCA028"_s},
-                 {{1, u"KQDRP11"_s, u"收入日報表"_s, u"kqdrp11.dll"_s, u"1101"_s, u"1.0.0"_s, u"KQD"_s, QString()}});
+                 {{1, u"KQDRP11"_s, u"收入日報表"_s, u"kqdrp11.dll"_s, u"1101"_s, u"1.0.0"_s, u"KQD"_s, QString()},
+                  {2, u"KQDSI01"_s, u"倉庫資料維護"_s, u"kqdsi01.dll"_s, u"1102"_s, u"1.0.0"_s, u"KQD"_s, QString()}});
         ok = ok
              && Insert(u"MOXBAA"_s, {u"BAA001"_s, u"BAA002"_s, u"BAA003"_s},
                        {{u"ADMIN"_s, u"系統管理員"_s, u"資訊部"_s},
@@ -162,7 +163,9 @@ private:
              && Insert(u"MOXBAB"_s, {u"BAB001"_s, u"BAB002"_s, u"BAB003"_s, u"BAB004"_s, u"BAB005"_s},
                        {{u"ADMIN"_s, u"KQDRP11"_s, u"TTTTTTTTTT"_s, u"T"_s, u"T"_s},
                         {u"USER01"_s, u"KQDRP11"_s, u"TTTTTTTTFT"_s, u"F"_s, u"T"_s},
-                        {u"VIEWER"_s, u"KQDRP11"_s, u"TTTTTFTTFF"_s, u"F"_s, u"F"_s}});
+                        {u"VIEWER"_s, u"KQDRP11"_s, u"TTTTTFTTFF"_s, u"F"_s, u"F"_s},
+                        {u"ADMIN"_s, u"KQDSI01"_s, u"TTTTTTTTTT"_s, u"F"_s, u"T"_s},
+                        {u"USER01"_s, u"KQDSI01"_s, u"TTTTTTTTFT"_s, u"F"_s, u"T"_s}});
         QList<QVariantList> messages;
         const QList<std::pair<QString, QString>> texts = DemoMessages::Messages();
         for (const auto &[id, text] : texts)

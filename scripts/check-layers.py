@@ -9,7 +9,7 @@ Layers, lowest first; a file may include its own layer and the ones below:
   4 host
   5 base, controls, conditions
   6 report, designer            (the report framework)
-  7 daily_income                (the report modules)
+  7 daily_income, warehouse     (the plug-in modules)
 The host application and the stand-ins (outside/) and the demo company
 (demo/) build on the platform; of the system they may include only the host
 contract (host/) and the contracts the system publishes (report/contracts/).
@@ -35,6 +35,7 @@ RANKS = {
     "report": 6,
     "designer": 6,
     "daily_income": 7,
+    "warehouse": 7,
 }
 # What the outside programs may include of the system, beyond the platform.
 OUTSIDE_ALLOWED = ("host/", "report/contracts/")
