@@ -3,6 +3,7 @@
 #include "base/urCommon.h"
 #include "host/LibRTTI.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DCOMConnection.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
@@ -231,6 +232,24 @@ bool IsTextEmpty(const TField *field)
 }
 
 } // namespace
+
+TDCOMConnection *OpenDCOMConnection(TComponent *owner, const QString &serverName, const QString &computerName,
+                                    QString *error)
+{
+    auto connection = std::make_unique<TDCOMConnection>(owner);
+    connection->SetServerName(serverName);
+    connection->SetComputerName(computerName);
+    try {
+        connection->Open();
+    } catch (const Exception &e) {
+        if (error)
+            *error = e.Message();
+        return nullptr;
+    }
+    if (error)
+        error->clear();
+    return connection.release();
+}
 
 void InitEmptyFields(TDataSet *dataSet)
 {

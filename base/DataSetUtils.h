@@ -9,6 +9,8 @@
 #include <array>
 
 class TClientDataSet;
+class TComponent;
+class TDCOMConnection;
 class TDataSet;
 class TField;
 
@@ -97,6 +99,14 @@ QString ServerFieldName(const QString &fieldName, const TFieldTable &fieldTable)
 /// flag pfInKey), in field order: "    A = 'x'and B = 'y'"; values are SQL
 /// string literals. Empty without key fields.
 QString KeyFilter(const TDataSet *dataSet, const TFieldTable &fieldTable);
+
+// ---- Server connection
+
+/// A connection owned by owner to the server serverName on computerName
+/// (empty: this computer), opened; nullptr when anything fails, error (when
+/// given) then saying why.
+TDCOMConnection *OpenDCOMConnection(TComponent *owner, const QString &serverName, const QString &computerName,
+                                    QString *error = nullptr);
 
 // ---- Empty fields
 

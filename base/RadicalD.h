@@ -13,6 +13,7 @@
 class Exception;
 class IAppServer;
 class TClientDataSet;
+class TDCOMConnection;
 class TDataSet;
 class TField;
 class TfrmRadical;
@@ -237,8 +238,9 @@ protected:
     /// The values of the key fields in the data set's current record.
     QStringList KeyValues(const TDataSet *dataSet) const;
 
-    /// The server the module is created with; nullptr when there is none
-    /// (the base has none yet: a derived module or a test supplies one).
+    /// The server the module is created with: a connection owned by the
+    /// module to "ZevuRoror.Proxy" on this computer (FConnection); nullptr,
+    /// the user told why, when it cannot be reached.
     virtual IAppServer *ConnectServer();
 
     /// The key fields of the master (UniqueKeys), in key order.
@@ -254,12 +256,12 @@ protected:
 
     // ---- the fields of the module (the system's names)
 
-    TurInterpreter *ipMaster = nullptr;  ///< owned component
-    TClientDataSet *cdsMaster = nullptr; ///< owned component
-    QObject *FConnection = nullptr;      ///< the connection to the server, owned component, or nullptr
-    IAppServer *FServer = nullptr;       ///< the connection's server object
-    TClientDataSet *FPhantom = nullptr;  ///< the working copy "cdsPhantom", owned component
-    TurDecoder *FDecoder = nullptr;      ///< the owning window's connector, not owned
+    TurInterpreter *ipMaster = nullptr;     ///< owned component
+    TClientDataSet *cdsMaster = nullptr;    ///< owned component
+    TDCOMConnection *FConnection = nullptr; ///< the connection to the server, owned component, or nullptr
+    IAppServer *FServer = nullptr;          ///< the connection's server object
+    TClientDataSet *FPhantom = nullptr;     ///< the working copy "cdsPhantom", owned component
+    TurDecoder *FDecoder = nullptr;         ///< the owning window's connector, not owned
     bool FClearOnNew = false;
     bool FSaveOnPost = false;
     bool FAutoNumber = false;

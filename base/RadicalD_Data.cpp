@@ -8,6 +8,7 @@
 #include "host/urDecoder.h"
 #include "platform/data/AppServer.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DCOMConnection.h"
 #include "platform/data/Field.h"
 #include "platform/ui/Dialogs.h"
 
@@ -289,6 +290,7 @@ bool TdmRadical::SaveDirectly(bool Saving, bool adding, TKeyTexts &keys)
 {
     const bool numbered = adding && AutoNumbering();
     QString snapshot;
+    QVariantList numberedKey;
     for (int attempt = 1; attempt <= MaxSaveAttempts; ++attempt) {
         if (numbered) {
             if (cdsMaster->State() == dsBrowse)
@@ -297,6 +299,8 @@ bool TdmRadical::SaveDirectly(bool Saving, bool adding, TKeyTexts &keys)
             cdsMaster->Post();
             snapshot = cdsMaster->Data();
             keys = KeyTexts();
+            for (const QString &value : KeyValues(cdsMaster))
+                numberedKey.append(value);
         }
         if (!Saving && cdsMaster->State() == dsBrowse) {
             // Refresh the record first; when another user deleted it the
@@ -326,7 +330,13 @@ bool TdmRadical::SaveDirectly(bool Saving, bool adding, TKeyTexts &keys)
         if (attempt < MaxSaveAttempts) {
             // Someone took the number meanwhile: try again with a new one.
             RandomPause();
+            // Back to the new record as it was before the apply (the snapshot
+            // opens on the first record).
             cdsMaster->SetData(snapshot);
+            MarkKeyFields(cdsMaster);
+            cdsMaster->Locate(ipMaster->UniqueKeys(),
+                              numberedKey.size() == 1 ? numberedKey.constFirst() : QVariant(numberedKey), {});
+            numberedKey.clear();
         }
     }
     Radical::ShowMessageByID(Window(), u"110001002"_s);
@@ -345,5 +355,11 @@ QStringList TdmRadical::KeyValues(const TDataSet *dataSet) const
 
 IAppServer *TdmRadical::ConnectServer()
 {
-    return nullptr;
+    QString error;
+    FConnection = DataSetUtils::OpenDCOMConnection(this, TDCOMConnection::DefaultServerName, QString(), &error);
+    if (!FConnection) {
+        ShowServerError(EServerUnreachable(error));
+        return nullptr;
+    }
+    return FConnection->AppServer();
 }

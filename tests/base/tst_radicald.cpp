@@ -179,6 +179,10 @@ public:
         FDateSeparator = separator;
     }
     TDataSet *Master() const { return cdsMaster; }
+
+protected:
+    // The records are the test's own.
+    IAppServer *ConnectServer() override { return nullptr; }
 };
 
 class TstRadicalD : public QObject
@@ -228,6 +232,7 @@ private Q_SLOTS:
 
     void copyAsksForAMissingKey();
     void checkRequiredNamesTheFirstEmptyField();
+    void unreachableServerIsReported();
     void saveGivesUpAfterTwentyCollisions();
     void serverErrorKeepsTheEdits();
     void deleteOfARecordDeletedElsewhere();
@@ -240,6 +245,8 @@ void TstRadicalD::initTestCase()
 {
     qputenv("MOX_REGISTRY_USER_DIR", QFile::encodeName(m_dir.filePath(u"registry/user"_s)));
     qputenv("MOX_REGISTRY_MACHINE_DIR", QFile::encodeName(m_dir.filePath(u"registry/machine"_s)));
+    // No application server can be reached here.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(u"unix:path="_s + m_dir.filePath(u"no-bus"_s)));
     TDemoOptions options;
     options.Out = m_dir.filePath(u"install"_s);
     options.Lines = 50;
@@ -595,6 +602,20 @@ void TstRadicalD::recordActionsAreLogged()
     }
     QCOMPARE(rows, (QStringList{u"DMTEST|NUM001;NUM002|A;2023050042|3A|TSTNUM|組;單號|ADMIN"_s,
                                 u"DMTEST|NUM001;NUM002|A;O''Neil|5B|TSTNUM|組;單號|ADMIN"_s}));
+}
+
+void TstRadicalD::unreachableServerIsReported()
+{
+    TdmRadical dm(m_window);
+    dm.Interpreter()->Metaphor().SetText(Description(u"MOXDDA"_s, u"DDA001"_s));
+    dm.AfterConstruction();
+    QVERIFY(!dm.Server());
+    QVERIFY(!dm.Master()->Active());
+    QCOMPARE(m_dialogs->Messages().size(), 1);
+    QVERIFY2(m_dialogs->Messages().constFirst().startsWith(u"無法連線到應用程式伺服器"_s),
+             qPrintable(m_dialogs->Messages().constFirst()));
+    // Nothing to save to: the save fails with a message, nothing is raised.
+    QVERIFY(!dm.SaveMaster(true));
 }
 
 void TstRadicalD::saveGivesUpAfterTwentyCollisions()
