@@ -324,7 +324,8 @@ private Q_SLOTS:
 
     // A style file that does not read is told, kept, and the system style
     // shows; sizing and moving columns change the style; closing with a
-    // modified style: cancel keeps the window, no closes without saving.
+    // modified style: cancel keeps the window, no closes without saving, yes
+    // saves the style the next opening shows.
     void closingAndBrokenStyle()
     {
         const QString broken = StyleFolder() + u"Tfmtkqdrp11_壞.xml"_s;
@@ -376,6 +377,34 @@ private Q_SLOTS:
         QVERIFY(m_dialogs->Messages().at(1).contains(u"資料檢視格式已經修改"_s));
         QCOMPARE(ReadBytes(broken), QByteArray("<DATAPACKET Version=\"2.0\"><METADATA>"));
         QVERIFY(!QFile::exists(StyleFolder() + u"Tfmtkqdrp11.xml"_s));
+
+        // Answered yes, the system style is saved, and the next opening shows it.
+        QString sizedField;
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        OptionsHost::OnNextModal([&](QWidget *modal) {
+            auto *view = qobject_cast<TRPDataView *>(modal);
+            QVERIFY(view);
+            sizedField = view->Style()->Styles().At(0).FieldName;
+            const int character = view->urDBGrid1->fontMetrics().averageCharWidth();
+            view->urDBGrid1->horizontalHeader()->resizeSection(GridColumn(*view, sizedField), 21 * character + 8);
+            m_dialogs->AnswerMessage(IDYES);
+        });
+        PressKey(w, Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(QFile::exists(StyleFolder() + u"Tfmtkqdrp11.xml"_s));
+        bool shown = false;
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        OptionsHost::OnNextModal([&](QWidget *modal) {
+            auto *view = qobject_cast<TRPDataView *>(modal);
+            QVERIFY(view);
+            const int character = view->urDBGrid1->fontMetrics().averageCharWidth();
+            shown = view->Style()->GetFieldStyle(sizedField)->Length == 21
+                    && view->urDBGrid1->columnWidth(GridColumn(*view, sizedField)) == 21 * character + 8;
+        });
+        PressKey(w, Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(shown);
+        QFile::remove(StyleFolder() + u"Tfmtkqdrp11.xml"_s);
         w->close();
         ProcessDeferredDeletes();
     }
