@@ -10,6 +10,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using DataPacket::TChangeKind;
@@ -92,10 +93,17 @@ TTableProvider::TTableProvider(THostDatabase &db, TTableInfo table, TFieldDefs f
 
 TTableProvider::~TTableProvider() = default;
 
-QString TTableProvider::DataRequest(const QString &request, int packetRecords)
+void TTableProvider::Reset()
 {
     m_cursor.reset();
     m_requested = false;
+    m_ahead.reset();
+    ++m_result;
+}
+
+QString TTableProvider::DataRequest(const QString &request, int packetRecords)
+{
+    Reset();
     QString error;
     const std::optional<TFilterPacket> packet = HostPackets::ParseFilter(request, &error);
     if (!packet)
@@ -134,18 +142,16 @@ QString TTableProvider::GetRecords(int count, int &recordsOut)
     return Fetch(count, recordsOut);
 }
 
-QString TTableProvider::Fetch(int count, int &recordsOut)
+void TTableProvider::ReadRows(TRecordStore &store, int count)
 {
-    TRecordStore store(m_fields);
     const int columns = m_fields.Count();
-    while (m_cursor && (count < 0 || store.RowCount() < count)) {
+    const int end = store.RowCount() + count;
+    while (m_cursor && (count < 0 || store.RowCount() < end)) {
         if (!m_cursor->next()) {
             const QSqlError error = m_cursor->lastError();
             m_cursor.reset();
             if (error.isValid())
-                throw EAppServerError(u"Reading %1 failed after %2 record(s): %3"_s.arg(m_table.Table)
-                                          .arg(store.RowCount())
-                                          .arg(ErrorText(error)));
+                throw EAppServerError(u"Reading %1 failed: %2"_s.arg(m_table.Table, ErrorText(error)));
             break;
         }
         const int row = store.AppendRow();
@@ -161,8 +167,79 @@ QString TTableProvider::Fetch(int count, int &recordsOut)
             }
         }
     }
-    recordsOut = store.RowCount();
-    return DataPacket::Write(store);
+}
+
+QString TTableProvider::Fetch(int count, int &recordsOut)
+{
+    if (m_ahead && m_ahead->Error.isEmpty() && !m_ahead->Packet.isEmpty() && count == m_aheadCount) {
+        const QString packet = std::move(m_ahead->Packet);
+        recordsOut = m_ahead->Rows->RowCount();
+        m_ahead.reset();
+        ScheduleReadAhead(count);
+        return packet;
+    }
+    const std::unique_ptr<TRecordStore> rows = TakeRows(count);
+    recordsOut = rows->RowCount();
+    ScheduleReadAhead(count);
+    return DataPacket::Write(*rows);
+}
+
+std::unique_ptr<TRecordStore> TTableProvider::TakeRows(int count)
+{
+    auto store = std::make_unique<TRecordStore>(m_fields);
+    if (m_ahead) {
+        TReadAhead ahead = std::move(*m_ahead);
+        m_ahead.reset();
+        if (!ahead.Error.isEmpty())
+            throw EAppServerError(ahead.Error);
+        // The rows read ahead come first; any beyond count stay ahead.
+        const TRecordStore &rows = *ahead.Rows;
+        if (count < 0 || rows.RowCount() == count) {
+            store = std::move(ahead.Rows);
+        } else {
+            auto rest = std::make_unique<TRecordStore>(m_fields);
+            for (int r = 0; r < rows.RowCount(); ++r) {
+                TRecordStore &to = r < count ? *store : *rest;
+                const int row = to.AppendRow();
+                for (int c = 0; c < rows.ColumnCount(); ++c)
+                    to.SetValue(c, row, rows.Value(c, r));
+            }
+            if (rest->RowCount() > 0) {
+                m_aheadCount = rest->RowCount();
+                m_ahead = TReadAhead{std::move(rest), QString(), QString()};
+                m_ahead->Packet = DataPacket::Write(*m_ahead->Rows);
+                return store;
+            }
+        }
+    }
+    ReadRows(*store, count < 0 ? -1 : count - store->RowCount());
+    return store;
+}
+
+void TTableProvider::ScheduleReadAhead(int count)
+{
+    if (count <= 0 || !m_cursor || m_ahead)
+        return;
+    const quint64 result = m_result;
+    QTimer::singleShot(0, &m_timerContext, [this, count, result] {
+        if (result == m_result)
+            ReadAhead(count);
+    });
+}
+
+void TTableProvider::ReadAhead(int count)
+{
+    if (!m_cursor || m_ahead)
+        return;
+    TReadAhead ahead{std::make_unique<TRecordStore>(m_fields), QString(), QString()};
+    try {
+        ReadRows(*ahead.Rows, count);
+        ahead.Packet = DataPacket::Write(*ahead.Rows);
+    } catch (const Exception &e) {
+        ahead.Error = e.Message();
+    }
+    m_aheadCount = count;
+    m_ahead = std::move(ahead);
 }
 
 QString TTableProvider::ApplyUpdates(const QString &deltaPacket, int maxErrors, int &errorCount)
@@ -181,9 +258,15 @@ QString TTableProvider::ApplyUpdates(const QString &deltaPacket, int maxErrors, 
     for (int i = 0; i < fields.Count(); ++i)
         fields[i].Name = fields[i].Name.toUpper();
 
-    // Rows read before the apply are not read on: the result would mix
-    // states before and after it.
-    m_cursor.reset();
+    // The rest of an open result is read first: it shows the rows as they
+    // were before the apply, as the rows the client has.
+    if (m_cursor) {
+        std::unique_ptr<TRecordStore> rest = TakeRows(-1);
+        m_cursor.reset();
+        ++m_result;
+        m_aheadCount = -1;
+        m_ahead = TReadAhead{std::move(rest), QString(), QString()};
+    }
     TApplyTransaction transaction(m_db.Sql());
     if (!transaction.Begin())
         throw EAppServerError(u"The updates cannot start a transaction: "_s + ErrorText(m_db.Sql().lastError()));
