@@ -44,7 +44,7 @@ bool Replay(const TQRDocument &document, TCanvas &canvas)
         for (const TQRPageItem &item : document.Page(p).Items) {
             if (item.HasFill() && (item.Background | 0xff000000) != 0xffffffff)
                 canvas.Fill(item.Left, item.Top, item.Width, item.Height, item.Background & 0xffffff);
-            if (item.Kind == TQRItemKind::Text && !item.Text.isEmpty() && item.Font < ascent.size()) {
+            if (item.Kind == TQRItemKind::Text && !item.Text().isEmpty() && item.Font < ascent.size()) {
                 const double size = document.Fonts().at(item.Font).SizePoints;
                 double baseline = item.Top + ascent[item.Font] * size;
                 for (const QString &line : document.ItemText(item).split(u'\n')) {

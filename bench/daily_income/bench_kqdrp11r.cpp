@@ -180,7 +180,7 @@ bool DumpItems(const TQRDocument &document, const QString &fileName)
                     .arg(item.Background, 8, 16)
                     .arg(item.Picture)
                     .arg(double(item.ControlLeft), 0, 'g', 9)
-                    .arg(item.Number, 0, 'g', 17)
+                    .arg(item.Number(), 0, 'g', 17)
                     .arg(document.ItemText(item));
             file.write(line.toUtf8());
         }

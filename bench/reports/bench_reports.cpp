@@ -292,7 +292,7 @@ void BareReplay(const TQRDocument &doc, QIODevice &device)
                 painter.setFont(fonts[item.Font]);
                 painter.setPen(QColor::fromRgba(item.Color));
                 const int align = item.Alignment == TQRItemAlignment::Right ? Qt::AlignRight : Qt::AlignLeft;
-                painter.drawText(r, align | Qt::TextDontClip, item.Text);
+                painter.drawText(r, align | Qt::TextDontClip, item.Text());
             } else if (item.Kind == TQRItemKind::Line) {
                 painter.setPen(
                     QPen(Qt::black, item.Pen == TQRPageItem::NoPen ? 1 : doc.Pens().at(item.Pen).Width * scale));

@@ -17,6 +17,7 @@
 #include <QMetaEnum>
 #include <QPainter>
 
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -156,6 +157,8 @@ void TQRCustomLabel::BeginPrint(TQRPreparation &preparation)
     m_measuredFont = -1;
     m_internedMask.clear();
     m_internedMaskIndex = -1;
+    m_internedText.clear();
+    m_internedContent = nullptr;
 }
 
 void TQRCustomLabel::PrepareValue(TQRPreparation &preparation)
@@ -242,6 +245,19 @@ quint8 TQRCustomLabel::NumberFormatIndex(TQRPreparation &preparation)
     return quint8(m_internedMaskIndex);
 }
 
+const TQRItemText *TQRCustomLabel::PrintedContent(TQRPreparation &preparation)
+{
+    const double number = m_printIsNumber ? m_printNumber : 0;
+    if (!m_internedContent || m_internedText.constData() != m_printText.constData()
+        || m_internedText.size() != m_printText.size()
+        || std::bit_cast<quint64>(m_internedNumber) != std::bit_cast<quint64>(number)) {
+        m_internedContent = preparation.Document().InternText(m_printText, number);
+        m_internedText = m_printText;
+        m_internedNumber = number;
+    }
+    return m_internedContent;
+}
+
 void TQRCustomLabel::EmitItems(TQRPreparation &preparation, const QPointF &origin, int bandWidth)
 {
     const quint16 font = FontIndex(preparation);
@@ -268,10 +284,9 @@ void TQRCustomLabel::EmitItems(TQRPreparation &preparation, const QPointF &origi
     }
     if (m_printIsNumber) {
         item.Flags |= ifNumber;
-        item.Number = m_printNumber;
         item.NumberFormat = NumberFormatIndex(preparation);
     }
-    item.Text = m_printText;
+    item.Content = PrintedContent(preparation);
     preparation.AddItem(std::move(item), m_printLateBound);
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 
 class TField;
+struct TQRItemText;
 
 /// Base of the controls that print a text: labels, data texts, expressions,
 /// system data and memos.
@@ -90,6 +91,8 @@ private:
     double PrintedWidth(TQRPreparation &preparation, quint16 font);
     // The document's index of NumberMask().
     quint8 NumberFormatIndex(TQRPreparation &preparation);
+    // The document's content for the printed text and number.
+    const TQRItemText *PrintedContent(TQRPreparation &preparation);
 
     TAlignment m_alignment = taLeftJustify;
     bool m_alignToBand = false;
@@ -109,6 +112,11 @@ private:
     // The mask interned last and its index.
     QString m_internedMask;
     int m_internedMaskIndex = -1;
+    // The content interned last, for the text (shared, as m_measuredText)
+    // and number it was interned for: a caption that stays needs no lookup.
+    QString m_internedText;
+    double m_internedNumber = 0;
+    const TQRItemText *m_internedContent = nullptr;
 };
 
 /// A fixed text, or a number a layout formatted for it: then the page item

@@ -6,7 +6,9 @@
 
 #include <QHashFunctions>
 
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +24,26 @@ constexpr char16_t LateEnd = 0xFFFB;
 size_t qHash(const TQRDocument::TFontKey &key, size_t seed)
 {
     return qHashMulti(seed, key.Name, key.Height, key.Style, key.Charset, key.Pitch);
+}
+
+size_t qHash(const TQRDocument::TTextKey &key, size_t seed)
+{
+    // Report texts are short and looked up for every item: a multiplicative
+    // hash over four characters at a time costs a fraction of qHash's.
+    constexpr quint64 Factor = 0x9E3779B97F4A7C15ull;
+    quint64 h = (quint64(seed) ^ key.NumberBits ^ quint64(key.Text.size())) * Factor;
+    const QChar *chars = key.Text.constData();
+    const qsizetype size = key.Text.size();
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        quint64 block;
+        std::memcpy(&block, chars + i, sizeof block);
+        h = (h ^ block) * Factor;
+        h ^= h >> 29;
+    }
+    for (; i < size; ++i)
+        h = (h ^ chars[i].unicode()) * Factor;
+    return size_t(h ^ (h >> 32));
 }
 
 TQRDocument::TQRDocument() = default;
@@ -48,6 +70,9 @@ void TQRDocument::Clear()
     m_pictureJpegs.clear();
     m_pageSizes.clear();
     m_numberFormats = {QString()};
+    m_recentTexts.clear();
+    m_textIndex.clear();
+    m_texts.clear();
 }
 
 quint16 TQRDocument::InternFont(const TFont &font)
@@ -118,6 +143,32 @@ quint8 TQRDocument::InternNumberFormat(const QString &mask)
     return quint8(m_numberFormats.size() - 1);
 }
 
+const TQRItemText *TQRDocument::InternText(const QString &text, double number)
+{
+    // By the number's bits: 0 and -0 differ, and a NaN finds itself.
+    const auto bits = std::bit_cast<quint64>(number);
+    if (text.isEmpty() && bits == 0)
+        return &NoItemText;
+    if (m_recentTexts.empty())
+        m_recentTexts.resize(RecentTexts);
+    const auto data = reinterpret_cast<quintptr>(text.constData());
+    TRecentText &recent = m_recentTexts[((data >> 4) ^ size_t(text.size()) ^ bits ^ (bits >> 32)) % RecentTexts];
+    if (recent.Content && recent.Text.constData() == text.constData() && recent.Text.size() == text.size()
+        && recent.NumberBits == bits)
+        return recent.Content;
+    TTextKey key{text, bits};
+    const auto it = m_textIndex.constFind(key);
+    const TQRItemText *entry = it != m_textIndex.cend() ? *it : nullptr;
+    if (!entry) {
+        entry = &m_texts.emplace_back(TQRItemText{text, number});
+        m_textIndex.insert(std::move(key), entry);
+    }
+    recent.Text = text;
+    recent.NumberBits = bits;
+    recent.Content = entry;
+    return entry;
+}
+
 QString TQRDocument::LatePlaceholder(QStringView name)
 {
     QString text;
@@ -165,7 +216,7 @@ void TQRDocument::ResolveLateBound()
         if (page < 0 || page >= m_pages.size() || index >= m_pages[page].Items.size())
             continue;
         TQRPageItem &item = m_pages[page].Items[index];
-        item.Text = ResolveLate(item.Text);
+        item.Content = InternText(ResolveLate(item.Text()), item.Number());
     }
     m_lateItems.clear();
 }

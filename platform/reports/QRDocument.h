@@ -12,7 +12,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <utility>
+#include <vector>
 
 /// What the preparation pass produces and every output consumes: pages as
 /// display lists.
@@ -72,6 +74,18 @@ enum TQRItemFlag : quint8 {
 /// Horizontal alignment of a text item.
 enum class TQRItemAlignment : quint8 { Left, Right, Center };
 
+/// What a text item prints: the text and, with ifNumber, the number. Items
+/// that print the same share one, which their document keeps
+/// (TQRDocument::InternText).
+struct TQRItemText
+{
+    QString Text;
+    double Number = 0;
+};
+
+/// The content of an item without text.
+inline const TQRItemText NoItemText;
+
 /// One positioned item of a page.
 struct TQRPageItem
 {
@@ -95,9 +109,12 @@ struct TQRPageItem
     /// The left edge of the control that printed the item, where the
     /// control's design places it (a right-aligned text starts further right).
     float ControlLeft = 0;
-    double Number = 0; ///< the printed number when ifNumber is set
-    QString Text;
+    /// The text and number, owned by the document (TQRDocument::InternText).
+    const TQRItemText *Content = &NoItemText;
 
+    const QString &Text() const { return Content->Text; }
+    /// The printed number when ifNumber is set.
+    double Number() const { return Content->Number; }
     QRectF Rect() const { return QRectF(Left, Top, Width, Height); }
     bool HasFlag(TQRItemFlag flag) const { return (Flags & flag) != 0; }
     bool HasFill() const { return qAlpha(Background) != 0; }
@@ -105,8 +122,8 @@ struct TQRPageItem
 
 // Pages hold items by the million: they move in memory as plain bytes, and
 // the fields fill the structure without growing it.
-Q_DECLARE_TYPEINFO(TQRPageItem, Q_RELOCATABLE_TYPE);
-static_assert(sizeof(TQRPageItem) <= 48 + sizeof(QString), "TQRPageItem grew");
+Q_DECLARE_TYPEINFO(TQRPageItem, Q_PRIMITIVE_TYPE);
+static_assert(sizeof(TQRPageItem) <= 48, "TQRPageItem grew");
 
 /// The items of one page, in drawing order.
 struct TQRPreparedPage
@@ -160,7 +177,7 @@ public:
     /// the pass has ended, every item's own text).
     QString ItemText(const TQRPageItem &item) const
     {
-        return !HasUnresolvedItems() || !HasLatePlaceholder(item.Text) ? item.Text : ResolveLate(item.Text);
+        return !HasUnresolvedItems() || !HasLatePlaceholder(item.Text()) ? item.Text() : ResolveLate(item.Text());
     }
     /// Whether late-bound items wait for their values (the pass has not ended).
     bool HasUnresolvedItems() const { return !m_lateItems.isEmpty(); }
@@ -197,6 +214,9 @@ public:
     /// The index of a number mask in NumberFormats(), added on first use; 0
     /// for the empty mask and, past 255 masks, for any further one.
     quint8 InternNumberFormat(const QString &mask);
+    /// The content for a text and number, added on first use: an item points
+    /// to it (TQRPageItem::Content) while the document lives and until Clear.
+    const TQRItemText *InternText(const QString &text, double number = 0);
 
 private:
     struct TFontKey
@@ -209,6 +229,13 @@ private:
         friend bool operator==(const TFontKey &, const TFontKey &) = default;
     };
     friend size_t qHash(const TFontKey &key, size_t seed);
+    struct TTextKey
+    {
+        QString Text;
+        quint64 NumberBits;
+        friend bool operator==(const TTextKey &, const TTextKey &) = default;
+    };
+    friend size_t qHash(const TTextKey &key, size_t seed);
 
     QSizeF m_pageSize;
     QHash<int, QSizeF> m_pageSizes; // the pages whose paper is not m_pageSize
@@ -225,4 +252,20 @@ private:
     QHash<quint64, qint32> m_pictureIndex;
     QHash<qint32, QByteArray> m_pictureJpegs;
     QList<QString> m_numberFormats{QString()};
+    // Texts stay where they are while the document grows (items point to
+    // them), and move with it.
+    std::deque<TQRItemText> m_texts;
+    QHash<TTextKey, const TQRItemText *> m_textIndex;
+    // The texts interned last, by their data: a text that prints again is
+    // mostly the same data again (a record store's text, a caption, a
+    // formatted number kept by its layout). The slot's copy keeps the data
+    // alive, so the same data is the same text.
+    struct TRecentText
+    {
+        QString Text;
+        quint64 NumberBits = 0;
+        const TQRItemText *Content = nullptr;
+    };
+    static constexpr size_t RecentTexts = 4096;
+    std::vector<TRecentText> m_recentTexts;
 };

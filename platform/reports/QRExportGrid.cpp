@@ -12,7 +12,7 @@ namespace {
 
 bool HasText(const TQRPageItem &item)
 {
-    return item.Kind == TQRItemKind::Text && !item.Text.isEmpty();
+    return item.Kind == TQRItemKind::Text && !item.Text().isEmpty();
 }
 
 } // namespace

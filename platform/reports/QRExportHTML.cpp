@@ -259,7 +259,7 @@ private:
                 style += u' ' + FontStyle(item.Font);
         }
         Open(u"div"_s, haveFont ? u"t f%1"_s.arg(item.Font) : u"t"_s, box, style.trimmed());
-        m_html += u'>' + Escape(item.Text) + u"</div>\n"_s;
+        m_html += u'>' + Escape(item.Text()) + u"</div>\n"_s;
     }
 
     void WriteLine(const TQRPageItem &item)

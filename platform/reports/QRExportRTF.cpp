@@ -123,7 +123,7 @@ public:
         // Colours first: the table precedes the pages that use it.
         for (int p = 0; p < m_document.PageCount(); ++p) {
             for (const TQRPageItem &item : m_document.Page(p).Items) {
-                if (item.Kind == TQRItemKind::Text && !item.Text.isEmpty())
+                if (item.Kind == TQRItemKind::Text && !item.Text().isEmpty())
                     ColorIndex(item.Color);
             }
         }
@@ -218,7 +218,7 @@ private:
             switch (item.Kind) {
             case TQRItemKind::Text:
                 Fill(item);
-                if (!item.Text.isEmpty())
+                if (!item.Text().isEmpty())
                     WriteText(item);
                 FrameSides(item);
                 break;
@@ -275,7 +275,7 @@ private:
             // Room to grow on the side the text grows to, as far as it is
             // free: a reader without the report's font sets the text in a
             // wider one, and a frame too narrow for it wraps the text.
-            const double spare = std::max(fontSize * 2, WidestWidth(item.Text, fontSize) - r.width());
+            const double spare = std::max(fontSize * 2, WidestWidth(item.Text(), fontSize) - r.width());
             const TRoom room = m_room.value(&item);
             constexpr double Gap = 0.5;
             auto grow = [spare](double free) { return std::clamp(free - Gap, 0.0, spare); };
@@ -323,7 +323,7 @@ private:
                 format += u"\\strike"_s;
         }
         format += u"\\cf%1"_s.arg(ColorIndex(item.Color));
-        m_rtf += u"{\\pard\\plain"_s + FramePosition(r, item.HasFlag(ifClip)) + format + u' ' + RtfText(item.Text)
+        m_rtf += u"{\\pard\\plain"_s + FramePosition(r, item.HasFlag(ifClip)) + format + u' ' + RtfText(item.Text())
                  + u"\\par}\n"_s;
     }
 

@@ -216,8 +216,8 @@ QByteArray Encode(const TQRDocument &document)
             w.U32(item.Color);
             w.U32(item.Background);
             w.I32(item.Picture);
-            w.F64(item.Number);
-            w.Str(item.Text);
+            w.F64(item.Number());
+            w.Str(item.Text());
         }
     }
     return w.Take();
@@ -318,11 +318,12 @@ bool Decode(const QByteArray &data, TQRDocument &result, QString *errorText)
             item.Color = r.U32();
             item.Background = r.U32();
             const qint32 picture = r.I32();
-            item.Number = r.F64();
-            item.Text = r.Str();
+            const double number = r.F64();
+            const QString text = r.Str();
             item.ControlLeft = item.Left;
             if (!r.Ok())
                 break;
+            item.Content = document.InternText(text, number);
             if (!WithinExtent(item.Left) || !WithinExtent(item.Top) || !WithinExtent(item.Width)
                 || !WithinExtent(item.Height) || kind > quint8(TQRItemKind::Box)
                 || alignment > quint8(TQRItemAlignment::Center))
@@ -331,7 +332,7 @@ bool Decode(const QByteArray &data, TQRDocument &result, QString *errorText)
             item.Alignment = TQRItemAlignment(alignment);
             if (font < fontMap.size())
                 item.Font = fontMap.at(font);
-            else if (item.Kind == TQRItemKind::Text && !item.Text.isEmpty())
+            else if (item.Kind == TQRItemKind::Text && !item.Text().isEmpty())
                 return fail(damaged);
             if (pen != TQRPageItem::NoPen) {
                 if (pen >= penMap.size())

@@ -31,7 +31,7 @@ int CharColumns(QChar c)
 // at its width (after the last blank that fits, or within a word).
 QStringList ItemLines(const TQRPageItem &item, double columnWidth)
 {
-    QString text = item.Text;
+    QString text = item.Text();
     text.replace(u"\r\n"_s, u"\n"_s);
     text.replace(u'\r', u'\n');
     QStringList lines;
@@ -138,7 +138,7 @@ void TQRAsciiExportFilter::WriteDocument(QIODevice &device, const TQRDocument &d
     bool haveOrigin = false;
     for (int page = 0; page < document.PageCount(); ++page) {
         for (const TQRPageItem &item : document.Page(page).Items) {
-            if (item.Kind == TQRItemKind::Text && !item.Text.isEmpty()) {
+            if (item.Kind == TQRItemKind::Text && !item.Text().isEmpty()) {
                 originX = haveOrigin ? std::min(originX, double(item.Left)) : double(item.Left);
                 haveOrigin = true;
             }

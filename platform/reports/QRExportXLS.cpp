@@ -224,7 +224,7 @@ private:
         QList<double> others;
         for (int p = 0; p < m_document.PageCount(); ++p) {
             for (const TQRPageItem &item : m_document.Page(p).Items) {
-                if (item.Kind == TQRItemKind::Text && !item.Text.isEmpty())
+                if (item.Kind == TQRItemKind::Text && !item.Text().isEmpty())
                     (item.HasFlag(ifDetail) ? detail : others).append(item.ControlLeft);
             }
         }
@@ -323,13 +323,13 @@ private:
         TCell cell;
         cell.Row = row;
         cell.Column = column;
-        cell.Text = item.Text;
+        cell.Text = item.Text();
         TCellFormat format = FormatOf(item);
         if (item.Font < m_document.Fonts().size())
             cell.FontPoints = m_document.Fonts().at(item.Font).SizePoints;
-        if (item.HasFlag(ifNumber) && std::isfinite(item.Number)) {
+        if (item.HasFlag(ifNumber) && std::isfinite(item.Number())) {
             cell.IsNumber = true;
-            cell.Number = item.Number;
+            cell.Number = item.Number();
             const QList<QString> &masks = m_document.NumberFormats();
             format.Format = FormatIndex(DisplayFormat::SpreadsheetFormat(masks.value(item.NumberFormat)));
         }
@@ -374,7 +374,7 @@ private:
             format.Align = 3;
             break;
         }
-        format.Wrap = item.HasFlag(ifWordWrap) || item.Text.contains(u'\n');
+        format.Wrap = item.HasFlag(ifWordWrap) || item.Text().contains(u'\n');
         if (QRExport::VisibleFill(item.Background))
             format.FillColor = ColorIndex(item.Background);
         if ((item.Flags & ifFrameSides) != 0 && item.Pen < m_document.Pens().size()) {

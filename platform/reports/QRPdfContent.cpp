@@ -298,10 +298,10 @@ void TQRPdfContentBuilder::Lines(const TQRPageItem &item, const TQRPdfFont &font
     // The item's own text by reference: texts are shared by many items, and
     // threads copying them would contend for their reference counts.
     QString resolved;
-    const bool late = m_document.HasUnresolvedItems() && TQRDocument::HasLatePlaceholder(item.Text);
+    const bool late = m_document.HasUnresolvedItems() && TQRDocument::HasLatePlaceholder(item.Text());
     if (late)
-        resolved = m_document.ResolveLate(item.Text);
-    const QString &text = late ? resolved : item.Text;
+        resolved = m_document.ResolveLate(item.Text());
+    const QString &text = late ? resolved : item.Text();
     const bool wrap = item.HasFlag(ifWordWrap);
     const double maxWidth = item.Width;
     StartLine();
@@ -373,7 +373,7 @@ void TQRPdfContentBuilder::Lines(const TQRPageItem &item, const TQRPdfFont &font
 
 void TQRPdfContentBuilder::Text(const TQRPageItem &item)
 {
-    if (item.Text.isEmpty() || item.Font >= m_resources.Fonts.size())
+    if (item.Text().isEmpty() || item.Font >= m_resources.Fonts.size())
         return;
     const TQRPdfFont &font = m_resources.Fonts[item.Font];
     if (font.Faces.empty())

@@ -92,7 +92,7 @@ private:
 
     void DrawText(const TQRPageItem &item, const QRectF &r)
     {
-        if (item.Text.isEmpty() || item.Font >= m_fonts.size())
+        if (item.Text().isEmpty() || item.Font >= m_fonts.size())
             return;
         const QString text = m_document.ItemText(item);
         if (item.Font != m_currentFont) {

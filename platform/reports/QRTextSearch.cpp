@@ -8,7 +8,7 @@ namespace {
 
 bool Holds(const TQRPageItem &item, const QString &text)
 {
-    return item.Kind == TQRItemKind::Text && item.Text.contains(text, Qt::CaseInsensitive);
+    return item.Kind == TQRItemKind::Text && item.Text().contains(text, Qt::CaseInsensitive);
 }
 
 } // namespace

@@ -442,11 +442,11 @@ private:
         QString Text(const TRow &row, const QString &column) const
         {
             const TQRPageItem *item = At(row, column);
-            return item ? item->Text : QString();
+            return item ? item->Text() : QString();
         }
         static bool Has(const TRow &row, const QString &text)
         {
-            return std::any_of(row.begin(), row.end(), [&text](const TQRPageItem *i) { return i->Text == text; });
+            return std::any_of(row.begin(), row.end(), [&text](const TQRPageItem *i) { return i->Text() == text; });
         }
         // A number of a registered label, with its colour checked.
         void Number(TEvent &e, const TRow &row, const QString &column, bool registered = true)
@@ -454,7 +454,7 @@ private:
             const TQRPageItem *item = At(row, column);
             double value = 0;
             int decimals = 0;
-            if (!item || !ParseNumber(item->Text, value, decimals)) {
+            if (!item || !ParseNumber(item->Text(), value, decimals)) {
                 Faults.append(u"%1: no number in %2"_s.arg(e.Kind, column));
                 return;
             }
@@ -465,13 +465,13 @@ private:
                 QString zero = u"0"_s;
                 if (decimals > 0)
                     zero += u'.' + QString(decimals, u'0');
-                if (item->Text == zero)
+                if (item->Text() == zero)
                     colour = clBlue;
-                else if (item->Text.startsWith(u'-'))
+                else if (item->Text().startsWith(u'-'))
                     colour = clRed;
             }
             if (item->Color != Colors::ToQColor(colour).rgba())
-                Faults.append(u"%1: %2 printed in the wrong colour"_s.arg(column, item->Text));
+                Faults.append(u"%1: %2 printed in the wrong colour"_s.arg(column, item->Text()));
         }
 
         void ReadPage(const TQRDocument &doc, int page, int pages)
@@ -560,7 +560,7 @@ private:
                 } else if (!Has(row, m_endNotice) && !row.isEmpty()) {
                     QStringList texts;
                     for (const TQRPageItem *item : row)
-                        texts.append(item->Text);
+                        texts.append(item->Text());
                     // The summary's note and end notice stand below the grand totals.
                     if (Events.isEmpty() || Events.last().Kind != u"grand")
                         Events.append({u"unknown"_s, texts, {}, {}});
@@ -842,7 +842,7 @@ private Q_SLOTS:
         QStringList texts;
         for (const TQRPageItem &item : doc.Page(0).Items) {
             if (item.Kind == TQRItemKind::Text)
-                texts.append(item.Text);
+                texts.append(item.Text());
         }
         QCOMPARE(texts.count(u"SA001"_s), 1);
         QCOMPARE(texts.count(u"2024/01/05"_s), 1);
@@ -1045,7 +1045,7 @@ private Q_SLOTS:
         for (int p = 0; p < doc.PageCount(); ++p) {
             for (const TQRPageItem &item : doc.Page(p).Items) {
                 if (item.Kind == TQRItemKind::Text)
-                    texts.append(item.Text);
+                    texts.append(item.Text());
             }
         }
         // Each warehouse group names the document on its first line.

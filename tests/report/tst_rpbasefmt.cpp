@@ -137,7 +137,7 @@ private:
     {
         for (int p = 0; p < doc.PageCount(); ++p) {
             for (const TQRPageItem &item : doc.Page(p).Items) {
-                if (item.Kind == TQRItemKind::Text && item.Text == text)
+                if (item.Kind == TQRItemKind::Text && item.Text() == text)
                     return &item;
             }
         }

@@ -92,7 +92,7 @@ private:
             if (qAbs(item.Top - bandLeft - QRUnits::PixelsToPoints(label->Top())) > 1)
                 continue;
             if (rightAligned ? qAbs(item.Left + item.Width - right) < 1 : qAbs(item.Left - left) < 1)
-                texts.append(item.Text);
+                texts.append(item.Text());
         }
         return texts;
     }
@@ -100,7 +100,7 @@ private:
     static bool HasText(const TQRDocument &doc, int page, const QString &text)
     {
         for (const TQRPageItem &item : doc.Page(page).Items) {
-            if (item.Kind == TQRItemKind::Text && item.Text == text)
+            if (item.Kind == TQRItemKind::Text && item.Text() == text)
                 return true;
         }
         return false;
@@ -243,7 +243,7 @@ private Q_SLOTS:
         const TQRPageItem *text = nullptr;
         QList<const TQRPageItem *> lines;
         for (const TQRPageItem &item : doc.Page(0).Items) {
-            if (item.Kind == TQRItemKind::Text && item.Text == name)
+            if (item.Kind == TQRItemKind::Text && item.Text() == name)
                 text = &item;
             else if (item.Kind == TQRItemKind::Line && item.Height == 0 && item.Top < QRUnits::PixelsToPoints(100))
                 lines.append(&item);

@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include "platform/reports/QRDocument.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -77,6 +79,12 @@ bool WriteFile(const QString &fileName, const QByteArray &data)
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QFile file(fileName);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+const TQRItemText *ItemText(const QString &text, double number)
+{
+    static TQRDocument texts;
+    return texts.InternText(text, number);
 }
 
 } // namespace TestSupport

@@ -15,6 +15,8 @@
 
 #include <functional>
 
+struct TQRItemText;
+
 class QTimer;
 
 namespace TestSupport {
@@ -48,6 +50,10 @@ bool WriteFile(const QString &fileName, const QByteArray &data);
 /// True when the tests run in continuous integration (CI=true), where a
 /// missing reader or server is a fault of the set-up, not a reason to skip.
 bool InContinuousIntegration();
+
+/// The content of a hand-made page item (TQRPageItem::Content): the text and
+/// number are kept for the whole run, whichever document the item joins.
+const TQRItemText *ItemText(const QString &text, double number = 0);
 
 /// The component of that name in the owner's scope as T, or nullptr.
 template <class T>

@@ -99,7 +99,7 @@ struct TReportFixture
     {
         QList<const TQRPageItem *> items;
         for (const TQRPageItem &item : Document().Page(page - 1).Items) {
-            if (item.Kind == TQRItemKind::Text && !item.Text.isEmpty())
+            if (item.Kind == TQRItemKind::Text && !item.Text().isEmpty())
                 items.append(&item);
         }
         return items;
@@ -109,7 +109,7 @@ struct TReportFixture
     {
         QStringList texts;
         for (const TQRPageItem *item : TextItems(page))
-            texts.append(item->Text);
+            texts.append(item->Text());
         return texts;
     }
 
@@ -128,7 +128,7 @@ struct TReportFixture
     const TQRPageItem *FindText(int page, const QString &text) const
     {
         for (const TQRPageItem *item : TextItems(page)) {
-            if (item->Text == text)
+            if (item->Text() == text)
                 return item;
         }
         return nullptr;

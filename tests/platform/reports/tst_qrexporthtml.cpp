@@ -131,7 +131,7 @@ private:
             for (qsizetype i = 0; i < texts.size(); ++i) {
                 const THtmlItem &element = *texts.at(i);
                 const TQRPageItem &item = *expected.at(i);
-                QCOMPARE(element.Text, item.Text);
+                QCOMPARE(element.Text, item.Text());
                 QVERIFY(std::abs(element.Points(u"left"_s) - item.Left) < 0.01);
                 QVERIFY(std::abs(element.Points(u"top"_s) - item.Top) < 0.01);
                 QVERIFY(std::abs(element.Points(u"width"_s) - item.Width) < 0.01);
@@ -232,7 +232,7 @@ private Q_SLOTS:
         const qint32 picture = document.InternPicture(1, image);
         TQRPageItem text;
         text.Font = f;
-        text.Text = u"\"q\" 𠀀\x01"_s;
+        text.Content = document.InternText(u"\"q\" 𠀀\x01"_s);
         text.Width = 50;
         text.Height = 10;
         TQRPageItem pic;

@@ -179,10 +179,10 @@ private Q_SLOTS:
         int checked = 0;
         for (int page = 1; page <= m_layout.PageCount(); ++page) {
             for (const TQRPageItem *item : m_layout.TextItems(page)) {
-                if (item->Text.contains(u' '))
+                if (item->Text().contains(u' '))
                     continue; // pdftotext splits it into words
-                const TWord *word = FindWord(words, page, item->Text);
-                QVERIFY2(word, qPrintable(u"page %1: %2"_s.arg(page).arg(item->Text)));
+                const TWord *word = FindWord(words, page, item->Text());
+                QVERIFY2(word, qPrintable(u"page %1: %2"_s.arg(page).arg(item->Text())));
                 const double expectedX = item->Alignment == TQRItemAlignment::Right    ? item->Left + item->Width
                                          : item->Alignment == TQRItemAlignment::Center ? item->Left + item->Width / 2
                                                                                        : item->Left;
@@ -190,9 +190,9 @@ private Q_SLOTS:
                                  : item->Alignment == TQRItemAlignment::Center ? (word->XMin + word->XMax) / 2
                                                                                : word->XMin;
                 QVERIFY2(std::abs(x - expectedX) < 3,
-                         qPrintable(u"%1: x %2, expected %3"_s.arg(item->Text).arg(x).arg(expectedX)));
+                         qPrintable(u"%1: x %2, expected %3"_s.arg(item->Text()).arg(x).arg(expectedX)));
                 QVERIFY2(word->YMin > item->Top - 3 && word->YMin < item->Top + 6,
-                         qPrintable(u"%1: y %2, expected %3"_s.arg(item->Text).arg(word->YMin).arg(item->Top)));
+                         qPrintable(u"%1: y %2, expected %3"_s.arg(item->Text()).arg(word->YMin).arg(item->Top)));
                 ++checked;
             }
         }

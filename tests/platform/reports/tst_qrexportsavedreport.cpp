@@ -24,7 +24,7 @@ TQRPageItem Item(float left, float top, float width, float height, const QString
     item.Width = width;
     item.Height = height;
     item.Font = font;
-    item.Text = text;
+    item.Content = TestSupport::ItemText(text);
     return item;
 }
 
@@ -52,7 +52,7 @@ TQRDocument FixtureDocument()
     amount.Alignment = TQRItemAlignment::Right;
     amount.Pen = pen;
     amount.Color = 0xFF0000FF;
-    amount.Number = 1234.5;
+    amount.Content = TestSupport::ItemText(amount.Text(), 1234.5);
     TQRPageItem line = Item(36, 50, 700, 0, QString());
     line.Kind = TQRItemKind::Line;
     line.Pen = pen;
@@ -96,8 +96,8 @@ void CompareDocuments(const TQRDocument &actual, const TQRDocument &expected)
             QCOMPARE(a.at(i).Color, e.at(i).Color);
             QCOMPARE(a.at(i).Background, e.at(i).Background);
             QCOMPARE(a.at(i).Picture, e.at(i).Picture);
-            QCOMPARE(a.at(i).Number, e.at(i).Number);
-            QCOMPARE(a.at(i).Text, e.at(i).Text);
+            QCOMPARE(a.at(i).Number(), e.at(i).Number());
+            QCOMPARE(a.at(i).Text(), e.at(i).Text());
         }
     }
 }

@@ -21,7 +21,7 @@ TQRPageItem Text(float left, float top, float width, const QString &text,
     item.Height = 12;
     item.Alignment = alignment;
     item.Flags = flags;
-    item.Text = text;
+    item.Content = TestSupport::ItemText(text);
     return item;
 }
 

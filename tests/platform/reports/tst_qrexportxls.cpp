@@ -160,7 +160,7 @@ TQRPageItem Text(float left, float top, const QString &text)
     item.Top = top;
     item.Width = 60;
     item.Height = 12;
-    item.Text = text;
+    item.Content = TestSupport::ItemText(text);
     return item;
 }
 
@@ -377,7 +377,7 @@ private Q_SLOTS:
             for (int line = 0; line < 1000; ++line) {
                 TQRPageItem item = Text(0, float(line * 12), QString::number(page * 1000 + line));
                 item.Flags = ifNumber;
-                item.Number = page * 1000 + line;
+                item.Content = TestSupport::ItemText(item.Text(), page * 1000 + line);
                 items.append(item);
             }
         }

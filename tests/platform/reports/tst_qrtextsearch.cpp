@@ -17,7 +17,7 @@ TQRDocument Document(const QList<QStringList> &pages)
         for (const QString &text : texts) {
             TQRPageItem item;
             item.Kind = text == u"|" ? TQRItemKind::Line : TQRItemKind::Text;
-            item.Text = text;
+            item.Content = document.InternText(text);
             item.Top = float(page.Items.size() * 10);
             item.Width = 50;
             item.Height = 8;

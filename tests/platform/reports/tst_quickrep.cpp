@@ -108,8 +108,8 @@ private Q_SLOTS:
             QCOMPARE(texts.last(), u"PF"_s);
             const TQRPageItem *footer = layout.FindText(page, u"PF"_s);
             for (const TQRPageItem *item : layout.TextItems(page)) {
-                if (item->Text.startsWith(u'n')) {
-                    names.append(item->Text);
+                if (item->Text().startsWith(u'n')) {
+                    names.append(item->Text());
                     // The detail band ends above the page footer.
                     QVERIFY(item->Top + QRUnits::PixelsToPoints(200) <= footer->Top + 0.01);
                 }
@@ -200,7 +200,7 @@ private Q_SLOTS:
                                                u"x!lblMark"_s, u"SUM"_s, u"PF"_s}));
         // A number the handler left alone stays a number; a rewritten one does not.
         QVERIFY(layout.FindText(1, u"1.00"_s)->HasFlag(ifNumber));
-        QCOMPARE(layout.FindText(1, u"1.00"_s)->Number, 1.0);
+        QCOMPARE(layout.FindText(1, u"1.00"_s)->Number(), 1.0);
         QVERIFY(!layout.FindText(1, u"two"_s)->HasFlag(ifNumber));
     }
 
@@ -235,9 +235,9 @@ private Q_SLOTS:
         // The exporters get the number behind the text.
         const QList<const TQRPageItem *> items = layout.TextItems(1);
         QVERIFY(items.at(2)->HasFlag(ifNumber));
-        QCOMPARE(items.at(2)->Number, value);
+        QCOMPARE(items.at(2)->Number(), value);
         QVERIFY(items.at(3)->HasFlag(ifNumber));
-        QCOMPARE(items.at(3)->Number, value);
+        QCOMPARE(items.at(3)->Number(), value);
     }
 
     void pageNumbersWithTotalFromACountingPass()
