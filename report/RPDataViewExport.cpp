@@ -99,7 +99,7 @@ TQRDocument GridDocument(TDataSet &DataSet, TDataViewFmt &Style, const QString &
         cell.Height = LineHeight;
         cell.Font = fontIndex;
         cell.Alignment = AlignmentOf(column.Style.Align);
-        cell.Text = text;
+        cell.Content = document.InternText(text);
         if (column.Style.BGColor != TFieldStyle::White)
             cell.Background = RgbOf(column.Style.BGColor);
         return cell;
@@ -128,9 +128,8 @@ TQRDocument GridDocument(TDataSet &DataSet, TDataViewFmt &Style, const QString &
                 const double number = value.toDouble(&isNumber);
                 if (isNumber) {
                     cell.Flags |= ifNumber;
-                    cell.Number = number;
                     cell.NumberFormat = document.InternNumberFormat(NumberMask(text, column.Style.NegStyle));
-                    cell.Text = TFieldStyle::NegativeText(text, column.Style.NegStyle);
+                    cell.Content = document.InternText(TFieldStyle::NegativeText(text, column.Style.NegStyle), number);
                     if (number < 0 && TFieldStyle::NegativeInRed(column.Style.NegStyle))
                         cell.Color = RgbOf(255);
                 }
