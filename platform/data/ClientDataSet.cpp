@@ -268,13 +268,8 @@ int TClientDataSet::FetchPacket(int count)
     if (!SameColumns(rows->FieldDefs(), m_store->FieldDefs()))
         throw EDatabaseError(u"%1: The server's packet does not have the columns of the data set"_s.arg(Name()));
     m_store->Reserve(m_store->RowCount() + rows->RowCount());
-    for (int row = 0; row < rows->RowCount(); ++row) {
-        const int added = m_store->AppendRow();
-        for (int column = 0; column < rows->ColumnCount(); ++column) {
-            if (!rows->IsNull(column, row))
-                m_store->SetValue(column, added, rows->Value(column, row));
-        }
-    }
+    for (int row = 0; row < rows->RowCount(); ++row)
+        m_store->AppendRowFrom(*rows, row);
     m_moreRecords = count > 0 && rows->RowCount() >= count;
     return rows->RowCount();
 }

@@ -4,8 +4,12 @@
 #include "platform/data/RecordStore.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -114,8 +118,77 @@ bool IsWideText(TFieldType type)
     return type == ftWideString || type == ftFixedWideChar;
 }
 
-const QString TimeFormat = u"hh:mm:sszzz"_s;
-const QString DateFormat = u"yyyyMMdd"_s;
+// Dates "yyyymmdd", times "hh:nn:ss" with three millisecond digits (read
+// also without them), date-times both joined by "T". Read and written by
+// hand: this is every date of a packet, and QDateTime's local-time work
+// costs more than the rest of a row.
+QString DateTimeText(qint64 code, TFieldType type)
+{
+    const QDate date = DataTypes::CodeToDate(code);
+    const QTime time = DataTypes::CodeToTime(code);
+    char text[32];
+    int length = 0;
+    if (type == ftTime)
+        length = std::snprintf(text, sizeof text, "%02d:%02d:%02d%03d", time.hour(), time.minute(), time.second(),
+                               time.msec());
+    else if (type == ftDate)
+        length = std::snprintf(text, sizeof text, "%04d%02d%02d", date.year(), date.month(), date.day());
+    else
+        length = std::snprintf(text, sizeof text, "%04d%02d%02dT%02d:%02d:%02d%03d", date.year(), date.month(),
+                               date.day(), time.hour(), time.minute(), time.second(), time.msec());
+    return QString::fromLatin1(text, std::clamp(length, 0, int(sizeof text) - 1));
+}
+
+// The number in count digits of text from a position; -1 when one is not a digit.
+int Digits(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+std::optional<QDate> ReadDate(QStringView text)
+{
+    if (text.size() != 8)
+        return std::nullopt;
+    const QDate date(Digits(text, 0, 4), Digits(text, 4, 2), Digits(text, 6, 2));
+    return date.isValid() ? std::optional(date) : std::nullopt;
+}
+
+std::optional<QTime> ReadTime(QStringView text)
+{
+    if ((text.size() != 8 && text.size() != 11) || text[2] != u':' || text[5] != u':')
+        return std::nullopt;
+    const int msec = text.size() == 11 ? Digits(text, 8, 3) : 0;
+    const int hour = Digits(text, 0, 2);
+    const int minute = Digits(text, 3, 2);
+    const int second = Digits(text, 6, 2);
+    if (msec < 0 || !QTime::isValid(hour, minute, second, msec))
+        return std::nullopt;
+    return QTime(hour, minute, second, msec);
+}
+
+// The date-time code of a date, time or date-time text.
+std::optional<qint64> ReadDateTimeCode(QStringView text, TFieldType type)
+{
+    if (type == ftTime) {
+        const auto time = ReadTime(text);
+        return time ? std::optional(DataTypes::DateTimeCode(QDate(), *time)) : std::nullopt;
+    }
+    const qsizetype t = text.indexOf(u'T');
+    if (type == ftDate && t >= 0)
+        return std::nullopt;
+    const auto date = ReadDate(t < 0 ? text : text.left(t));
+    const auto time = t < 0 ? std::optional(QTime(0, 0)) : ReadTime(text.mid(t + 1));
+    if (!date || !time)
+        return std::nullopt;
+    return DataTypes::DateTimeCode(*date, type == ftDate ? QTime() : *time);
+}
 
 QString ValueText(const QVariant &value, TFieldType type)
 {
@@ -132,22 +205,14 @@ QString ValueText(const QVariant &value, TFieldType type)
         return value.toBool() ? u"TRUE"_s : u"FALSE"_s;
     case TColumnData::TStorage::DateTime:
         if (type == ftDate)
-            return value.toDate().toString(DateFormat);
+            return DateTimeText(DataTypes::DateTimeCode(value.toDate(), QTime()), type);
         if (type == ftTime)
-            return value.toTime().toString(TimeFormat);
-        return value.toDateTime().toString(DateFormat + u'T' + TimeFormat);
+            return DateTimeText(DataTypes::DateTimeCode(QDate(), value.toTime()), type);
+        return DateTimeText(DataTypes::DateTimeCode(value.toDateTime().date(), value.toDateTime().time()), type);
     case TColumnData::TStorage::Bytes:
         return QString::fromLatin1(value.toByteArray().toBase64());
     }
     return {};
-}
-
-std::optional<QTime> ReadTime(QStringView text)
-{
-    QTime time = QTime::fromString(text.toString(), TimeFormat);
-    if (!time.isValid())
-        time = QTime::fromString(text.toString(), u"hh:mm:ss"_s);
-    return time.isValid() ? std::optional(time) : std::nullopt;
 }
 
 // The value of an attribute in the representation of the field type; an
@@ -177,18 +242,14 @@ QVariant ReadValue(QStringView text, TFieldType type)
             return false;
         return {};
     case TColumnData::TStorage::DateTime: {
-        if (type == ftTime) {
-            const auto time = ReadTime(text);
-            return time ? QVariant(*time) : QVariant();
-        }
-        const qsizetype t = text.indexOf(u'T');
-        const QDate date = QDate::fromString(text.left(t < 0 ? text.size() : t).toString(), DateFormat);
-        if (!date.isValid())
+        const auto code = ReadDateTimeCode(text, type);
+        if (!code)
             return {};
         if (type == ftDate)
-            return t < 0 ? QVariant(date) : QVariant();
-        const auto time = t < 0 ? std::optional(QTime(0, 0)) : ReadTime(text.mid(t + 1));
-        return time ? QVariant(QDateTime(date, *time)) : QVariant();
+            return DataTypes::CodeToDate(*code);
+        if (type == ftTime)
+            return DataTypes::CodeToTime(*code);
+        return DataTypes::CodeToDateTime(*code);
     }
     case TColumnData::TStorage::Bytes: {
         const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -275,6 +336,15 @@ private:
             const int column = ColumnOf(name);
             if (column < 0)
                 return Fail(u"row %1 has the value of an undeclared field '%2'"_s.arg(row + 1).arg(name));
+            TColumnData &data = m_store->Column(column);
+            if (data.Storage() == TColumnData::TStorage::DateTime) {
+                const auto code = ReadDateTimeCode(attribute.value(), data.DataType());
+                if (!code)
+                    return Fail(
+                        u"'%1' is not a value of field '%2' (row %3)"_s.arg(attribute.value(), name).arg(row + 1));
+                data.SetDateTime(storeRow, *code);
+                continue;
+            }
             const auto value = ReadValue(column, attribute.value(), row);
             if (!value)
                 return false;
@@ -519,8 +589,12 @@ void WriteStoreRow(QXmlStreamWriter &xml, const TRecordStore &store, int row)
     const TFieldDefs &defs = store.FieldDefs();
     xml.writeEmptyElement(u"ROW"_s);
     for (int column = 0; column < store.ColumnCount(); ++column) {
-        if (!store.IsNull(column, row))
-            xml.writeAttribute(defs[column].Name, ValueText(store.Value(column, row), defs[column].DataType));
+        const TColumnData &data = store.Column(column);
+        if (data.IsNull(row))
+            continue;
+        xml.writeAttribute(defs[column].Name, data.Storage() == TColumnData::TStorage::DateTime
+                                                  ? DateTimeText(data.DateTime(row), data.DataType())
+                                                  : ValueText(data.Value(row), data.DataType()));
     }
 }
 

@@ -233,6 +233,12 @@ void TColumnData::AppendBytes(const QByteArray &value)
     ++m_size;
 }
 
+void TColumnData::SetDateTime(int row, qint64 code)
+{
+    m_ints[size_t(row)] = code;
+    m_nulls[size_t(row)] = false;
+}
+
 void TColumnData::Set(int row, const QVariant &value)
 {
     const size_t r = size_t(row);
@@ -342,6 +348,49 @@ int TRecordStore::AppendRow()
     for (TColumnData &c : m_columns)
         c.AppendNull();
     CommitAppendedRow();
+    return m_rowCount - 1;
+}
+
+int TRecordStore::AppendRowFrom(const TRecordStore &source, int row)
+{
+    bool lost = false;
+    for (int c = 0; c < ColumnCount(); ++c) {
+        const TColumnData &from = source.Column(c);
+        TColumnData &to = m_columns[size_t(c)];
+        if (from.IsNull(row)) {
+            to.AppendNull();
+            continue;
+        }
+        switch (from.Storage()) {
+        case TColumnData::TStorage::Text:
+            to.AppendText(from.Text(row));
+            break;
+        case TColumnData::TStorage::Integer:
+            to.AppendInteger(from.Integer(row));
+            break;
+        case TColumnData::TStorage::Float:
+            to.AppendFloat(from.Float(row));
+            break;
+        case TColumnData::TStorage::Decimal:
+            if (!to.AppendDecimal(from.Decimal(row))) {
+                to.AppendNull(); // the row stays whole; the caller hears of it
+                lost = true;
+            }
+            break;
+        case TColumnData::TStorage::Boolean:
+            to.AppendBoolean(from.Boolean(row));
+            break;
+        case TColumnData::TStorage::DateTime:
+            to.AppendDateTime(from.DateTime(row));
+            break;
+        case TColumnData::TStorage::Bytes:
+            to.AppendBytes(from.Bytes(row));
+            break;
+        }
+    }
+    CommitAppendedRow();
+    if (lost)
+        throw EConvertError(u"A decimal value of row %1 does not fit its column"_s.arg(row + 1));
     return m_rowCount - 1;
 }
 

@@ -64,6 +64,8 @@ public:
     /// (DataTypes::ConvertValue); an invalid value sets null. Throws
     /// EConvertError when a decimal cannot be held.
     void Set(int row, const QVariant &value);
+    /// Sets a row of a date-time column to a date-time code.
+    void SetDateTime(int row, qint64 code);
 
     /// Ordering of two rows; nulls first.
     int Compare(int rowA, int rowB, bool caseInsensitive) const;
@@ -118,6 +120,10 @@ public:
     int AppendRow();
     /// Ends a row whose values a reader appended to every column itself.
     void CommitAppendedRow();
+    /// Appends a copy of a row of a store with the same column types and
+    /// returns its number. EConvertError (the row appended, that value null)
+    /// when a decimal cannot be held at this column's scale.
+    int AppendRowFrom(const TRecordStore &source, int row);
     void Reserve(int rows);
 
     bool IsDeleted(int row) const { return m_deleted[size_t(row)]; }

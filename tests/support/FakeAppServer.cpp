@@ -131,9 +131,7 @@ QString TFakeAppServer::Packet(TProvider &provider, int count, int &recordsOut)
     for (; provider.NextRow < table.RowCount() && (count < 0 || recordsOut < count); ++provider.NextRow) {
         if (table.IsDeleted(provider.NextRow))
             continue;
-        const int row = packet.AppendRow();
-        for (int column = 0; column < table.ColumnCount(); ++column)
-            packet.SetValue(column, row, table.Value(column, provider.NextRow));
+        packet.AppendRowFrom(table, provider.NextRow);
         ++recordsOut;
     }
     return DataPacket::Write(packet);

@@ -83,6 +83,12 @@ void TstDataPacket::refusesMalformedPackets_data()
     QTest::newRow("undeclared field") << head + u"<ROW X=\"1\"/>"_s + tail << u"undeclared field 'X'"_s;
     QTest::newRow("not a number") << head + u"<ROW ID=\"abc\"/>"_s + tail << u"'abc' is not a value"_s;
     QTest::newRow("out of range") << head + u"<ROW ID=\"70000\"/>"_s + tail << u"does not fit"_s;
+    const QString dated = u"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"D\" fieldtype=\"dateTime\"/></FIELDS>"
+                          u"</METADATA><ROWDATA><ROW D=\"%1\"/></ROWDATA></DATAPACKET>"_s;
+    QTest::newRow("no such day") << dated.arg(u"20060230T08:00:00000"_s) << u"'20060230T08:00:00000' is not"_s;
+    QTest::newRow("short year") << dated.arg(u"0601010T08:00:00"_s) << u"is not a value of field 'D'"_s;
+    QTest::newRow("bad time") << dated.arg(u"20060101T25:00:00"_s) << u"is not a value of field 'D'"_s;
+    QTest::newRow("time without seconds") << dated.arg(u"20060101T08:00"_s) << u"is not a value of field 'D'"_s;
     QTest::newRow("pending changes") << head + u"<ROW RowState=\"4\" ID=\"1\"/>"_s + tail << u"RowState 4"_s;
 }
 
