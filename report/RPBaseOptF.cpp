@@ -24,6 +24,7 @@
 #include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DisabledWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -864,29 +865,14 @@ void TRPBaseOpt::MarginSetup()
 
 void TRPBaseOpt::DisableOtherWindows()
 {
-    FActiveWindow = QApplication::activeWindow();
-    FDisabledWindows.clear();
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        // The designed layout and the menus stay usable.
-        if (window == this || window == FLayout.get() || !window->isWindow() || !window->isEnabled()
-            || window->windowType() == Qt::Popup)
-            continue;
-        window->setEnabled(false);
-        FDisabledWindows.append(window);
-    }
+    // The designed layout stays usable; windows disabled before are let go first.
+    FDisabledWindows.reset();
+    FDisabledWindows = std::make_unique<TDisabledWindows>(std::initializer_list<const QWidget *>{this, FLayout.get()});
 }
 
 void TRPBaseOpt::EnableOtherWindows()
 {
-    for (const QPointer<QWidget> &window : std::as_const(FDisabledWindows)) {
-        if (window)
-            window->setEnabled(true);
-    }
-    FDisabledWindows.clear();
-    if (FActiveWindow)
-        FActiveWindow->activateWindow();
-    FActiveWindow = nullptr;
+    FDisabledWindows.reset();
 }
 
 // ---- free functions -----------------------------------------------------------------------------

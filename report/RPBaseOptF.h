@@ -17,6 +17,7 @@
 #include <array>
 #include <memory>
 
+class TDisabledWindows;
 class TRPBaseFmt;
 class TTabSheet;
 class TVKDesigner;
@@ -371,10 +372,9 @@ protected:
     bool FCanDesign = false;
     bool FCanDesignCustom = false;
     QString FMarginSuffix;
-    QString FWindowName;            ///< the name SetWindowName was given
-    TtobReport *FToolbar = nullptr; ///< owned component
-    QList<QPointer<QWidget>> FDisabledWindows;
-    QPointer<QWidget> FActiveWindow;
+    QString FWindowName;                                ///< the name SetWindowName was given
+    TtobReport *FToolbar = nullptr;                     ///< owned component
+    std::unique_ptr<TDisabledWindows> FDisabledWindows; ///< while designing
     QString FSQLError;
     TfrmRPDesignProp *FPropEditor = nullptr; ///< owned component, while designing
     bool FDesignFailed = false;

@@ -23,6 +23,7 @@
 #include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DisabledWindows.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -140,40 +141,6 @@ private:
     QMetaObject::Connection m_connection;
 };
 
-// The windows disabled while a preparation runs, enabled again on every way out.
-class TDisabledWindows
-{
-public:
-    TDisabledWindows(const QWidget *keep, const QWidget *progress) : m_active(QApplication::activeWindow())
-    {
-        const QList<QWidget *> windows = QApplication::topLevelWidgets();
-        for (QWidget *window : windows) {
-            if (window != keep && window != progress && window->isEnabled()) {
-                window->setEnabled(false);
-                m_windows.append(window);
-            }
-        }
-    }
-    ~TDisabledWindows()
-    {
-        for (const QPointer<QWidget> &window : std::as_const(m_windows)) {
-            if (window)
-                window->setEnabled(true);
-        }
-        if (m_active && QApplication::activeWindow() != m_active) {
-            m_active->activateWindow();
-            // The platform activates later: let it do so now, before the caller goes on.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-    }
-    TDisabledWindows(const TDisabledWindows &) = delete;
-    TDisabledWindows &operator=(const TDisabledWindows &) = delete;
-
-private:
-    QPointer<QWidget> m_active;
-    QList<QPointer<QWidget>> m_windows;
-};
-
 // Restores a report's preview event on every way out.
 class TPreviewEventScope
 {
@@ -260,7 +227,7 @@ bool TRPOutput::PreparePages()
     const TComponent *owner = FFormat->Owner();
     TPrepareProgress progress(report->ReportTitle());
     {
-        const TDisabledWindows disabled(owner ? qobject_cast<QWidget *>(owner->Self()) : nullptr, &progress);
+        const TDisabledWindows disabled({owner ? qobject_cast<QWidget *>(owner->Self()) : nullptr, &progress});
         static const char previewKey = 0;
         // The preview event binds the printer object to the progress window,
         // after the handler the report has.
