@@ -2,6 +2,7 @@
 
 #include "base/Radical.h"
 #include "base/urADODataSet.h"
+#include "base/urClientDataSet.h"
 #include "base/urCommon.h"
 #include "base/urInterpreter.h"
 #include "host/LibRTTI.h"
@@ -20,7 +21,7 @@ TdmRadical::TdmRadical(TComponent *owner) : TComponentObject(owner)
 {
     if (const auto *window = dynamic_cast<const TfrmRadical *>(owner))
         FDecoder = window->Decoder();
-    cdsMaster = new TClientDataSet(this);
+    cdsMaster = new TurClientDataSet(this);
     cdsMaster->SetName(u"cdsMaster"_s);
     cdsMaster->SetProviderName(u"dspProxy"_s);
     cdsMaster->SetBeforePost(TMethod::Bind(this, &TdmRadical::cdsCommonBeforePost));

@@ -19,6 +19,7 @@ class TField;
 class TfrmRadical;
 class TurADODataSet;
 class TurDecoder;
+class TurClientDataSet;
 class TurInterpreter;
 
 /// The data module of the windows that edit one master table; a window hands
@@ -71,7 +72,7 @@ public:
 
     /// The master records (cdsMaster).
     TDataSet *MasterDataSet() const;
-    TClientDataSet *Master() const { return cdsMaster; }
+    TurClientDataSet *Master() const { return cdsMaster; }
     /// The working copy "cdsPhantom", or nullptr before the server set-up.
     TClientDataSet *Phantom() const { return FPhantom; }
     /// The application server the master is served by, or nullptr when it
@@ -257,7 +258,7 @@ protected:
     // ---- the fields of the module (the system's names)
 
     TurInterpreter *ipMaster = nullptr;     ///< owned component
-    TClientDataSet *cdsMaster = nullptr;    ///< owned component
+    TurClientDataSet *cdsMaster = nullptr;  ///< owned component
     TDCOMConnection *FConnection = nullptr; ///< the connection to the server, owned component, or nullptr
     IAppServer *FServer = nullptr;          ///< the connection's server object
     TClientDataSet *FPhantom = nullptr;     ///< the working copy "cdsPhantom", owned component

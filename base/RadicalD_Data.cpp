@@ -3,6 +3,7 @@
 #include "base/RadicalD.h"
 
 #include "base/Radical.h"
+#include "base/urClientDataSet.h"
 #include "base/urCommon.h"
 #include "base/urInterpreter.h"
 #include "host/urDecoder.h"

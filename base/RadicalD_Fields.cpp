@@ -3,6 +3,7 @@
 #include "base/RadicalD.h"
 
 #include "base/Radical.h"
+#include "base/urClientDataSet.h"
 #include "base/urCommon.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DisplayFormat.h"

@@ -2,6 +2,7 @@
 #include "base/RadicalD.h"
 
 #include "base/urADODataSet.h"
+#include "base/urClientDataSet.h"
 #include "base/urCommon.h"
 #include "base/urInterpreter.h"
 #include "platform/data/ClientDataSet.h"

@@ -1,5 +1,6 @@
 #include "warehouse/kqdsi01d.h"
 
+#include "base/urClientDataSet.h"
 #include "base/urInterpreter.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"

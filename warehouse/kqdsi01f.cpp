@@ -1,5 +1,6 @@
 #include "warehouse/kqdsi01f.h"
 
+#include "base/urClientDataSet.h"
 #include "controls/RPControls.h"
 #include "controls/urDBGrid.h"
 #include "controls/urEdit.h"
@@ -18,6 +19,7 @@ constexpr int kMargin = 8;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 25;
 constexpr int kEditHeight = 21;
+constexpr int kGridTop = 132;
 
 } // namespace
 
@@ -71,10 +73,19 @@ TfrmKQDSI01::TfrmKQDSI01(TComponent *owner, QWidget *parent) : TfrmRadical(owner
     grMaster->SetName(u"grMaster"_s);
     grMaster->SetDataSource(dsMaster);
     grMaster->SetReadOnly(true);
-    ControlGeometry::SetBounds(grMaster, kMargin, 132, 583, 280);
+    grMaster->ApplyColorSettings();
+    ControlGeometry::SetBounds(grMaster, kMargin, kGridTop, 583, 280);
 }
 
 TfrmKQDSI01::~TfrmKQDSI01() = default;
+
+void TfrmKQDSI01::resizeEvent(QResizeEvent *event)
+{
+    TfrmRadical::resizeEvent(event);
+    const QRect area = contentsRect();
+    ControlGeometry::SetBounds(grMaster, kMargin, kGridTop, std::max(100, area.width() - 2 * kMargin),
+                               std::max(60, area.height() - kGridTop - kMargin));
+}
 
 TdmRadical *TfrmKQDSI01::GetDataModule()
 {

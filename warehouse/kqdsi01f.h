@@ -42,6 +42,8 @@ protected:
     /// Unsaved changes are confirmed before the window closes.
     bool CloseQuery() override;
     void SetDataState(quint8 Value) override;
+    /// The grid takes the room the window gives it.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void UpdateControls();

@@ -3,6 +3,7 @@
 #include "base/DataSetUtils.h"
 #include "base/Radical.h"
 #include "base/RadicalD.h"
+#include "base/urClientDataSet.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"

@@ -5,6 +5,7 @@
 
 #include "base/Radical.h"
 #include "base/RadicalD.h"
+#include "base/urClientDataSet.h"
 #include "base/urInterpreter.h"
 #include "demo/DemoInstallation.h"
 #include "host/LibXML.h"

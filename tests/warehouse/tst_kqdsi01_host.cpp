@@ -7,6 +7,7 @@
 
 #include "base/Radical.h"
 #include "base/RadicalD.h"
+#include "base/urClientDataSet.h"
 #include "controls/RPControls.h"
 #include "controls/urEdit.h"
 #include "demo/DemoInstallation.h"
