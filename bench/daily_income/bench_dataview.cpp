@@ -27,8 +27,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QPixmap>
+#include <QRandomGenerator>
 #include <QScrollBar>
 
 #include <algorithm>
