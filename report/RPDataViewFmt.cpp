@@ -254,6 +254,12 @@ std::optional<TDataViewStyleTable> TDataViewStyleTable::FromPacket(QStringView P
             if (!ok)
                 return fail(u"row %1: %2 is no number"_s.arg(row).arg(StyleColumnNames().at(numberColumns[i])));
         }
+        // Values no dialog gives fall back to what the grid can show.
+        style.Length = std::clamp(style.Length, 1, TFieldStyle::MaxLength);
+        if (style.Align < TFieldStyle::alLeft || style.Align > TFieldStyle::alCenter)
+            style.Align = TFieldStyle::alLeft;
+        if (style.NegStyle < TFieldStyle::nsMinusBlack || style.NegStyle > TFieldStyle::nsNoSignRed)
+            style.NegStyle = TFieldStyle::nsMinusBlack;
         style.FieldName = columns[scFieldName]->AsString();
         if (style.FieldName.isEmpty())
             return fail(u"row %1 names no field"_s.arg(row));
@@ -276,6 +282,13 @@ TDataViewFmt::~TDataViewFmt() = default;
 void TDataViewFmt::SetDataSet(TDataSet *DataSet)
 {
     FDataSet = DataSet;
+}
+
+bool TDataViewFmt::HasField(QStringView FieldName) const
+{
+    // Rows are keyed by the exact name, as GetFieldStyle finds them.
+    const TField *field = FDataSet ? FDataSet->FindField(FieldName) : nullptr;
+    return field && field->FieldName() == FieldName;
 }
 
 void TDataViewFmt::SetStyles(const TDataViewStyleTable &Styles)
@@ -316,7 +329,7 @@ TDataViewFmt::TLoadResult TDataViewFmt::Load(const QString &FileName, QString *E
         } else {
             QStringList unknown;
             for (const TFieldStyle &row : table->Rows()) {
-                if (!FDataSet || !FDataSet->FindField(row.FieldName))
+                if (!HasField(row.FieldName))
                     unknown.append(row.FieldName);
             }
             if (unknown.isEmpty()) {
@@ -345,7 +358,7 @@ void TDataViewFmt::SyncWithData()
 {
     bool deleted = false;
     for (int i = FStyles.Count() - 1; i >= 0; --i) {
-        if (!FDataSet || !FDataSet->FindField(FStyles.At(i).FieldName)) {
+        if (!HasField(FStyles.At(i).FieldName)) {
             FStyles.RemoveAt(i);
             deleted = true;
         }

@@ -32,6 +32,8 @@ public:
 
     /// White, the colour of a field without a colour of its own (0x00BBGGRR).
     static constexpr int White = 0x00FFFFFF;
+    /// The widest column a style gives, in characters.
+    static constexpr int MaxLength = 255;
 
     int Seq = 0;
     QString FieldName;
@@ -86,8 +88,10 @@ public:
     /// The data packet of the table.
     QString ToPacket() const;
     /// The table of a data packet; nothing, with Error saying why, when the
-    /// text is no data packet, lacks a style column or holds a value that is
-    /// no number where one belongs.
+    /// text is no data packet, lacks a style column, holds a value that is
+    /// no number where one belongs, or names a field twice. A width outside
+    /// 1..255 is brought within, an unknown alignment or negative style
+    /// becomes the first.
     static std::optional<TDataViewStyleTable> FromPacket(QStringView Packet, QString *Error = nullptr);
 
     friend bool operator==(const TDataViewStyleTable &, const TDataViewStyleTable &) = default;
@@ -154,6 +158,7 @@ public:
 
 private:
     void Post(int index, const TFieldStyle &Row);
+    bool HasField(QStringView FieldName) const;
 
     TDataViewStyleTable FStyles;
     QPointer<TDataSet> FDataSet;

@@ -19,7 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int MaxCaption = 40;
-constexpr int MaxLength = 255;
 constexpr int Swatch = 16;
 
 bool DefaultPickColor(int &color, QWidget *parent)
@@ -58,7 +57,8 @@ public:
         case TDataViewFmtModel::cLength:
         case TDataViewFmtModel::cSeq: {
             auto *box = new QSpinBox(parent);
-            box->setRange(1, index.column() == TDataViewFmtModel::cLength ? MaxLength : index.model()->rowCount());
+            box->setRange(1, index.column() == TDataViewFmtModel::cLength ? TFieldStyle::MaxLength
+                                                                          : index.model()->rowCount());
             return box;
         }
         case TDataViewFmtModel::cCaption: {
@@ -245,7 +245,7 @@ bool TDataViewFmtModel::setData(const QModelIndex &index, const QVariant &value,
             break;
         case cLength:
             style.Length = value.toInt(&ok);
-            ok = ok && style.Length > 0 && style.Length <= MaxLength;
+            ok = ok && style.Length > 0 && style.Length <= TFieldStyle::MaxLength;
             break;
         case cAlign:
             style.Align = value.toInt(&ok);

@@ -155,6 +155,9 @@ private Q_SLOTS:
             << QStringList{u"A"_s, u"B"_s} << QList{Row(1, u"A"_s, false), Row(2, u"B"_s)}
             << int(TDataViewFmt::lrLoaded) << QStringList{u"A:1"_s, u"B:2"_s};
         // The file is not the result set's: the defaults, and the file as it was.
+        QTest::newRow("a field in another case")
+            << QStringList{u"A"_s, u"B"_s} << QList{Row(1, u"A"_s), Row(2, u"b"_s)}
+            << int(TDataViewFmt::lrUnknownFields) << QStringList{u"A:1"_s, u"B:2"_s};
         QTest::newRow("a field missing") << QStringList{u"A"_s, u"C"_s}
                                          << QList{Row(1, u"A"_s), Row(2, u"B"_s), Row(3, u"C"_s)}
                                          << int(TDataViewFmt::lrUnknownFields) << QStringList{u"A:1"_s, u"C:2"_s};
@@ -177,7 +180,7 @@ private Q_SLOTS:
         QVERIFY(!style.Modified());
         QCOMPARE(ReadFile(fileName), bytes);
         if (result == TDataViewFmt::lrUnknownFields) {
-            QCOMPARE(why, u"B"_s);
+            QVERIFY(why.compare(u"B"_s, Qt::CaseInsensitive) == 0);
             QCOMPARE(style.GetFieldStyle(u"A")->Caption, u"A"_s);
             return;
         }
@@ -231,6 +234,24 @@ private Q_SLOTS:
         QVERIFY(!why.isEmpty());
         QCOMPARE(Order(style.Styles()), (QStringList{u"A:1"_s, u"B:2"_s}));
         QCOMPARE(ReadFile(fileName), bytes);
+    }
+
+    void valuesOutOfRange()
+    {
+        TFieldStyle wild = Row(1, u"A"_s);
+        wild.Length = 100000;
+        wild.Align = 7;
+        wild.NegStyle = -2;
+        const QString fileName = File(u"wild.xml"_s);
+        WriteFile(fileName, StyleFile({wild}));
+        const auto data = ResultSet(QStringList{u"A"_s});
+        TDataViewFmt style(nullptr);
+        style.SetDataSet(data.get());
+        QCOMPARE(style.Load(fileName), TDataViewFmt::lrLoaded);
+        const TFieldStyle *loaded = style.GetFieldStyle(u"A");
+        QCOMPARE(loaded->Length, 255);
+        QCOMPARE(loaded->Align, int(TFieldStyle::alLeft));
+        QCOMPARE(loaded->NegStyle, int(TFieldStyle::nsMinusBlack));
     }
 
     void saveAndLoadAgain()
