@@ -245,6 +245,8 @@ void TTableProvider::ReadAhead(int count)
 QString TTableProvider::ApplyUpdates(const QString &deltaPacket, int maxErrors, int &errorCount)
 {
     errorCount = 0;
+    if (deltaPacket.trimmed().isEmpty())
+        return {}; // no changes
     QString error;
     std::optional<TDelta> delta = DataPacket::ReadDelta(deltaPacket, &error);
     if (!delta)

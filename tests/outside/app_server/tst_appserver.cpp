@@ -240,6 +240,22 @@ private Q_SLOTS:
                  (QStringList{u"W04"_s, u"W03"_s, u"W02"_s, u"W01"_s}));
         QCOMPARE(records, 4);
 
+        // Packets of other sizes than the one before, and an apply between
+        // two packets: no row is lost or sent twice.
+        const auto read = ReadPacket(connection->DataRequest(u"dspProxy"_s, FilterPacket(QString(), u"DDA001"_s), 2));
+        QCOMPARE(Keys(connection->GetRecords(u"dspProxy"_s, 1, records)), QStringList{u"W03"_s});
+        TDeltaRow rename;
+        rename.Kind = TChangeKind::Modify;
+        rename.Original = rename.Values = StoreRow(*read, 0);
+        rename.Changed = QList<bool>(read->ColumnCount(), false);
+        rename.Values[1] = u"改名"_s;
+        rename.Changed[1] = true;
+        int errors = -1;
+        connection->ApplyUpdates(u"dspProxy"_s, DataPacket::WriteDelta({read->FieldDefs(), {rename}}), 0, errors);
+        QCOMPARE(errors, 0);
+        QCOMPARE(Keys(connection->GetRecords(u"dspProxy"_s, 5, records)), (QStringList{u"W04"_s, u"W05"_s}));
+        ResetWarehouses(m_sqlite);
+
         const QList<QStringList> fieldTable = connection->GetFieldTable();
         QCOMPARE(fieldTable.size(), 2);
         QCOMPARE(fieldTable[0].value(0), u"DDA001"_s);
