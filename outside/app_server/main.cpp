@@ -2,18 +2,44 @@
 // modules. It serves the tables of a company database to client data sets
 // as the D-Bus service "ZevuRoror.Proxy": on the session bus, or on the bus
 // at --address for clients on other computers. The session bus starts it
-// when a client first calls the service (ZevuRoror.Proxy.service).
+// when a client first calls the service (ZevuRoror.Proxy.service, installed
+// with the programs, or by --install-service for the user).
 
 #include "outside/app_server/AppServerService.h"
 #include "platform/data/DCOMConnection.h"
+#include "platform/os/Files.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDir>
+#include <QStandardPaths>
 
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Lets the user's session bus start this program: the service file in the
+// user's D-Bus services folder, which the bus reads when it changes.
+int InstallService(const QString &serviceName)
+{
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/dbus-1/services"_s;
+    const QString file = folder + u'/' + serviceName + u".service"_s;
+    const QString text =
+        u"[D-BUS Service]\nName=%1\nExec=%2\n"_s.arg(serviceName, QCoreApplication::applicationFilePath());
+    QString error;
+    if (!QDir().mkpath(folder) || !Files::writeAtomic(file, text.toUtf8(), &error)) {
+        std::fprintf(stderr, "moxappserver: cannot write %s: %s\n", qUtf8Printable(file), qUtf8Printable(error));
+        return 1;
+    }
+    std::printf("%s\n", qUtf8Printable(file));
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -25,9 +51,15 @@ int main(int argc, char **argv)
     const QCommandLineOption address(u"address"_s, u"Serve on the bus at this D-Bus address."_s, u"address"_s);
     const QCommandLineOption name(u"name"_s, u"The service name (default ZevuRoror.Proxy)."_s, u"name"_s,
                                   TDCOMConnection::DefaultServerName);
+    const QCommandLineOption install(u"install-service"_s,
+                                     u"Let the session bus start this program: write the service file into the"
+                                     " user's D-Bus services folder, print its name and end."_s);
     options.addOption(address);
     options.addOption(name);
+    options.addOption(install);
     options.process(app);
+    if (options.isSet(install))
+        return InstallService(options.value(name));
 
     const QDBusConnection bus = options.isSet(address)
                                     ? QDBusConnection::connectToBus(options.value(address), u"moxappserver"_s)
