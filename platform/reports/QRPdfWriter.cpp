@@ -3,21 +3,17 @@
 #include "platform/reports/QRDocument.h"
 #include "platform/reports/QRPdfContent.h"
 #include "platform/reports/QRPdfFace.h"
+#include "platform/reports/QRPdfPipeline.h"
 
 #include <QHashFunctions>
 #include <QIODevice>
 #include <QThread>
 #include <QTimeZone>
 
-#include <libdeflate.h>
-
 #include <algorithm>
-#include <condition_variable>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -27,22 +23,6 @@ namespace {
 // Faces for the characters a font's own face lacks: the report font's
 // substitute for Chinese, a Latin face for the rest.
 const char16_t *const FallbackFamilies[] = {u"AR PL UMing TW", u"DejaVu Sans"};
-
-struct TCompressorDeleter
-{
-    void operator()(libdeflate_compressor *c) const { libdeflate_free_compressor(c); }
-};
-using TCompressor = std::unique_ptr<libdeflate_compressor, TCompressorDeleter>;
-
-QByteArray Deflate(libdeflate_compressor *compressor, const QByteArray &data)
-{
-    QByteArray out;
-    out.resize(qsizetype(libdeflate_zlib_compress_bound(compressor, size_t(data.size()))));
-    const size_t size =
-        libdeflate_zlib_compress(compressor, data.constData(), size_t(data.size()), out.data(), size_t(out.size()));
-    out.resize(qsizetype(size));
-    return out;
-}
 
 // A PDF text string: UTF-16 big-endian with its byte order mark, in hex.
 QByteArray TextString(const QString &text)
@@ -287,9 +267,9 @@ void WriteFace(TPdfFile &file, int base, int index, const TQRPdfFace &face, cons
                               + (program.isEmpty() ? QByteArray() : " /FontFile2 " + Ref(base + 3)) + " >>");
     if (!program.isEmpty()) {
         file.Stream(base + 3, "/Filter /FlateDecode /Length1 " + QByteArray::number(program.size()),
-                    Deflate(compressor, program));
+                    QRPdf::Deflate(compressor, program));
     }
-    file.Stream(base + 4, "/Filter /FlateDecode", Deflate(compressor, ToUnicodeMap(use)));
+    file.Stream(base + 4, "/Filter /FlateDecode", QRPdf::Deflate(compressor, ToUnicodeMap(use)));
 }
 
 // The frame of a baseline or progressive JPEG file: what a PDF reader's
@@ -371,10 +351,10 @@ void WritePicture(TPdfFile &file, int base, const QImage &picture, const QByteAr
                     "/Type /XObject /Subtype /Image /Width " + QByteArray::number(alpha.width()) + " /Height "
                         + QByteArray::number(alpha.height())
                         + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
-                    Deflate(compressor, mask));
+                    QRPdf::Deflate(compressor, mask));
         dictionary += " /SMask " + Ref(base + 1);
     }
-    file.Stream(base, dictionary, Deflate(compressor, pixels));
+    file.Stream(base, dictionary, QRPdf::Deflate(compressor, pixels));
 }
 
 QByteArray DateText(const QDateTime &when)
@@ -385,126 +365,6 @@ QByteArray DateText(const QDateTime &when)
                                         + '\'' + QByteArray::number(std::abs(offset) % 60 + 100).mid(1) + '\'';
     return "(D:" + when.toString(u"yyyyMMddHHmmss"_s).toLatin1() + zone + ')';
 }
-
-// Pages built on worker threads, handed out in page order: at most `window`
-// pages are in flight, so memory stays the same however long the report is.
-// The window is wide enough that a worker the system holds back does not
-// stall the others, and a thread is woken only when it waits for what just
-// happened: waking every worker for every page costs more than the pages.
-class TPagePipeline
-{
-public:
-    struct TPage
-    {
-        QByteArray Content; // compressed
-        TQRPdfPageUse Use;
-    };
-
-    TPagePipeline(const TQRDocument &document, const TQRPdfResources &resources, int first, int last, int threads,
-                  int level)
-        : m_document(document),
-          m_resources(resources),
-          m_next(first),
-          m_taken(first),
-          m_last(last),
-          m_window(size_t(threads) * PagesPerThread),
-          m_slots(m_window),
-          m_level(level)
-    {
-        for (int t = 0; t < threads; ++t)
-            m_workers.emplace_back([this] { Work(); });
-    }
-    ~TPagePipeline()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_space.notify_all();
-        for (std::thread &worker : m_workers)
-            worker.join();
-    }
-
-    /// The next page in order; waits until it is built.
-    TPage Take()
-    {
-        std::unique_lock lock(m_mutex);
-        TSlot &slot = m_slots[size_t(m_taken) % m_window];
-        if (slot.Number != m_taken) {
-            m_takerWaits = true;
-            m_ready.wait(lock, [&] { return slot.Number == m_taken; });
-            m_takerWaits = false;
-        }
-        TPage page = std::move(slot.Built);
-        slot.Number = -1;
-        ++m_taken;
-        // One slot came free: one waiting worker can use it.
-        const bool wake = m_waitingWorkers > 0;
-        lock.unlock();
-        if (wake)
-            m_space.notify_one();
-        return page;
-    }
-
-private:
-    static constexpr size_t PagesPerThread = 16;
-
-    struct TSlot
-    {
-        int Number = -1; // the page it holds, -1 when free
-        TPage Built;
-    };
-
-    void Work()
-    {
-        TQRPdfContentBuilder builder(m_document, m_resources);
-        const TCompressor compressor(libdeflate_alloc_compressor(m_level));
-        QByteArray content;
-        for (;;) {
-            int page = 0;
-            {
-                std::unique_lock lock(m_mutex);
-                while (!m_stop && m_next <= m_last && m_next >= m_taken + int(m_window)) {
-                    ++m_waitingWorkers;
-                    m_space.wait(lock);
-                    --m_waitingWorkers;
-                }
-                if (m_stop || m_next > m_last)
-                    return;
-                page = m_next++;
-            }
-            TPage built;
-            builder.Build(m_document.Page(page - 1), m_document.PageSizeOf(page - 1).height(), content, built.Use);
-            built.Content = Deflate(compressor.get(), content);
-            bool wake = false;
-            {
-                const std::lock_guard lock(m_mutex);
-                TSlot &slot = m_slots[size_t(page) % m_window];
-                slot.Built = std::move(built);
-                slot.Number = page;
-                wake = m_takerWaits && page == m_taken;
-            }
-            if (wake)
-                m_ready.notify_one();
-        }
-    }
-
-    const TQRDocument &m_document;
-    const TQRPdfResources &m_resources;
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::condition_variable m_space;
-    int m_next;
-    int m_taken;
-    int m_last;
-    size_t m_window;
-    std::vector<TSlot> m_slots;
-    int m_level;
-    bool m_stop = false;
-    bool m_takerWaits = false;
-    int m_waitingWorkers = 0;
-    std::vector<std::thread> m_workers;
-};
 
 } // namespace
 
@@ -528,7 +388,7 @@ TResult Write(const TQRDocument &document, QIODevice &device, const TQRPdfOption
     const int last = std::min(options.LastPage > 0 ? options.LastPage : pageCount, pageCount);
     const int threads = std::clamp(options.Threads > 0 ? options.Threads : QThread::idealThreadCount(), 1, 64);
     const int level = std::clamp(options.CompressionLevel, 1, 12);
-    const TCompressor compressor(libdeflate_alloc_compressor(level));
+    const QRPdf::TCompressor compressor = QRPdf::MakeCompressor(level);
     if (!compressor)
         return fail(u"The PDF compressor could not be made"_s);
 
@@ -565,12 +425,11 @@ TResult Write(const TQRDocument &document, QIODevice &device, const TQRPdfOption
     const QByteArray usualPage = pageDictionary(document.PageSize());
     std::vector<int> kids;
     if (last >= first) {
-        TPagePipeline pipeline(document, resources, first, last, threads, level);
-        for (int page = first; page <= last && !file.Failed(); ++page) {
-            TPagePipeline::TPage built = pipeline.Take();
+        // Called for each page in order, by one thread at a time.
+        auto write = [&](QRPdf::TBuiltPage &built) {
             const int pageObject = file.Reserve();
             const int contentObject = file.Reserve();
-            const QSizeF paper = document.PageSizeOf(page - 1);
+            const QSizeF paper = document.PageSizeOf(built.Number - 1);
             file.Object(pageObject, (paper == document.PageSize() ? usualPage : pageDictionary(paper))
                                         + Ref(contentObject) + " >>");
             file.Stream(contentObject, "/Filter /FlateDecode", built.Content);
@@ -588,7 +447,9 @@ TResult Write(const TQRDocument &document, QIODevice &device, const TQRPdfOption
             }
             for (int picture : built.Use.Pictures)
                 pictureUsed[size_t(picture)] = true;
-        }
+            return !file.Failed();
+        };
+        QRPdf::BuildPages(document, resources, first, last, threads, level, write);
     }
     if (file.Failed())
         return fail(file.ErrorText());
