@@ -217,8 +217,13 @@ int TClientDataSet::ApplyUpdates(int maxErrors)
     if (maxErrors >= 0 && errorCount > maxErrors)
         return errorCount; // the server applied nothing
     QSet<int> failedRows;
-    for (const DataPacket::TDeltaRow &row : std::as_const(failed.Rows))
-        failedRows.insert(int(row.Id - 1));
+    for (const DataPacket::TDeltaRow &row : std::as_const(failed.Rows)) {
+        if (m_changes.contains(int(row.Id - 1)))
+            failedRows.insert(int(row.Id - 1));
+    }
+    // Errors the answer does not name: no change may be taken as made.
+    if (failedRows.size() < errorCount)
+        return errorCount;
     for (auto it = m_changes.begin(); it != m_changes.end();) {
         if (failedRows.contains(it.key()))
             ++it;

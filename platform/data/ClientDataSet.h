@@ -84,8 +84,9 @@ public:
     /// Sends the changes to the server, at most maxErrors of them may fail
     /// (-1: any number). Returns the number that failed. The changes the
     /// server applied leave the log; those that failed stay in it, and with
-    /// more errors than allowed (nothing applied) all stay. The server's
-    /// errors pass on with the log unchanged.
+    /// more errors than allowed (nothing applied), or when the answer does
+    /// not name every failed change, all stay. The server's errors pass on
+    /// with the log unchanged.
     int ApplyUpdates(int maxErrors);
     /// The server's reasons for the changes the last apply could not make.
     const QStringList &UpdateErrors() const { return m_updateErrors; }

@@ -201,5 +201,5 @@ QString TFakeAppServer::ApplyUpdates(const QString &provider, const QString &del
     errorCount = int(failed.Rows.size());
     if (maxErrors < 0 || errorCount <= maxErrors)
         entry.Store = work;
-    return failed.Rows.isEmpty() ? QString() : DataPacket::WriteDelta(failed);
+    return failed.Rows.isEmpty() || OmitFailedRows ? QString() : DataPacket::WriteDelta(failed);
 }

@@ -33,6 +33,8 @@ public:
     /// The answer of the next DataRequest or GetRecords when set (the
     /// provider's result stays where it was).
     QString NextAnswer;
+    /// ApplyUpdates counts its failed changes but leaves them out of the answer.
+    bool OmitFailedRows = false;
     /// What the client asked for.
     QStringList Requests;
     QList<int> GetRecordsCounts;

@@ -210,10 +210,17 @@ void TstClientDataSet::failedChangesStayInTheLog()
     QVERIFY(mine.Data.Locate(u"ID"_s, 1, {}));
     QCOMPARE(mine.Data.FieldByName(u"NAME")->AsString(), u"mine"_s);
 
+    // An answer that counts a failure it does not name: nothing is taken as made.
+    rename(mine.Data, 3, u"mine too"_s);
+    server.OmitFailedRows = true;
+    QCOMPARE(mine.Data.ApplyUpdates(-1), 1);
+    QCOMPARE(mine.Data.ChangeCount(), 2);
+    server.OmitFailedRows = false;
+
     // A server that does not answer: the log is kept as it was.
     server.Unreachable = true;
     QVERIFY_THROWS_EXCEPTION(EServerUnreachable, mine.Data.ApplyUpdates(-1));
-    QCOMPARE(mine.Data.ChangeCount(), 1);
+    QCOMPARE(mine.Data.ChangeCount(), 2);
 }
 
 void TstClientDataSet::cancelUpdatesUndoesEveryChange()
