@@ -27,6 +27,7 @@
 #include <QAbstractItemModel>
 #include <QDate>
 #include <QDir>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLibrary>
 #include <QProcess>
@@ -145,6 +146,29 @@ int SaveWarehouses(const QString &install, int count)
     return 0;
 }
 
+// Runs a statement on the PostgreSQL server's maintenance database.
+bool PgAdmin(const QString &sql)
+{
+    bool ok = false;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(u"QPSQL"_s, u"admin"_s);
+        admin.setHostName(qEnvironmentVariable("MOX_PG_HOST"));
+        admin.setPort(qEnvironmentVariable("MOX_PG_PORT", u"5432"_s).toInt());
+        admin.setUserName(qEnvironmentVariable("MOX_PG_USER", u"postgres"_s));
+        admin.setDatabaseName(u"postgres"_s);
+        if (admin.open()) {
+            QSqlQuery q(admin);
+            ok = q.exec(sql);
+            if (!ok)
+                qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        } else {
+            qWarning("%s", qPrintable(admin.lastError().text()));
+        }
+    }
+    QSqlDatabase::removeDatabase(u"admin"_s);
+    return ok;
+}
+
 } // namespace
 
 class tst_Kqdsi01Host : public QObject
@@ -153,15 +177,30 @@ class tst_Kqdsi01Host : public QObject
 
 private:
     QTemporaryDir m_dir;
-    QString m_install;
+    QHash<QString, QString> m_installs; ///< by backend: "sqlite", "postgresql"
+    QString m_pgDatabase;
     TPrivateBus m_bus;
     TScriptedDialogService *m_dialogs = nullptr;
     std::unique_ptr<THostSession> m_session;
 
-    // A desktop session with the warehouse window open.
-    TfrmRadical *OpenWarehouses()
+    static void AddBackends()
     {
-        m_session = std::make_unique<THostSession>(HostOptions(m_install));
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("sqlite") << u"sqlite"_s;
+        QTest::newRow("postgresql") << u"postgresql"_s;
+    }
+
+    // The installation of the backend of the test row.
+    QString Install()
+    {
+        QFETCH(QString, backend);
+        return m_installs.value(backend);
+    }
+
+    // A desktop session with the warehouse window open.
+    TfrmRadical *OpenWarehouses(const QString &install)
+    {
+        m_session = std::make_unique<THostSession>(HostOptions(install));
         if (!m_session->Start())
             return nullptr;
         m_session->ShowMainForm();
@@ -190,16 +229,32 @@ private Q_SLOTS:
             MOX_SKIP_OR_FAIL(qPrintable(error));
         qputenv("MOX_REGISTRY_USER_DIR", QFile::encodeName(m_dir.filePath(u"registry/user"_s)));
         qputenv("MOX_REGISTRY_MACHINE_DIR", QFile::encodeName(m_dir.filePath(u"registry/machine"_s)));
-        m_install = m_dir.filePath(u"install"_s);
         TDemoOptions options;
-        options.Out = m_install;
+        options.Out = m_dir.filePath(u"sqlite"_s);
         options.Lines = 50;
         options.Companies = {kCompany};
         options.ModulesFrom = TestSupport::BuildDir() + u"/bin"_s;
         QVERIFY2(DemoInstallation::Create(options, &error), qPrintable(error));
+        m_installs.insert(u"sqlite"_s, options.Out);
+        if (!qEnvironmentVariableIsEmpty("MOX_PG_HOST")) {
+            m_pgDatabase = u"tst_kqdsi01_%1"_s.arg(QCoreApplication::applicationPid());
+            QVERIFY(PgAdmin(u"CREATE DATABASE "_s + m_pgDatabase + u" ENCODING 'UTF8' TEMPLATE template0"_s));
+            options.Out = m_dir.filePath(u"postgresql"_s);
+            options.Database = u"host=%1 port=%2 user=%3 dbname=%4"_s.arg(
+                qEnvironmentVariable("MOX_PG_HOST"), qEnvironmentVariable("MOX_PG_PORT", u"5432"_s),
+                qEnvironmentVariable("MOX_PG_USER", u"postgres"_s), m_pgDatabase);
+            QVERIFY2(DemoInstallation::Create(options, &error), qPrintable(error));
+            m_installs.insert(u"postgresql"_s, options.Out);
+        }
         auto dialogs = std::make_unique<TScriptedDialogService>();
         m_dialogs = dialogs.get();
         Dialogs::SetService(std::move(dialogs));
+    }
+
+    void cleanupTestCase()
+    {
+        if (!m_pgDatabase.isEmpty())
+            PgAdmin(u"DROP DATABASE IF EXISTS "_s + m_pgDatabase);
     }
 
     void cleanup()
@@ -215,9 +270,13 @@ private Q_SLOTS:
         m_dialogs->Clear();
     }
 
+    void addedWarehouseIsStoredAndPicked_data() { AddBackends(); }
     void addedWarehouseIsStoredAndPicked()
     {
-        TfrmRadical *window = OpenWarehouses();
+        const QString install = Install();
+        if (install.isEmpty())
+            MOX_SKIP_OR_FAIL("no PostgreSQL server: set MOX_PG_HOST (and MOX_PG_PORT, MOX_PG_USER)");
+        TfrmRadical *window = OpenWarehouses(install);
         QVERIFY(window);
         TClientDataSet *master = MasterOf(window);
         QVERIFY(master && master->Active());
@@ -272,7 +331,8 @@ private Q_SLOTS:
 
     void requiredNameIsAskedFor()
     {
-        TfrmRadical *window = OpenWarehouses();
+        const QString install = m_installs.value(u"sqlite"_s);
+        TfrmRadical *window = OpenWarehouses(install);
         QVERIFY(window);
         TClientDataSet *master = MasterOf(window);
         const int before = master->RecordCount();
@@ -288,12 +348,16 @@ private Q_SLOTS:
         QVERIFY(Control<TurCustomDBEdit>(window, u"edDDA002")->ReadOnly());
     }
 
+    void secondSaveOfAChangedWarehouseIsAConflict_data() { AddBackends(); }
     void secondSaveOfAChangedWarehouseIsAConflict()
     {
-        TfrmRadical *first = OpenWarehouses();
+        const QString install = Install();
+        if (install.isEmpty())
+            MOX_SKIP_OR_FAIL("no PostgreSQL server: set MOX_PG_HOST (and MOX_PG_PORT, MOX_PG_USER)");
+        TfrmRadical *first = OpenWarehouses(install);
         QVERIFY(first);
         // A second window of the program, as the host makes it, with the same context.
-        QLibrary module(m_install + u"/BIN/libkqdsi01.so"_s);
+        QLibrary module(install + u"/BIN/libkqdsi01.so"_s);
         auto startPlug = reinterpret_cast<PluginEntry::TStartPlugProc>(module.resolve(PluginEntry::StartPlugName));
         QVERIFY2(startPlug, qPrintable(module.errorString()));
         auto *second = reinterpret_cast<TfrmRadical *>(
@@ -322,15 +386,19 @@ private Q_SLOTS:
         second->close();
     }
 
+    void twoProgramsNumberAtOnce_data() { AddBackends(); }
     void twoProgramsNumberAtOnce()
     {
+        const QString install = Install();
+        if (install.isEmpty())
+            MOX_SKIP_OR_FAIL("no PostgreSQL server: set MOX_PG_HOST (and MOX_PG_PORT, MOX_PG_USER)");
         constexpr int count = 6;
         QList<std::shared_ptr<QProcess>> children;
         for (int i = 0; i < 2; ++i) {
             auto child = std::make_shared<QProcess>();
             child->setProcessChannelMode(QProcess::MergedChannels);
             child->start(QCoreApplication::applicationFilePath(),
-                         {u"--save-warehouses"_s, m_install, QString::number(count)});
+                         {u"--save-warehouses"_s, install, QString::number(count)});
             children.append(child);
         }
         QSet<QString> codes;
@@ -345,7 +413,7 @@ private Q_SLOTS:
                 codes.insert(line.section(u"saved "_s, 1).trimmed());
         }
         QCOMPARE(codes.size(), 2 * count);
-        m_session = std::make_unique<THostSession>(HostOptions(m_install));
+        m_session = std::make_unique<THostSession>(HostOptions(install));
         QVERIFY(m_session->Start());
         for (const QString &code : std::as_const(codes))
             QVERIFY2(Row(code).value(1).startsWith(u"collision"_s), qPrintable(code));
