@@ -649,27 +649,25 @@ void TQRPreparation::ReportProgress(int done)
 
 // ---- The pass
 
-bool TQRPreparation::Run()
+void TQRPreparation::OpenReportDataSet()
 {
-    TPreparingScope preparing(m_report, this, m_report->m_preparation);
-    m_startTime = QDateTime::currentDateTime();
     m_dataSet = m_report->DataSet();
     if (m_dataSet && !m_dataSet->Active())
         m_dataSet->Open();
+}
 
-    CollectBands();
+void TQRPreparation::OpenSubDetailDataSets()
+{
     for (const QList<TQRSubDetail *> &subs : std::as_const(m_subDetails)) {
         for (TQRSubDetail *sub : subs) {
             if (sub->DataSet() && !sub->DataSet()->Active())
                 sub->DataSet()->Open();
         }
     }
-    struct TEndPrint
-    {
-        TQRPreparation *p;
-        ~TEndPrint() { p->EndPrint(); }
-    } endPrint{this};
+}
 
+void TQRPreparation::BeginDocument()
+{
     TQRDocument document;
     const TQRPage *page = m_report->Page();
     const QSizeF paper = page->PrintedSizeMM();
@@ -683,7 +681,89 @@ bool TQRPreparation::Run()
     document.SetPaperSize(int(page->PaperSize()));
     document.SetTitle(m_report->ReportTitle());
     m_document = &m_printer->BeginPreparation(std::move(document));
+}
 
+bool TQRPreparation::NextRecord()
+{
+    if (m_dataSet) {
+        m_dataSet->Next();
+        return !m_dataSet->Eof();
+    }
+    bool more = false;
+    m_report->OnNeedData().Call<TQuickRep::TQROnNeedDataEvent>(m_report, more);
+    return more;
+}
+
+qsizetype TQRPreparation::ChangedGroup()
+{
+    qsizetype changed = -1;
+    for (size_t i = 0; i < m_groups.size(); ++i) {
+        TQRExprValue value = m_groups[i]->Expression.Evaluate();
+        if (changed < 0 && !value.SameAs(m_groups[i]->Value))
+            changed = qsizetype(i);
+        if (changed >= 0)
+            m_groups[i]->Value = std::move(value);
+    }
+    return changed;
+}
+
+void TQRPreparation::PrintGroupChange(qsizetype changed)
+{
+    // Footers print with the group's last record current.
+    if (m_dataSet)
+        m_dataSet->Prior();
+    PrintGroupFooters(changed);
+    if (m_dataSet)
+        m_dataSet->Next();
+    PrintGroupHeaders(changed);
+}
+
+void TQRPreparation::PrintRecords()
+{
+    bool more = true;
+    // Without a data set the report prints one detail, or as many as
+    // OnNeedData asks for.
+    if (!m_dataSet && !m_report->OnNeedData().IsEmpty())
+        m_report->OnNeedData().Call<TQuickRep::TQROnNeedDataEvent>(m_report, more);
+    if (more) {
+        for (const auto &g : m_groups)
+            g->Value = g->Expression.Evaluate();
+        PrintGroupHeaders(0);
+    }
+    while (more && !m_cancelled) {
+        ++m_detailNumber;
+        PrintBand(m_detail, TPlace::Body);
+        PrintSubDetails(m_detail);
+        if (m_detailNumber % ProgressStride == 0)
+            ReportProgress(m_detailNumber);
+        if (m_cancelled || !NextRecord())
+            break;
+        if (const qsizetype changed = ChangedGroup(); changed >= 0)
+            PrintGroupChange(changed);
+    }
+    if (!m_cancelled)
+        PrintGroupFooters(0);
+}
+
+void TQRPreparation::EndDocument()
+{
+    m_printer->EndPreparation();
+    m_report->AfterPrint().Call<TNotifyEvent>(m_report);
+}
+
+bool TQRPreparation::Run()
+{
+    TPreparingScope preparing(m_report, this, m_report->m_preparation);
+    m_startTime = QDateTime::currentDateTime();
+    OpenReportDataSet();
+    CollectBands();
+    OpenSubDetailDataSets();
+    struct TEndPrint
+    {
+        TQRPreparation *p;
+        ~TEndPrint() { p->EndPrint(); }
+    } endPrint{this};
+    BeginDocument();
     BeginPrint();
 
     bool printReport = true;
@@ -692,79 +772,22 @@ bool TQRPreparation::Run()
         m_printer->EndPreparation();
         return true;
     }
-
-    const bool hasData = m_dataSet != nullptr;
-    if (hasData) {
+    if (m_dataSet) {
         m_dataSet->First();
         m_recordCount = m_dataSet->RecordCount();
     }
-    const bool empty = hasData ? m_dataSet->IsEmpty() : false;
+    const bool empty = m_dataSet && m_dataSet->IsEmpty();
     if (empty && !m_report->PrintIfEmpty()) {
-        m_printer->EndPreparation();
-        m_report->AfterPrint().Call<TNotifyEvent>(m_report);
+        EndDocument();
         return true;
     }
 
     StartPage();
-    if (!empty) {
-        auto nextRecord = [this, hasData]() -> bool {
-            if (hasData) {
-                m_dataSet->Next();
-                return !m_dataSet->Eof();
-            }
-            bool more = false;
-            m_report->OnNeedData().Call<TQuickRep::TQROnNeedDataEvent>(m_report, more);
-            return more;
-        };
-        bool more = true;
-        if (!hasData) {
-            // Without a data set the report prints one detail, or as many as
-            // OnNeedData asks for.
-            if (!m_report->OnNeedData().IsEmpty())
-                m_report->OnNeedData().Call<TQuickRep::TQROnNeedDataEvent>(m_report, more);
-        }
-        if (more) {
-            for (const auto &g : m_groups)
-                g->Value = g->Expression.Evaluate();
-            PrintGroupHeaders(0);
-        }
-        while (more && !m_cancelled) {
-            ++m_detailNumber;
-            PrintBand(m_detail, TPlace::Body);
-            PrintSubDetails(m_detail);
-            if (m_detailNumber % ProgressStride == 0)
-                ReportProgress(m_detailNumber);
-            if (m_cancelled)
-                break;
-            more = nextRecord();
-            if (!more)
-                break;
-            // The outermost group whose value changed with this record.
-            qsizetype changed = -1;
-            for (size_t i = 0; i < m_groups.size(); ++i) {
-                TQRExprValue value = m_groups[i]->Expression.Evaluate();
-                if (changed < 0 && !value.SameAs(m_groups[i]->Value))
-                    changed = qsizetype(i);
-                if (changed >= 0)
-                    m_groups[i]->Value = std::move(value);
-            }
-            if (changed >= 0) {
-                // Footers print with the group's last record current.
-                if (hasData)
-                    m_dataSet->Prior();
-                PrintGroupFooters(changed);
-                if (hasData)
-                    m_dataSet->Next();
-                PrintGroupHeaders(changed);
-            }
-        }
-        if (!m_cancelled)
-            PrintGroupFooters(0);
-    }
+    if (!empty)
+        PrintRecords();
     if (!m_cancelled && m_summary)
         PrintBand(m_summary, TPlace::Body);
     EndPage(!m_cancelled);
-    m_printer->EndPreparation();
-    m_report->AfterPrint().Call<TNotifyEvent>(m_report);
+    EndDocument();
     return !m_cancelled;
 }

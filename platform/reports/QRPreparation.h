@@ -97,6 +97,20 @@ private:
         int Variable = -1;
     };
 
+    // The phases of Run.
+    void OpenReportDataSet();
+    void OpenSubDetailDataSets();
+    void BeginDocument();
+    void PrintRecords();
+    void EndDocument();
+    // Moves to the next record (or asks OnNeedData): false when none is left.
+    bool NextRecord();
+    // The outermost group whose value changed with the current record (its
+    // value and those of the groups inside it taken up), or -1.
+    qsizetype ChangedGroup();
+    // Footers of the changed group and those inside it, then their headers.
+    void PrintGroupChange(qsizetype changed);
+
     void CollectBands();
     void CheckReference(const TQRCustomBand *band, const TQRCustomBand *from, const char *property) const;
     void BeginPrint();
