@@ -268,6 +268,29 @@ struct TRecordSetReader::TPrivate
     /// Reads a row attribute's value into its column: appended, or set in
     /// lateRow when the column's slot was already appended.
     bool StoreValue(int column, std::string_view value, int lateRow);
+    // StoreValue by the column's storage: the value parsed, then appended or
+    // set in lateRow.
+    bool StoreText(int column, std::string_view value, int lateRow);
+    bool StoreInteger(int column, std::string_view value, int lateRow);
+    bool StoreFloat(int column, std::string_view value, int lateRow);
+    bool StoreDecimal(int column, std::string_view value, int lateRow);
+    bool StoreBoolean(int column, std::string_view value, int lateRow);
+    bool StoreDateTime(int column, std::string_view value, int lateRow);
+    bool StoreBytes(int column, std::string_view value, int lateRow);
+    // Fails the read for a value that is not of its column's kind.
+    bool Invalid(int column, std::string_view value, const char *kind);
+    // Sets the value of a column given after one that follows it (its slot
+    // already holds a null).
+    bool SetLate(int column, int lateRow, const QVariant &value);
+    // The text of a text column's value (a GUID in its standard form);
+    // nothing, the read failed, for a GUID that is not one.
+    std::optional<QString> TextValue(int column, std::string_view value);
+    // The id of a text the column has read before, from its last text or its
+    // shared texts (hash: the value's, when it was worked out); NullText for
+    // a new one.
+    quint32 KnownTextId(TColumnReader &reader, std::string_view value, size_t &hash);
+    // Remembers a new text for the values that repeat it, while sharing pays.
+    void ShareText(int column, std::string_view value, size_t hash, quint32 id);
     void Drop(qsizetype count);
     /// The namespace of a prefix at a node of a window: its own declarations,
     /// then those in scope inside rs:data.
@@ -671,151 +694,197 @@ bool TRecordSetReader::TPrivate::ReadRow(pugi::xml_node node)
 
 bool TRecordSetReader::TPrivate::StoreValue(int column, std::string_view value, int lateRow)
 {
+    using S = TColumnData::TStorage;
+    switch (Columns[size_t(column)].Storage) {
+    case S::Text:
+        return StoreText(column, value, lateRow);
+    case S::Integer:
+        return StoreInteger(column, value, lateRow);
+    case S::Float:
+        return StoreFloat(column, value, lateRow);
+    case S::Decimal:
+        return StoreDecimal(column, value, lateRow);
+    case S::Boolean:
+        return StoreBoolean(column, value, lateRow);
+    case S::DateTime:
+        return StoreDateTime(column, value, lateRow);
+    case S::Bytes:
+        return StoreBytes(column, value, lateRow);
+    }
+    return true;
+}
+
+bool TRecordSetReader::TPrivate::Invalid(int column, std::string_view value, const char *kind)
+{
+    return Fail(u"Row %1: value '%2' of column '%3' is not a valid %4"_s.arg(Store->RowCount() + 1)
+                    .arg(Quoted(value), Columns[size_t(column)].Name, QLatin1StringView(kind)));
+}
+
+bool TRecordSetReader::TPrivate::SetLate(int column, int lateRow, const QVariant &value)
+{
+    try {
+        Store->Column(column).Set(lateRow, value);
+    } catch (const Exception &e) {
+        return Fail(e.Message());
+    }
+    return true;
+}
+
+std::optional<QString> TRecordSetReader::TPrivate::TextValue(int column, std::string_view value)
+{
+    QString text = QString::fromUtf8(value.data(), qsizetype(value.size()));
+    if (Columns[size_t(column)].Type == ftGuid) {
+        try {
+            text = DataTypes::ConvertValue(text, ftGuid).toString();
+        } catch (const EConvertError &) {
+            Invalid(column, value, "GUID");
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+quint32 TRecordSetReader::TPrivate::KnownTextId(TColumnReader &reader, std::string_view value, size_t &hash)
+{
+    if (reader.LastId != TColumnData::NullText && std::string_view(reader.LastText) == value)
+        return reader.LastId;
+    if (!reader.Sharing)
+        return TColumnData::NullText;
+    hash = TTextTable::Hash(value);
+    const quint32 id = reader.Shared.Find(value, hash);
+    if (id == TTextTable::None)
+        return TColumnData::NullText;
+    reader.LastText.assign(value);
+    reader.LastId = id;
+    return id;
+}
+
+void TRecordSetReader::TPrivate::ShareText(int column, std::string_view value, size_t hash, quint32 id)
+{
+    TColumnReader &reader = Columns[size_t(column)];
+    if (!reader.Sharing)
+        return;
+    // A column of mostly different texts stops sharing them.
+    if (reader.Shared.Count() >= size_t(MaxSharedTexts)
+        && reader.Shared.Count() * 2 > size_t(Store->Column(column).Size())) {
+        reader.Sharing = false;
+        reader.Shared.Clear();
+        reader.LastText.clear();
+        reader.LastId = TColumnData::NullText;
+        return;
+    }
+    reader.Shared.Insert(value, hash, id);
+    reader.LastText.assign(value);
+    reader.LastId = id;
+}
+
+bool TRecordSetReader::TPrivate::StoreText(int column, std::string_view value, int lateRow)
+{
+    if (lateRow >= 0) {
+        const std::optional<QString> text = TextValue(column, value);
+        return text && SetLate(column, lateRow, *text);
+    }
     TColumnReader &reader = Columns[size_t(column)];
     TColumnData &data = Store->Column(column);
-    auto bad = [&](const char *kind) {
-        return Fail(u"Row %1: value '%2' of column '%3' is not a valid %4"_s.arg(Store->RowCount() + 1)
-                        .arg(Quoted(value), reader.Name, QLatin1StringView(kind)));
-    };
-    // A column given after one that follows it: its slot already holds a null.
-    auto late = [&](const QVariant &v) {
-        try {
-            data.Set(lateRow, v);
-        } catch (const Exception &e) {
-            return Fail(e.Message());
-        }
+    size_t hash = 0;
+    if (const quint32 known = KnownTextId(reader, value, hash); known != TColumnData::NullText) {
+        data.AppendTextId(known);
         return true;
-    };
-    using S = TColumnData::TStorage;
-    switch (reader.Storage) {
-    case S::Text: {
-        const qsizetype len = qsizetype(value.size());
-        if (lateRow >= 0) {
-            QString text = QString::fromUtf8(value.data(), len);
-            if (reader.Type == ftGuid) {
-                try {
-                    text = DataTypes::ConvertValue(text, ftGuid).toString();
-                } catch (const EConvertError &) {
-                    return bad("GUID");
-                }
-            }
-            return late(text);
-        }
-        if (reader.LastId != TColumnData::NullText && std::string_view(reader.LastText) == value) {
-            data.AppendTextId(reader.LastId);
+    }
+    const std::optional<QString> text = TextValue(column, value);
+    if (!text)
+        return false;
+    const quint32 id = data.AddText(*text);
+    data.AppendTextId(id);
+    ShareText(column, value, hash, id);
+    return true;
+}
+
+bool TRecordSetReader::TPrivate::StoreInteger(int column, std::string_view value, int lateRow)
+{
+    const std::optional<qint64> parsed = AsciiNumber::ParseInt64(value);
+    if (!parsed || !IntegerInRange(Columns[size_t(column)].Type, *parsed))
+        return Invalid(column, value, "integer");
+    if (lateRow >= 0)
+        return SetLate(column, lateRow, *parsed);
+    Store->Column(column).AppendInteger(*parsed);
+    return true;
+}
+
+bool TRecordSetReader::TPrivate::StoreFloat(int column, std::string_view value, int lateRow)
+{
+    const std::optional<double> parsed = AsciiNumber::ParseDouble(value);
+    if (!parsed)
+        return Invalid(column, value, "floating point number");
+    if (lateRow >= 0)
+        return SetLate(column, lateRow, *parsed);
+    Store->Column(column).AppendFloat(*parsed);
+    return true;
+}
+
+bool TRecordSetReader::TPrivate::StoreDecimal(int column, std::string_view value, int lateRow)
+{
+    TColumnData &data = Store->Column(column);
+    if (lateRow < 0) {
+        TDecimal::TMantissa mantissa = 0;
+        if (PlainDecimal(value, data.DecimalScale(), mantissa)) {
+            data.AppendMantissa(mantissa);
             return true;
         }
-        size_t hash = 0;
-        if (reader.Sharing) {
-            hash = TTextTable::Hash(value);
-            const quint32 id = reader.Shared.Find(value, hash);
-            if (id != TTextTable::None) {
-                reader.LastText.assign(value);
-                reader.LastId = id;
-                data.AppendTextId(id);
-                return true;
-            }
-        }
-        QString text = QString::fromUtf8(value.data(), len);
-        if (reader.Type == ftGuid) {
-            try {
-                text = DataTypes::ConvertValue(text, ftGuid).toString();
-            } catch (const EConvertError &) {
-                return bad("GUID");
-            }
-        }
-        const quint32 id = data.AddText(text);
-        data.AppendTextId(id);
-        if (reader.Sharing) {
-            if (reader.Shared.Count() >= size_t(MaxSharedTexts) && reader.Shared.Count() * 2 > size_t(data.Size())) {
-                reader.Sharing = false;
-                reader.Shared.Clear();
-                reader.LastText.clear();
-                reader.LastId = TColumnData::NullText;
-            } else {
-                reader.Shared.Insert(value, hash, id);
-                reader.LastText.assign(value);
-                reader.LastId = id;
-            }
-        }
-        return true;
     }
-    case S::Integer: {
-        const std::optional<qint64> parsed = AsciiNumber::ParseInt64(value);
-        if (!parsed || !IntegerInRange(reader.Type, *parsed))
-            return bad("integer");
-        const qint64 v = *parsed;
-        if (lateRow >= 0)
-            return late(v);
-        data.AppendInteger(v);
-        return true;
+    const std::optional<TDecimal> v = TDecimal::FromText(value);
+    if (!v)
+        return Invalid(column, value, "decimal number");
+    if (lateRow >= 0)
+        return SetLate(column, lateRow, QVariant::fromValue(*v));
+    if (!data.AppendDecimal(*v))
+        return Invalid(column, value, "decimal number");
+    return true;
+}
+
+bool TRecordSetReader::TPrivate::StoreBoolean(int column, std::string_view value, int lateRow)
+{
+    bool v = false;
+    if (!ParseBoolean(value, v))
+        return Invalid(column, value, "boolean");
+    if (lateRow >= 0)
+        return SetLate(column, lateRow, v);
+    Store->Column(column).AppendBoolean(v);
+    return true;
+}
+
+bool TRecordSetReader::TPrivate::StoreDateTime(int column, std::string_view value, int lateRow)
+{
+    TColumnReader &reader = Columns[size_t(column)];
+    qint64 code = 0;
+    // Rows of a document repeat its dates: the last text and its code.
+    if (!reader.LastDate.empty() && std::string_view(reader.LastDate) == value) {
+        code = reader.LastCode;
+    } else {
+        if (!ParseDateTimeValue(value, reader.Type, code))
+            return Invalid(column, value, "date and time");
+        reader.LastDate.assign(value);
+        reader.LastCode = code;
     }
-    case S::Float: {
-        const std::optional<double> parsed = AsciiNumber::ParseDouble(value);
-        if (!parsed)
-            return bad("floating point number");
-        const double v = *parsed;
-        if (lateRow >= 0)
-            return late(v);
-        data.AppendFloat(v);
-        return true;
+    if (lateRow >= 0) {
+        if (reader.Type == ftDate)
+            return SetLate(column, lateRow, DataTypes::CodeToDate(code));
+        if (reader.Type == ftTime)
+            return SetLate(column, lateRow, DataTypes::CodeToTime(code));
+        return SetLate(column, lateRow, DataTypes::CodeToDateTime(code));
     }
-    case S::Decimal: {
-        if (lateRow < 0) {
-            TDecimal::TMantissa mantissa = 0;
-            if (PlainDecimal(value, data.DecimalScale(), mantissa)) {
-                data.AppendMantissa(mantissa);
-                return true;
-            }
-        }
-        const std::optional<TDecimal> v = TDecimal::FromText(value);
-        if (!v)
-            return bad("decimal number");
-        if (lateRow >= 0)
-            return late(QVariant::fromValue(*v));
-        if (!data.AppendDecimal(*v))
-            return bad("decimal number");
-        return true;
-    }
-    case S::Boolean: {
-        bool v = false;
-        if (!ParseBoolean(value, v))
-            return bad("boolean");
-        if (lateRow >= 0)
-            return late(v);
-        data.AppendBoolean(v);
-        return true;
-    }
-    case S::DateTime: {
-        qint64 code = 0;
-        if (!reader.LastDate.empty() && std::string_view(reader.LastDate) == value) {
-            code = reader.LastCode;
-        } else {
-            if (!ParseDateTimeValue(value, reader.Type, code))
-                return bad("date and time");
-            reader.LastDate.assign(value);
-            reader.LastCode = code;
-        }
-        if (lateRow >= 0) {
-            if (reader.Type == ftDate)
-                return late(DataTypes::CodeToDate(code));
-            if (reader.Type == ftTime)
-                return late(DataTypes::CodeToTime(code));
-            return late(DataTypes::CodeToDateTime(code));
-        }
-        data.AppendDateTime(code);
-        return true;
-    }
-    case S::Bytes: {
-        QByteArray bytes;
-        if (!ParseHexBytes(value, bytes))
-            return bad("hexadecimal binary value");
-        if (lateRow >= 0)
-            return late(bytes);
-        data.AppendBytes(bytes);
-        return true;
-    }
-    }
+    Store->Column(column).AppendDateTime(code);
+    return true;
+}
+
+bool TRecordSetReader::TPrivate::StoreBytes(int column, std::string_view value, int lateRow)
+{
+    QByteArray bytes;
+    if (!ParseHexBytes(value, bytes))
+        return Invalid(column, value, "hexadecimal binary value");
+    if (lateRow >= 0)
+        return SetLate(column, lateRow, bytes);
+    Store->Column(column).AppendBytes(bytes);
     return true;
 }
 

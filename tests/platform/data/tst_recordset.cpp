@@ -131,6 +131,8 @@ private Q_SLOTS:
     void roundTripInPieces();
     void readsTheSample();
     void readsWhateverThePrefixes();
+    void readsValuesGivenOutOfOrder();
+    void readsTextsPastTheSharedOnes();
     void rejectsBadInput_data();
     void rejectsBadInput();
     void rejectsBadFixtures_data();
@@ -265,6 +267,70 @@ void TstRecordSet::readsWhateverThePrefixes()
     QCOMPARE(store->Value(0, 1).toInt(), 2);
     QCOMPARE(store->Value(1, 1).toString(), u"b"_s);
     QVERIFY(store->IsNull(1, 2));
+}
+
+// A row's columns in any order: those given after a column that follows them
+// fill the slot already added for them.
+void TstRecordSet::readsValuesGivenOutOfOrder()
+{
+    const QByteArray head =
+        "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' "
+        "xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'><s:Schema id='RowsetSchema'>"
+        "<s:ElementType name='row' content='eltOnly'>"
+        "<s:AttributeType name='T' rs:nullable='true'><s:datatype dt:type='string'/></s:AttributeType>"
+        "<s:AttributeType name='G' rs:nullable='true'><s:datatype dt:type='uuid'/></s:AttributeType>"
+        "<s:AttributeType name='D' rs:nullable='true'><s:datatype dt:type='dateTime'/></s:AttributeType>"
+        "<s:AttributeType name='F' rs:nullable='true'><s:datatype dt:type='r8'/></s:AttributeType>"
+        "<s:AttributeType name='B' rs:nullable='true'><s:datatype dt:type='boolean'/></s:AttributeType>"
+        "<s:AttributeType name='N'><s:datatype dt:type='int'/></s:AttributeType>"
+        "</s:ElementType></s:Schema><rs:data>";
+    const QByteArray guid = "{6F9619FF-8B86-D011-B42D-00C04FC964FF}";
+    QString error;
+    const QByteArray rows = "<z:row N='1' B='1' F='2.5' D='2024-05-01T08:30:00' G='" + guid
+                            + "' T='甲'/><z:row T='甲' N='2'/><z:row N='3' T='乙'/></rs:data></xml>";
+    auto store = TRecordSetReader::Read(QByteArray(head + rows), &error);
+    QVERIFY2(store, qPrintable(error));
+    QCOMPARE(store->RowCount(), 3);
+    QCOMPARE(store->Value(0, 0).toString(), u"甲"_s);
+    QCOMPARE(store->Value(1, 0).toString(), DataTypes::ConvertValue(QString::fromLatin1(guid), ftGuid).toString());
+    QCOMPARE(store->Value(2, 0).toDateTime(), QDateTime(QDate(2024, 5, 1), QTime(8, 30)));
+    QCOMPARE(store->Value(3, 0).toDouble(), 2.5);
+    QCOMPARE(store->Value(4, 0).toBool(), true);
+    QCOMPARE(store->Value(0, 1).toString(), u"甲"_s);
+    QVERIFY(store->IsNull(1, 1));
+    QCOMPARE(store->Value(5, 1).toInt(), 2);
+    QCOMPARE(store->Value(0, 2).toString(), u"乙"_s);
+
+    // A bad value fails the read wherever the column stands in its row.
+    for (const QByteArray &row : {QByteArray("<z:row G='{xyz}' N='1'/>"), QByteArray("<z:row N='1' G='{xyz}'/>")}) {
+        QVERIFY(!TRecordSetReader::Read(QByteArray(head + row + "</rs:data></xml>"), &error));
+        QVERIFY2(error.contains(u"is not a valid GUID"_s), qPrintable(error));
+    }
+}
+
+// Past the texts a column shares, new and repeated texts still read as given.
+void TstRecordSet::readsTextsPastTheSharedOnes()
+{
+    QByteArray text =
+        "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' "
+        "xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'><s:Schema id='RowsetSchema'>"
+        "<s:ElementType name='row' content='eltOnly'><s:AttributeType name='T'><s:datatype dt:type='string'/>"
+        "</s:AttributeType></s:ElementType></s:Schema><rs:data>";
+    const int distinct = 70000;
+    for (int i = 0; i < distinct; ++i)
+        text += "<z:row T='t" + QByteArray::number(i) + "'/>";
+    for (int i = 0; i < 10; ++i)
+        text += "<z:row T='t" + QByteArray::number(i % 3) + "'/>";
+    text += "</rs:data></xml>";
+    QString error;
+    auto store = TRecordSetReader::Read(text, &error);
+    QVERIFY2(store, qPrintable(error));
+    QCOMPARE(store->RowCount(), distinct + 10);
+    QCOMPARE(store->Value(0, 65535).toString(), u"t65535"_s);
+    QCOMPARE(store->Value(0, 65537).toString(), u"t65537"_s);
+    QCOMPARE(store->Value(0, distinct - 1).toString(), u"t69999"_s);
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(store->Value(0, distinct + i).toString(), u"t%1"_s.arg(i % 3));
 }
 
 void TstRecordSet::rejectsBadInput_data()
