@@ -32,6 +32,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -207,11 +208,39 @@ private Q_SLOTS:
                 auto *dialog = qobject_cast<TDataViewFmtF *>(dialogWindow);
                 QVERIFY(dialog);
                 dialogShown = true;
-                QAbstractItemModel *model = dialog->wwDBGrid1->model();
-                model->setData(model->index(0, TDataViewFmtModel::cVisible), Qt::Unchecked, Qt::CheckStateRole);
-                model->setData(model->index(1, TDataViewFmtModel::cCaption), u"單據號碼"_s);
-                model->setData(model->index(2, TDataViewFmtModel::cLength), 40);
+                // Typed into the grid's cells as a clerk does.
+                QTableView *grid = dialog->wwDBGrid1;
+                QAbstractItemModel *model = grid->model();
+                dialog->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(dialog));
+                grid->setFocus();
+                const auto type = [&](int row, int column, const QString &text) {
+                    grid->setCurrentIndex(model->index(row, column));
+                    grid->edit(model->index(row, column));
+                    QWidget *editor = QApplication::focusWidget();
+                    QVERIFY(editor && editor != grid);
+                    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+                    // Typed text, Chinese included (QTest's key clicks take ASCII only).
+                    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+                    QApplication::sendEvent(editor, &typed);
+                    QTest::keyClick(editor, Qt::Key_Return);
+                };
+                grid->setCurrentIndex(model->index(0, TDataViewFmtModel::cVisible));
+                QTest::keyClick(grid, Qt::Key_Space);
+                type(1, TDataViewFmtModel::cCaption, u"單據號碼"_s);
+                type(2, TDataViewFmtModel::cLength, u"40"_s);
+                QVERIFY(!dialog->urClientDataSet1->Table().At(0).Visible);
+                QCOMPARE(dialog->urClientDataSet1->Table().At(1).Caption, u"單據號碼"_s);
+                QCOMPARE(dialog->urClientDataSet1->Table().At(2).Length, 40);
                 model->setData(model->index(3, TDataViewFmtModel::cNegStyle), int(TFieldStyle::nsParenthesesRed));
+                // 上移 and 下移 move the current field and keep it current.
+                const QString fourth = dialog->urClientDataSet1->Table().At(3).FieldName;
+                grid->setCurrentIndex(model->index(3, TDataViewFmtModel::cCaption));
+                QTest::mouseClick(dialog->btnMoveUp, Qt::LeftButton);
+                QCOMPARE(dialog->urClientDataSet1->Table().At(2).FieldName, fourth);
+                QCOMPARE(grid->currentIndex().row(), 2);
+                QTest::mouseClick(dialog->btnMoveDown, Qt::LeftButton);
+                QCOMPARE(dialog->urClientDataSet1->Table().At(3).FieldName, fourth);
                 const TDataViewFmtF::TPickColor picker = TDataViewFmtF::SetColorPicker([](int &color, QWidget *) {
                     color = 0x00C0FFFF;
                     return true;
