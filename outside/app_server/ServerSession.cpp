@@ -51,12 +51,10 @@ THostDatabase &TServerSession::Database()
     auto db = std::make_unique<THostDatabase>();
     if (!db->Open(*connection, false, &error))
         throw EAppServerError(error);
-    if (connection->Backend == TSqlBackend::SQLite) {
-        // Readers and this writer do not block each other; a writer waits
-        // for another one instead of failing at once.
-        db->Query(u"PRAGMA busy_timeout = 10000"_s);
+    // Readers and writers of the file (moxhost, other clients) do not block
+    // each other; writers wait for each other (THostDatabase's busy timeout).
+    if (connection->Backend == TSqlBackend::SQLite)
         db->Query(u"PRAGMA journal_mode = WAL"_s);
-    }
     m_db = std::move(db);
     return *m_db;
 }

@@ -181,7 +181,23 @@ QString TTableProvider::Fetch(int count, int &recordsOut)
     const std::unique_ptr<TRecordStore> rows = TakeRows(count);
     recordsOut = rows->RowCount();
     ScheduleReadAhead(count);
-    return DataPacket::Write(*rows);
+    QString packet = DataPacket::Write(*rows);
+    CheckMessageSize(packet, recordsOut);
+    return packet;
+}
+
+void TTableProvider::CheckMessageSize(const QString &packet, int records)
+{
+    // A D-Bus message carries at most 128 MiB.
+    constexpr qsizetype MaxBytes = 120 * 1024 * 1024;
+    if (packet.size() * 3 <= MaxBytes)
+        return;
+    const qsizetype bytes = packet.toUtf8().size();
+    if (bytes > MaxBytes)
+        throw EAppServerError(u"The answer of %1 records of %2 (%3 MB) is more than one message carries; fetch it"
+                              " in packets of fewer records."_s.arg(records)
+                                  .arg(m_table.Table)
+                                  .arg(bytes / (1024 * 1024)));
 }
 
 std::unique_ptr<TRecordStore> TTableProvider::TakeRows(int count)

@@ -56,6 +56,8 @@ private:
     std::unique_ptr<TRecordStore> TakeRows(int count);
     /// Appends up to count rows (all below 0) from the cursor.
     void ReadRows(TRecordStore &store, int count);
+    /// Refuses a packet too large for one D-Bus message.
+    void CheckMessageSize(const QString &packet, int records);
     void ScheduleReadAhead(int count);
     void ReadAhead(int count);
     void Reset();

@@ -182,8 +182,12 @@ bool THostDatabase::Open(const THostConnection &connection, bool create, QString
                 QSqlQuery probe(db);
                 if (!probe.exec(u"SELECT count(*) FROM sqlite_master"_s))
                     why = SQLiteOpenError(where, probe.lastError());
-                else
+                else {
                     probe.exec(u"PRAGMA foreign_keys = OFF"_s);
+                    // Other programs write the file too (the application
+                    // server): wait for their transactions to end.
+                    probe.exec(u"PRAGMA busy_timeout = 10000"_s);
+                }
             }
         }
     } else {

@@ -17,8 +17,12 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 
@@ -407,6 +411,47 @@ private Q_SLOTS:
         QCOMPARE(errors, 3);
         QCOMPARE(Value(*db, u"SELECT count(*) FROM MOXDDA"_s).toInt(), 5);
         ResetWarehouses(*db);
+    }
+
+    void waitsForAnotherWriter()
+    {
+        ResetWarehouses(m_sqlite);
+        const auto connection = Connect(u"sqlite"_s);
+        const auto read = ReadPacket(connection->DataRequest(u"dspProxy"_s, FilterPacket(u"DDA001 = 'W01'"_s), -1));
+        QVERIFY(read && read->RowCount() == 1);
+        TDeltaRow rename;
+        rename.Kind = TChangeKind::Modify;
+        rename.Original = rename.Values = StoreRow(*read, 0);
+        rename.Changed = QList<bool>(read->ColumnCount(), false);
+        rename.Values[1] = u"改名"_s;
+        rename.Changed[1] = true;
+
+        // Another program holds a write transaction for a while.
+        QSemaphore locked;
+        const QString file = m_sqlite.Connection().File;
+        std::unique_ptr<QThread> writer(QThread::create([&locked, file] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"writer"_s);
+                db.setDatabaseName(file);
+                db.open();
+                QSqlQuery q(db);
+                q.exec(u"BEGIN IMMEDIATE"_s);
+                q.exec(u"UPDATE MOXDDA SET DDA003 = 'theirs' WHERE DDA001 = 'W03'"_s);
+                locked.release();
+                QThread::msleep(1000);
+                q.exec(u"COMMIT"_s);
+            }
+            QSqlDatabase::removeDatabase(u"writer"_s);
+        }));
+        writer->start();
+        locked.acquire();
+        int errors = -1;
+        connection->ApplyUpdates(u"dspProxy"_s, DataPacket::WriteDelta({read->FieldDefs(), {rename}}), 0, errors);
+        QCOMPARE(errors, 0);
+        writer->wait();
+        QCOMPARE(Value(m_sqlite, u"SELECT DDA002 FROM MOXDDA WHERE DDA001 = 'W01'"_s).toString(), u"改名"_s);
+        QCOMPARE(Value(m_sqlite, u"SELECT DDA003 FROM MOXDDA WHERE DDA001 = 'W03'"_s).toString(), u"theirs"_s);
+        ResetWarehouses(m_sqlite);
     }
 
     void settingsPerClient()
