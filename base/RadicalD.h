@@ -281,7 +281,8 @@ protected:
     bool FNoLog = false;
 
 private:
-    bool SaveThroughPhantom(bool Saving);
+    /// The saves; keys follow a record that gets its number meanwhile.
+    bool SaveThroughPhantom(bool Saving, TKeyTexts &keys);
     bool SaveDirectly(bool Saving, bool adding, TKeyTexts &keys);
     QString DataRequestError(const TDataSet *dataSet, const Exception &error) const;
     void MarkKeyFields(TDataSet *dataSet) const;

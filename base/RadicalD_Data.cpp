@@ -235,8 +235,7 @@ bool TdmRadical::SaveMaster(bool Saving)
             cdsMaster->Post();
         // The key of a numbered record is known once it has its number.
         keys = KeyTexts();
-        applied = FUsePhantom ? SaveThroughPhantom(Saving) : SaveDirectly(Saving, adding, keys);
-        keys = applied ? KeyTexts() : keys;
+        applied = FUsePhantom ? SaveThroughPhantom(Saving, keys) : SaveDirectly(Saving, adding, keys);
         if (FPhantom && FPhantom->Active())
             FPhantom->EmptyDataSet();
     } catch (const EAbort &) {
@@ -260,13 +259,14 @@ bool TdmRadical::SaveMaster(bool Saving)
     return result;
 }
 
-bool TdmRadical::SaveThroughPhantom(bool Saving)
+bool TdmRadical::SaveThroughPhantom(bool Saving, TKeyTexts &keys)
 {
     if (Saving) {
         if (Editing(cdsMaster)) {
             if (cdsMaster->State() == dsInsert && AutoNumbering())
                 AssignNextNumber(false);
             cdsMaster->Post();
+            keys = KeyTexts();
         }
         DataSetUtils::CopyRecord(cdsMaster, FPhantom, true, false);
     } else if (cdsMaster->State() == dsBrowse) {

@@ -232,6 +232,7 @@ private Q_SLOTS:
     void newRecordGetsNumberAndNeutralValues();
 
     void copyAsksForAMissingKey();
+    void auditColumnsToggle();
     void checkRequiredNamesTheFirstEmptyField();
     void unreachableServerIsReported();
     void saveGivesUpAfterTwentyCollisions();
@@ -495,6 +496,25 @@ void TstRadicalD::copyAsksForAMissingKey()
     QVERIFY(dm->PrepareCopy());
     QCOMPARE(m_dialogs->Records().size(), 2);
     ds->Cancel();
+}
+
+void TstRadicalD::auditColumnsToggle()
+{
+    // A first field "KA001" gives the prefix "KA" (its third character is "0").
+    TdmTest dm(
+        m_window, Description(u"TSTNUM"_s, u"KA001"_s),
+        {{u"KA001"_s, ftString, 8}, {u"KA901"_s, ftString, 20}, {u"KA904"_s, ftString, 14}, {u"KA002"_s, ftString, 8}});
+    TDataSet *ds = dm.Master();
+    const auto order = [ds] {
+        QStringList names;
+        for (const TField *f : ds->FieldList())
+            names.append(f->FieldName() + (f->Visible() ? u"+"_s : u"-"_s) + (f->ReadOnly() ? u"r"_s : QString()));
+        return names;
+    };
+    dm.ToggleAuditFields();
+    QCOMPARE(order(), (QStringList{u"KA001+"_s, u"KA002+"_s, u"KA901-r"_s, u"KA904-r"_s}));
+    dm.ToggleAuditFields();
+    QCOMPARE(order(), (QStringList{u"KA001+"_s, u"KA002+"_s, u"KA901+r"_s, u"KA904+r"_s}));
 }
 
 void TstRadicalD::checkRequiredNamesTheFirstEmptyField()

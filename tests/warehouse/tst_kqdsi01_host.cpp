@@ -30,6 +30,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLibrary>
+#include <QPointer>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -327,6 +328,67 @@ private Q_SLOTS:
         QVERIFY2(picked.contains(code + u" 新竹倉"_s),
                  qPrintable(picked.join(u", "_s) + u" / "_s + m_dialogs->Messages().join(u", "_s)
                             + (store->isVisible() ? u" visible"_s : u" hidden"_s)));
+    }
+
+    void deleteAsksAndRemovesTheWarehouse()
+    {
+        const QString install = m_installs.value(u"sqlite"_s);
+        TfrmRadical *window = OpenWarehouses(install);
+        QVERIFY(window);
+        TClientDataSet *master = MasterOf(window);
+        QSqlQuery q(CompanyDatabase(*m_session));
+        QVERIFY(q.exec(u"INSERT INTO MOXBGA (BGA001, BGA002) VALUES ('KQDSI01', 'W02'), ('KQDSI01', 'W01')"_s));
+
+        // Answered no, nothing happens.
+        QVERIFY(master->Locate(u"DDA001"_s, u"W02"_s, {}));
+        m_dialogs->AnswerMessage(IDNO);
+        Click(window, u"btnDelete");
+        QCOMPARE(Row(u"W02"_s).size(), 5);
+        QCOMPARE(m_dialogs->Records().constLast().text, u"確定要刪除倉庫 [W02 桃園倉] 嗎？"_s);
+
+        // Answered yes, the warehouse and its MOXBGA rows go; the window shows the next one.
+        const int before = master->RecordCount();
+        m_dialogs->AnswerMessage(IDYES);
+        Click(window, u"btnDelete");
+        QVERIFY(Row(u"W02"_s).isEmpty());
+        QCOMPARE(master->RecordCount(), before - 1);
+        QCOMPARE(master->FieldByName(u"DDA001")->AsString(), u"W03"_s);
+        QVERIFY(q.exec(u"SELECT BGA002 FROM MOXBGA WHERE BGA001 = 'KQDSI01'"_s) && q.next());
+        QCOMPARE(q.value(0).toString(), u"W01"_s);
+        QVERIFY(!q.next());
+        QVERIFY(q.exec(u"SELECT BUE006 FROM MOXBUE WHERE BUE002 = 'KQDSI01' AND BUE004 = 'W02'"_s) && q.next());
+        QCOMPARE(q.value(0).toString(), u"5A"_s);
+
+        // A warehouse another user deleted meanwhile: nothing else is deleted,
+        // and the window no longer shows it.
+        QVERIFY(q.exec(u"DELETE FROM MOXDDA WHERE DDA001 = 'W04'"_s));
+        QVERIFY(master->Locate(u"DDA001"_s, u"W04"_s, {}));
+        m_dialogs->Clear();
+        m_dialogs->AnswerMessage(IDYES);
+        Click(window, u"btnDelete");
+        QCOMPARE(m_dialogs->Messages().constLast(), kConflict);
+        QCOMPARE(Row(u"W05"_s).size(), 5);
+        QVERIFY(!master->Locate(u"DDA001"_s, u"W04"_s, {}));
+        QVERIFY(master->Locate(u"DDA001"_s, u"W05"_s, {}));
+    }
+
+    void closingWithUnsavedChangesAsks()
+    {
+        const QString install = m_installs.value(u"sqlite"_s);
+        TfrmRadical *window = OpenWarehouses(install);
+        QVERIFY(window);
+        QVERIFY(MasterOf(window)->Locate(u"DDA001"_s, u"W01"_s, {}));
+        Click(window, u"btnChange");
+        Type(window, u"edDDA002", u"改過"_s);
+        m_dialogs->AnswerMessage(IDNO);
+        window->close();
+        QVERIFY(window->isVisible());
+        m_dialogs->AnswerMessage(IDYES);
+        QPointer<TfrmRadical> closing = window;
+        window->close();
+        ProcessDeferredDeletes();
+        QVERIFY(!closing || !closing->isVisible());
+        QCOMPARE(Row(u"W01"_s).value(0), u"總倉"_s);
     }
 
     void requiredNameIsAskedFor()
