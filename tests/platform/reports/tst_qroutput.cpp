@@ -84,6 +84,18 @@ QString Run(const QString &program, const QStringList &args, bool *ran)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The pages as PDF from the engine's own writer and from Qt's PDF engine.
+bool WriteBothPdfs(const TQRPrinter &printer, const QString &own, const QString &qt)
+{
+    QString error;
+    if (!printer.ExportToPdf(own, &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    QFile file(qt);
+    return file.open(QIODevice::WriteOnly) && printer.WritePdfWithQt(file);
+}
+
 } // namespace
 
 class tst_QROutput : public QObject
@@ -256,13 +268,7 @@ private Q_SLOTS:
         QCOMPARE(printer.PageImage(2, 72).size(), QSize(595, 842));
         const QString own = ArtefactDir() + u"/tst_qroutput_paper.pdf"_s;
         const QString qt = ArtefactDir() + u"/tst_qroutput_paper_qt.pdf"_s;
-        QString error;
-        QVERIFY2(printer.ExportToPdf(own, &error), qPrintable(error));
-        {
-            QFile file(qt);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(printer.WritePdfWithQt(file));
-        }
+        QVERIFY(WriteBothPdfs(printer, own, qt));
         const TQRPageItem *amount = layout.FindText(2, u"金額"_s);
         QVERIFY(amount);
         for (const QString &pdf : {own, qt}) {
@@ -321,13 +327,7 @@ private Q_SLOTS:
         const TQRPrinter &printer = *layout.Report->QRPrinter();
         const QString own = ArtefactDir() + u"/tst_qroutput_kerning.pdf"_s;
         const QString qt = ArtefactDir() + u"/tst_qroutput_kerning_qt.pdf"_s;
-        QString error;
-        QVERIFY2(printer.ExportToPdf(own, &error), qPrintable(error));
-        {
-            QFile file(qt);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(printer.WritePdfWithQt(file));
-        }
+        QVERIFY(WriteBothPdfs(printer, own, qt));
         auto latinWords = [](const QString &pdf) {
             QList<ExportTest::TPdfWord> latin;
             const QList<QList<ExportTest::TPdfWord>> pages = ExportTest::PdfWords(pdf);
