@@ -200,7 +200,6 @@ void TRPDataView::SetStyleFolder(const QString &Folder)
 
 void TRPDataView::SetDataSet(TDataSet *DataSet)
 {
-    FDataSet = DataSet;
     DataSource1->SetDataSet(nullptr);
     FGridData.reset();
     TDataSet *shown = DataSet;

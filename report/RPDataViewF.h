@@ -160,7 +160,6 @@ private:
     QString FStyleName;
     int FBookmark = -1;
     TFieldDblClickEvent OnFieldDblClick;
-    TDataSet *FDataSet = nullptr;           ///< the result set, not owned
     std::unique_ptr<TADODataSet> FGridData; ///< the grid's cursor over it
     bool FApplying = false;                 ///< the grid follows the style: no changes back
     int FUpdateDepth = 0;
