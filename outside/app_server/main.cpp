@@ -61,9 +61,13 @@ int main(int argc, char **argv)
     if (options.isSet(install))
         return InstallService(options.value(name));
 
-    const QDBusConnection bus = options.isSet(address)
-                                    ? QDBusConnection::connectToBus(options.value(address), u"moxappserver"_s)
-                                    : QDBusConnection::sessionBus();
+    // A bus that started the server on a call is the one to serve, also
+    // when it is not the session bus (a bus for other computers).
+    QString busAddress = options.value(address);
+    if (busAddress.isEmpty())
+        busAddress = qEnvironmentVariable("DBUS_STARTER_ADDRESS");
+    const QDBusConnection bus = busAddress.isEmpty() ? QDBusConnection::sessionBus()
+                                                     : QDBusConnection::connectToBus(busAddress, u"moxappserver"_s);
     TAppServerService service(bus);
     QString error;
     if (!service.Register(options.value(name), &error)) {

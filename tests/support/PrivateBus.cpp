@@ -18,7 +18,7 @@ TPrivateBus::~TPrivateBus()
     }
 }
 
-bool TPrivateBus::Start(QString *error)
+bool TPrivateBus::Start(QString *error, bool asSessionBus)
 {
     const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_s);
     if (daemon.isEmpty()) {
@@ -47,6 +47,7 @@ bool TPrivateBus::Start(QString *error)
         }
     }
     m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+    if (asSessionBus)
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
     return true;
 }

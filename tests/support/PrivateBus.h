@@ -18,7 +18,9 @@ public:
     TPrivateBus &operator=(const TPrivateBus &) = delete;
 
     /// False, with error set, when dbus-daemon is missing or does not start.
-    bool Start(QString *error);
+    /// Without asSessionBus the bus stands for another computer's: the
+    /// process's session bus stays as it is.
+    bool Start(QString *error, bool asSessionBus = true);
     QString Address() const { return m_address; }
 
 private:

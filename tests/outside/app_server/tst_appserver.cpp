@@ -514,6 +514,28 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EServerUnreachable, connection.GetFieldTable());
     }
 
+    void namedComputer()
+    {
+        // The other computer's bus, which starts a server there.
+        TPrivateBus remote;
+        QString error;
+        QVERIFY2(remote.Start(&error, false), qPrintable(error));
+        Registry settings(Registry::Root::CurrentUser);
+        QVERIFY(settings.openKey(TDCOMConnection::AddressKey, true));
+        QVERIFY(settings.writeString(u"WAREHOUSE2"_s, remote.Address()));
+        TDCOMConnection connection;
+        connection.SetComputerName(u"warehouse2"_s);
+        connection.Open();
+        connection.SetConnectionString(m_sqlite.Connection().File);
+        connection.SetProviderMetaData(Warehouses);
+        QCOMPARE(Keys(connection.DataRequest(u"dspProxy"_s, FilterPacket(u"DDA001 = 'W04'"_s), -1)),
+                 QStringList{u"W04"_s});
+        // The server that answered is the one on that bus.
+        QDBusConnection probe = QDBusConnection::connectToBus(remote.Address(), u"probe"_s);
+        QVERIFY(probe.interface()->isServiceRegistered(TDCOMConnection::DefaultServerName));
+        QDBusConnection::disconnectFromBus(u"probe"_s);
+    }
+
     void serverGone()
     {
         const auto connection = Connect(u"sqlite"_s);
