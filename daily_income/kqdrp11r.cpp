@@ -27,14 +27,16 @@ QString RangeParam(const QVariant &params, int i, int j)
     return params.toList().value(i).toList().value(j).toString();
 }
 
+// A null value reads as an empty text and as 0: one look at the record
+// each, for every column of every line.
 QString Text(const TField *field)
 {
-    return field && !field->IsNull() ? field->AsString() : QString();
+    return field ? field->AsString() : QString();
 }
 
 double Number(const TField *field)
 {
-    return field && !field->IsNull() ? field->AsFloat() : 0.0;
+    return field ? field->AsFloat() : 0.0;
 }
 
 // RoundTo, except for values too large to have decimals to round (RoundTo

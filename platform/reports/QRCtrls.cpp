@@ -172,7 +172,7 @@ void TQRCustomLabel::PrepareValue(TQRPreparation &preparation)
         m_onPrint.Call<TQRLabelOnPrintEvent>(this, value);
         // A handler that rewrites the text prints a text, not the number;
         // it may leave placeholders for values known when the pass ends.
-        if (value != text) {
+        if (!value.isSharedWith(text) && value != text) {
             isNumber = false;
             lateBound = TQRDocument::HasLatePlaceholder(value);
         }
@@ -299,7 +299,7 @@ TQRLabel::~TQRLabel() = default;
 void TQRLabel::SetCaption(const QString &caption)
 {
     m_hasNumber = false;
-    if (m_caption == caption)
+    if (m_caption.isSharedWith(caption) || m_caption == caption)
         return;
     m_caption = caption;
     ContentChanged();
