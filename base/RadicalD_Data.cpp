@@ -240,9 +240,13 @@ bool TdmRadical::SaveMaster(bool Saving)
             FPhantom->EmptyDataSet();
     } catch (const EAbort &) {
         result = false;
+    } catch (const EServerUnreachable &e) {
+        result = false;
+        ShowServerError(e);
     } catch (const Exception &e) {
         result = false;
-        Dialogs::MessageBox(e.Message(), Window() ? Window()->windowTitle() : QString(), MB_OK | MB_ICONERROR);
+        Dialogs::MessageBox(u"存檔時發生錯誤：\r\n"_s + e.Message(), Window() ? Window()->windowTitle() : QString(),
+                            MB_OK | MB_ICONERROR);
     }
 
     if (result && applied && !Saving && FDecoder) {

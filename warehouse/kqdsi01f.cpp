@@ -123,7 +123,7 @@ void TfrmKQDSI01::UpdateControls()
 {
     const TDataSet *master = FModule ? FModule->MasterDataSet() : nullptr;
     const bool served = FModule && FModule->Server() && master && master->Active();
-    const bool editing = Editing();
+    const bool editing = FModule && FModule->HasPendingChanges();
     const bool hasRecord = served && !master->IsEmpty();
     btnAdd->setEnabled(served && !editing);
     btnChange->setEnabled(hasRecord && !editing);
@@ -178,8 +178,9 @@ void TfrmKQDSI01::btnSaveClick(QObject *)
 {
     CommitTyping();
     TDataSet *master = FModule->MasterDataSet();
-    if (!FModule->SaveMaster(true) && Editing()) {
-        // A check refused the record: the user goes on editing it.
+    if (!FModule->SaveMaster(true) && FModule->HasPendingChanges()) {
+        // A check refused the record, or the server could not take it: the
+        // user's changes stay, to be saved again or cancelled.
         UpdateControls();
         return;
     }
@@ -190,9 +191,11 @@ void TfrmKQDSI01::btnSaveClick(QObject *)
 
 void TfrmKQDSI01::btnCancelClick(QObject *)
 {
-    TDataSet *master = FModule->MasterDataSet();
+    TClientDataSet *master = FModule->Master();
     if (Editing())
         master->Cancel();
+    if (master->Active() && master->ChangeCount() > 0)
+        master->CancelUpdates();
     SetDataState(StateBrowsing);
 }
 
@@ -218,7 +221,7 @@ bool TfrmKQDSI01::CloseQuery()
 {
     if (!TfrmRadical::CloseQuery())
         return false;
-    if (!Editing())
+    if (!FModule || !FModule->HasPendingChanges())
         return true;
     if (Dialogs::MessageBox(u"資料尚未存檔，確定要放棄修改嗎？"_s, Caption(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;

@@ -672,7 +672,7 @@ void TstRadicalD::serverErrorKeepsTheEdits()
     ds->FieldByName(u"NUM003")->SetAsString(u"typed"_s);
     server.Gone = true;
     QVERIFY(!dm.SaveMaster(true));
-    QCOMPARE(m_dialogs->Messages(), QStringList{u"the server is gone"_s});
+    QCOMPARE(m_dialogs->Messages(), QStringList{u"無法連線到應用程式伺服器：\r\nthe server is gone"_s});
     QCOMPARE(ds->FieldByName(u"NUM003")->AsString(), u"typed"_s);
     QVERIFY(dm.HasPendingChanges());
 }

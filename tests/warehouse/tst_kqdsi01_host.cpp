@@ -25,6 +25,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractItemModel>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDate>
 #include <QDir>
 #include <QHash>
@@ -39,6 +42,9 @@
 #include <QTest>
 
 #include <memory>
+
+#include <csignal>
+#include <sys/types.h>
 
 using namespace Qt::StringLiterals;
 
@@ -370,6 +376,37 @@ private Q_SLOTS:
         QCOMPARE(Row(u"W05"_s).size(), 5);
         QVERIFY(!master->Locate(u"DDA001"_s, u"W04"_s, {}));
         QVERIFY(master->Locate(u"DDA001"_s, u"W05"_s, {}));
+    }
+
+    void serverGoneMidSessionKeepsTheEdits()
+    {
+        const QString install = m_installs.value(u"sqlite"_s);
+        TfrmRadical *window = OpenWarehouses(install);
+        QVERIFY(window);
+        TClientDataSet *master = MasterOf(window);
+        QVERIFY(master->Locate(u"DDA001"_s, u"W03"_s, {}));
+        Click(window, u"btnChange");
+        Type(window, u"edDDA003", u"伺服器不在時輸入"_s);
+
+        // The server this test's bus started goes away.
+        const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(u"ZevuRoror.Proxy"_s);
+        QVERIFY(pid.isValid());
+        QVERIFY(::kill(pid_t(pid.value()), SIGKILL) == 0);
+        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(u"ZevuRoror.Proxy"_s).value());
+
+        Click(window, u"btnSave");
+        QCOMPARE(m_dialogs->Messages().size(), 1);
+        QVERIFY2(m_dialogs->Messages().constFirst().startsWith(u"無法連線到應用程式伺服器"_s),
+                 qPrintable(m_dialogs->Messages().constFirst()));
+        // The typed name is still there to save later; nothing reached the database.
+        QCOMPARE(master->FieldByName(u"DDA003")->AsString(), u"伺服器不在時輸入"_s);
+        QVERIFY(window->DataModule()->HasPendingChanges());
+        QCOMPARE(Row(u"W03"_s).value(1), u"台中倉庫"_s);
+        QVERIFY(Control<TRPButton>(window, u"btnSave")->isEnabled());
+        // Cancelled, the warehouse shows as it was read.
+        Click(window, u"btnCancel");
+        QCOMPARE(master->FieldByName(u"DDA003")->AsString(), u"台中倉庫"_s);
+        QVERIFY(!window->DataModule()->HasPendingChanges());
     }
 
     void closingWithUnsavedChangesAsks()
