@@ -191,7 +191,8 @@ bool TQRPrinter::ExportToPdf(const QString &fileName, QString *errorMessage, con
     if (result != QRPdfWriter::TResult::Written) {
         if (errorMessage) {
             *errorMessage = error;
-            if (file.error() != QFileDevice::NoError)
+            // The writer may have said the file's error itself.
+            if (file.error() != QFileDevice::NoError && !error.endsWith(file.errorString()))
                 *errorMessage += u": "_s + file.errorString();
         }
         file.cancelWriting();
