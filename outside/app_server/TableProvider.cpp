@@ -146,6 +146,8 @@ void TTableProvider::ReadRows(TRecordStore &store, int count)
 {
     const int columns = m_fields.Count();
     const int end = store.RowCount() + count;
+    if (count > 0)
+        store.Reserve(end);
     while (m_cursor && (count < 0 || store.RowCount() < end)) {
         if (!m_cursor->next()) {
             const QSqlError error = m_cursor->lastError();
