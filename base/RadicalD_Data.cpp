@@ -235,6 +235,8 @@ bool TdmRadical::SaveMaster(bool Saving)
             cdsMaster->Post();
         // The key of a numbered record is known once it has its number.
         keys = KeyTexts();
+        if (!FServer || !FPhantom)
+            throw EServerUnreachable(u"沒有可用的應用程式伺服器，資料無法存檔。"_s);
         applied = FUsePhantom ? SaveThroughPhantom(Saving, keys) : SaveDirectly(Saving, adding, keys);
         if (FPhantom && FPhantom->Active())
             FPhantom->EmptyDataSet();

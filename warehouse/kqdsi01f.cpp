@@ -73,6 +73,9 @@ TfrmKQDSI01::TfrmKQDSI01(TComponent *owner, QWidget *parent) : TfrmRadical(owner
     grMaster->SetName(u"grMaster"_s);
     grMaster->SetDataSource(dsMaster);
     grMaster->SetReadOnly(true);
+    // Widths in characters; a Chinese character takes two.
+    grMaster->SetSelected(
+        {u"DDA001\t12\t倉庫代號"_s, u"DDA002\t16\t倉庫簡稱"_s, u"DDA003\t24\t倉庫名稱"_s, u"DDA004\t40\t倉庫地址"_s});
     grMaster->ApplyColorSettings();
     ControlGeometry::SetBounds(grMaster, kMargin, kGridTop, 583, 280);
 }

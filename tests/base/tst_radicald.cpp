@@ -637,6 +637,8 @@ void TstRadicalD::unreachableServerIsReported()
              qPrintable(m_dialogs->Messages().constFirst()));
     // Nothing to save to: the save fails with a message, nothing is raised.
     QVERIFY(!dm.SaveMaster(true));
+    QCOMPARE(m_dialogs->Messages().size(), 2);
+    QVERIFY(!dm.SaveMaster(false));
 }
 
 void TstRadicalD::saveGivesUpAfterTwentyCollisions()
