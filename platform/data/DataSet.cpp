@@ -289,8 +289,8 @@ QVariant TDataSet::FieldValues(QStringView fieldNames) const
 TDataSet::TRecordRef TDataSet::ActiveRecord()
 {
     TRecordRef record;
-    TRecordView *view = CursorView();
-    if (m_peekRow >= 0 && view) {
+    TRecordView *view = nullptr;
+    if (m_peekRow >= 0 && (view = CursorView())) {
         record.Store = &view->Store();
         record.Row = m_peekRow;
         record.Buffer = &m_peekBuffer;
@@ -301,7 +301,7 @@ TDataSet::TRecordRef TDataSet::ActiveRecord()
     case dsBlockRead:
     case dsOldValue:
     case dsCurValue:
-        if (view) {
+        if ((view = CursorView())) {
             record.Store = &view->Store();
             record.Row =
                 m_state == dsBrowse || m_state == dsBlockRead || m_editRow < 0 ? view->CurrentRow() : m_editRow;

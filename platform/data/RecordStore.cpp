@@ -71,18 +71,6 @@ void TColumnData::Reserve(int rows)
     }
 }
 
-bool TColumnData::IsNull(int row) const
-{
-    switch (m_storage) {
-    case TStorage::Text:
-        return m_textIds[size_t(row)] == NullText;
-    case TStorage::Boolean:
-        return m_bools[size_t(row)] < 0;
-    default:
-        return m_nulls[size_t(row)];
-    }
-}
-
 QVariant TColumnData::Value(int row) const
 {
     if (IsNull(row))

@@ -30,7 +30,17 @@ public:
     int Size() const { return m_size; }
     void Reserve(int rows);
 
-    bool IsNull(int row) const;
+    bool IsNull(int row) const
+    {
+        switch (m_storage) {
+        case TStorage::Text:
+            return m_textIds[size_t(row)] == NullText;
+        case TStorage::Boolean:
+            return m_bools[size_t(row)] < 0;
+        default:
+            return m_nulls[size_t(row)];
+        }
+    }
     // Typed reads of a row that is not null.
     const QString &Text(int row) const { return m_texts[m_textIds[size_t(row)]]; }
     qint64 Integer(int row) const { return m_ints[size_t(row)]; }

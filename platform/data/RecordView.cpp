@@ -16,12 +16,6 @@ TRecordView::TRecordView(const TRecordView &other) = default;
 TRecordView &TRecordView::operator=(const TRecordView &other) = default;
 TRecordView::~TRecordView() = default;
 
-void TRecordView::Sync() const
-{
-    if (m_generation != m_store->Generation())
-        const_cast<TRecordView *>(this)->Rebuild();
-}
-
 void TRecordView::InvalidateIndex() const
 {
     m_rowIndex.clear();
@@ -101,14 +95,6 @@ bool TRecordView::Eof() const
 {
     Sync();
     return m_order.empty() || m_position >= int(m_order.size());
-}
-
-int TRecordView::CurrentRow() const
-{
-    Sync();
-    if (m_position < 0 || m_position >= int(m_order.size()))
-        return -1;
-    return m_order[size_t(m_position)];
 }
 
 int TRecordView::RowAt(int position) const

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/data/RecordStore.h"
+
 #include <QList>
 
 #include <memory>
 #include <vector>
 
 class TFilterExpression;
-class TRecordStore;
 
 /// One key of a record order.
 struct TSortKey
@@ -41,8 +42,15 @@ public:
     void SetPosition(int position);
     bool Bof() const;
     bool Eof() const;
-    /// The store row of the current record, -1 when there is none.
-    int CurrentRow() const;
+    /// The store row of the current record, -1 when there is none. Asked for
+    /// every value a report prints: inline.
+    int CurrentRow() const
+    {
+        Sync();
+        if (m_position < 0 || m_position >= int(m_order.size()))
+            return -1;
+        return m_order[size_t(m_position)];
+    }
     /// The store row at a position (0 .. Count() - 1).
     int RowAt(int position) const;
     /// The position of a store row, -1 when the view does not show it.
@@ -70,7 +78,11 @@ public:
     void Rebuild();
 
 private:
-    void Sync() const;
+    void Sync() const
+    {
+        if (m_generation != m_store->Generation())
+            const_cast<TRecordView *>(this)->Rebuild();
+    }
     void BuildOrder();
     void Sort();
     void InvalidateIndex() const;
