@@ -26,6 +26,8 @@ TdmRadical::TdmRadical(TComponent *owner) : TComponentObject(owner)
     cdsMaster->SetProviderName(u"dspProxy"_s);
     cdsMaster->SetBeforePost(TMethod::Bind(this, &TdmRadical::cdsCommonBeforePost));
     cdsMaster->SetOnNewRecord(TMethod::Bind(this, &TdmRadical::cdsCommonNewRecord));
+    cdsMaster->SetAfterPost(TMethod::Bind(this, &TdmRadical::cdsMasterAfterPost));
+    cdsMaster->SetAfterScroll(TMethod::Bind(this, &TdmRadical::cdsMasterAfterScroll));
     ipMaster = new TurInterpreter(this);
     ipMaster->SetName(u"ipMaster"_s);
     ipMaster->SetMainData(cdsMaster);
@@ -243,6 +245,14 @@ void TdmRadical::cdsCommonNewRecord(TDataSet *DataSet)
         AssignNextNumber(true);
     DataSetUtils::InitEmptyFields(DataSet);
 }
+
+void TdmRadical::cdsMasterAfterPost(TDataSet *)
+{
+    if (FSaveOnPost && !FSaving)
+        SaveMaster(true);
+}
+
+void TdmRadical::cdsMasterAfterScroll(TDataSet *) {}
 
 void TdmRadical::RegisterMethods()
 {

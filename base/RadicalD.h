@@ -224,6 +224,11 @@ protected:
     void cdsCommonBeforePost(TDataSet *DataSet);
     /// Neutral values of a new record; the master also gets its number.
     void cdsCommonNewRecord(TDataSet *DataSet);
+    /// With FSaveOnPost a posted master record is saved at once (not while a
+    /// save is posting it).
+    void cdsMasterAfterPost(TDataSet *DataSet);
+    /// Called after the master moved to another record; nothing in the base.
+    virtual void cdsMasterAfterScroll(TDataSet *DataSet);
     /// Called for every new record before its neutral values; nothing in the base.
     virtual void InitNewRecord(TDataSet *DataSet);
 
@@ -291,4 +296,5 @@ private:
     void FocusField(TField *field);
 
     bool FCreated = false;
+    bool FSaving = false; ///< SaveMaster is running
 };

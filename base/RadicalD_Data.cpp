@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QRandomGenerator>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -230,6 +231,7 @@ bool TdmRadical::SaveMaster(bool Saving)
     TKeyTexts keys = KeyTexts();
     bool result = true;
     bool applied = false;
+    const QScopedValueRollback<bool> saving(FSaving, true);
     try {
         if (Editing(cdsMaster))
             cdsMaster->Post();

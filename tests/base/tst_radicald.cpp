@@ -123,6 +123,7 @@ public:
         ipMaster->Metaphor().SetText(
             u"<Projects><Project><TableInfo Unique_Table=\"TSTNUM\" Unique_Keys=\"NUM001;NUM002\"/></Project></Projects>"_s);
     }
+    void SetSaveOnPost() { FSaveOnPost = true; }
     void SetNumbering()
     {
         FAutoNumber = true;
@@ -237,6 +238,7 @@ private Q_SLOTS:
     void unreachableServerIsReported();
     void saveGivesUpAfterTwentyCollisions();
     void serverErrorKeepsTheEdits();
+    void postSavesWithSaveOnPost();
     void deleteOfARecordDeletedElsewhere();
     void postWithAnExistingKeyIsCancelled();
     void auditColumnsAreStamped();
@@ -677,6 +679,22 @@ void TstRadicalD::serverErrorKeepsTheEdits()
     QCOMPARE(m_dialogs->Messages(), QStringList{u"無法連線到應用程式伺服器：\r\nthe server is gone"_s});
     QCOMPARE(ds->FieldByName(u"NUM003")->AsString(), u"typed"_s);
     QVERIFY(dm.HasPendingChanges());
+}
+
+void TstRadicalD::postSavesWithSaveOnPost()
+{
+    TFakeServer server;
+    server.Add({u"A"_s, u"1"_s, u"old"_s});
+    TdmServed dm(m_window, server);
+    dm.SetSaveOnPost();
+    dm.AfterConstruction();
+    TClientDataSet *ds = dm.Master();
+    ds->Edit();
+    ds->FieldByName(u"NUM003")->SetAsString(u"new"_s);
+    // One post, one save: the save's own posts do not save again.
+    ds->Post();
+    QCOMPARE(server.Applies, 1);
+    QCOMPARE(m_dialogs->Messages(), QStringList{u"資料存檔失敗，可能已被其他使用者修改，系統將重新讀取資料。"_s});
 }
 
 void TstRadicalD::deleteOfARecordDeletedElsewhere()
