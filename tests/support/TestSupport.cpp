@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -39,9 +40,13 @@ QTimer *OnModal(std::function<void(QWidget *)> work)
 {
     auto *timer = new QTimer(qApp);
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, work = std::move(work)] {
+    // A modal window already up when the watch starts is not the next one: a
+    // nested watch would otherwise take the outer window while the inner one
+    // is still being prepared.
+    const QPointer<QWidget> alreadyShown = QApplication::activeModalWidget();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, alreadyShown, work = std::move(work)] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
+        if (!modal || modal == alreadyShown)
             return;
         timer->stop();
         timer->deleteLater();

@@ -28,7 +28,8 @@ void ProcessDeferredDeletes();
 /// to the window when the focus is elsewhere.
 void PressKey(QWidget *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
-/// Runs `work` with the next modal window once it shows; the window stays
+/// Runs `work` with the next modal window once it shows (not the one active
+/// when the watch starts); the window stays
 /// open unless `work` closes it. The watch (owned by the application) ends
 /// then; delete it to end it before.
 QTimer *OnModal(std::function<void(QWidget *)> work);
