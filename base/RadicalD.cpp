@@ -27,6 +27,7 @@ TdmRadical::TdmRadical(TComponent *owner) : TComponentObject(owner)
     cdsMaster->SetBeforePost(TMethod::Bind(this, &TdmRadical::cdsCommonBeforePost));
     cdsMaster->SetOnNewRecord(TMethod::Bind(this, &TdmRadical::cdsCommonNewRecord));
     cdsMaster->SetAfterPost(TMethod::Bind(this, &TdmRadical::cdsMasterAfterPost));
+    cdsMaster->SetBeforeInsert(TMethod::Bind(this, &TdmRadical::cdsMasterBeforeInsert));
     cdsMaster->SetAfterScroll(TMethod::Bind(this, &TdmRadical::cdsMasterAfterScroll));
     ipMaster = new TurInterpreter(this);
     ipMaster->SetName(u"ipMaster"_s);
@@ -244,6 +245,12 @@ void TdmRadical::cdsCommonNewRecord(TDataSet *DataSet)
     if (DataSet == cdsMaster && AutoNumbering())
         AssignNextNumber(true);
     DataSetUtils::InitEmptyFields(DataSet);
+}
+
+void TdmRadical::cdsMasterBeforeInsert(TDataSet *)
+{
+    if (FClearOnNew && FPhantom)
+        Reload(false);
 }
 
 void TdmRadical::cdsMasterAfterPost(TDataSet *)

@@ -224,6 +224,10 @@ protected:
     void cdsCommonBeforePost(TDataSet *DataSet);
     /// Neutral values of a new record; the master also gets its number.
     void cdsCommonNewRecord(TDataSet *DataSet);
+    /// With FClearOnNew the master's records go to the working copy and the
+    /// master is emptied before a new record starts (emptying it once the
+    /// record has started would cancel the record).
+    void cdsMasterBeforeInsert(TDataSet *DataSet);
     /// With FSaveOnPost a posted master record is saved at once (not while a
     /// save is posting it).
     void cdsMasterAfterPost(TDataSet *DataSet);

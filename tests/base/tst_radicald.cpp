@@ -124,6 +124,7 @@ public:
             u"<Projects><Project><TableInfo Unique_Table=\"TSTNUM\" Unique_Keys=\"NUM001;NUM002\"/></Project></Projects>"_s);
     }
     void SetSaveOnPost() { FSaveOnPost = true; }
+    void SetClearOnNew() { FClearOnNew = true; }
     void SetNumbering()
     {
         FAutoNumber = true;
@@ -239,6 +240,7 @@ private Q_SLOTS:
     void saveGivesUpAfterTwentyCollisions();
     void serverErrorKeepsTheEdits();
     void postSavesWithSaveOnPost();
+    void newRecordClearsTheMaster();
     void deleteOfARecordDeletedElsewhere();
     void postWithAnExistingKeyIsCancelled();
     void auditColumnsAreStamped();
@@ -695,6 +697,24 @@ void TstRadicalD::postSavesWithSaveOnPost()
     ds->Post();
     QCOMPARE(server.Applies, 1);
     QCOMPARE(m_dialogs->Messages(), QStringList{u"資料存檔失敗，可能已被其他使用者修改，系統將重新讀取資料。"_s});
+}
+
+void TstRadicalD::newRecordClearsTheMaster()
+{
+    TFakeServer server;
+    server.Add({u"A"_s, u"1"_s, u"one"_s});
+    server.Add({u"A"_s, u"2"_s, u"two"_s});
+    TdmServed dm(m_window, server);
+    dm.SetClearOnNew();
+    dm.AfterConstruction();
+    TClientDataSet *ds = dm.Master();
+    ds->Append();
+    QCOMPARE(ds->State(), dsInsert);
+    ds->FieldByName(u"NUM001")->SetAsString(u"B"_s);
+    ds->FieldByName(u"NUM002")->SetAsString(u"1"_s);
+    ds->Post();
+    QCOMPARE(ds->RecordCount(), 1);
+    QCOMPARE(dm.Phantom()->RecordCount(), 2);
 }
 
 void TstRadicalD::deleteOfARecordDeletedElsewhere()
