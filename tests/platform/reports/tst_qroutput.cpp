@@ -1,5 +1,6 @@
 #include "ReportFixture.h"
 
+#include "platform/reports/QRPdfWriter.h"
 #include "platform/reports/QRPreview.h"
 #include "platform/reports/QRRenderer.h"
 #include "platform/reports/QRUnits.h"
@@ -347,6 +348,66 @@ private Q_SLOTS:
             const double end = ownWords[i].Box.right() - qtWords[i].Box.right();
             QVERIFY2(std::abs(start) < 0.5 && std::abs(end) < 0.5,
                      qPrintable(u"%1: %2 / %3 pt"_s.arg(ownWords[i].Text).arg(start).arg(end)));
+        }
+    }
+
+    // A device that fails part way through the pages stops the writer on
+    // any number of threads: it reports the failure and writes no more.
+    void pdfWriteFailsPartWay()
+    {
+        // A device with room for so many bytes.
+        class TShortDevice : public QIODevice
+        {
+        public:
+            explicit TShortDevice(qint64 room) : m_room(room) {}
+            qint64 Written = 0;
+
+        protected:
+            qint64 readData(char *, qint64) override { return -1; }
+            qint64 writeData(const char *, qint64 length) override
+            {
+                if (Written + length > m_room) {
+                    setErrorString(u"No space left on device"_s);
+                    return -1;
+                }
+                Written += length;
+                return length;
+            }
+
+        private:
+            qint64 m_room;
+        };
+
+        TQRDocument document;
+        document.SetPageSize(QSizeF(842, 595));
+        TFont font;
+        font.SetName(u"細明體"_s);
+        font.SetSize(9);
+        const quint16 f = document.InternFont(font);
+        // Some 4 MB of pages: the device fills while they are written.
+        for (int p = 0; p < 4000; ++p) {
+            QList<TQRPageItem> &items = document.AddPage().Items;
+            for (int i = 0; i < 50; ++i) {
+                TQRPageItem item;
+                item.Font = f;
+                item.Left = float(10 + (i % 5) * 160);
+                item.Top = float(20 + (i / 5) * 50);
+                item.Width = 150;
+                item.Height = 12;
+                const int n = p * 50 + i;
+                item.Content = document.InternText(u"%1 %2 客戶%3"_s.arg(n * 7919 % 100003).arg(n).arg(n % 977));
+                items.append(item);
+            }
+        }
+        for (int threads : {1, 4}) {
+            TShortDevice device(3 << 19);
+            QVERIFY(device.open(QIODevice::WriteOnly));
+            TQRPdfOptions options;
+            options.Threads = threads;
+            QString error;
+            QCOMPARE(QRPdfWriter::Write(document, device, options, &error), QRPdfWriter::TResult::Failed);
+            QCOMPARE(error, u"No space left on device"_s);
+            QVERIFY(device.Written <= (3 << 19));
         }
     }
 
