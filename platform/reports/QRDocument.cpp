@@ -161,6 +161,10 @@ const TQRItemText *TQRDocument::InternText(const QString &text, double number)
     const TQRItemText *entry = it != m_textIndex.cend() ? *it : nullptr;
     if (!entry) {
         entry = &m_texts.emplace_back(TQRItemText{text, number});
+        // Texts far apart may each keep a content of their own: a bounded
+        // index stays in the processor's caches however long the report.
+        if (m_textIndex.size() >= MaxIndexedTexts)
+            m_textIndex.clear();
         m_textIndex.insert(std::move(key), entry);
     }
     recent.Text = text;

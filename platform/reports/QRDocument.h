@@ -267,5 +267,6 @@ private:
         const TQRItemText *Content = nullptr;
     };
     static constexpr size_t RecentTexts = 4096;
+    static constexpr qsizetype MaxIndexedTexts = 1 << 16;
     std::vector<TRecentText> m_recentTexts;
 };

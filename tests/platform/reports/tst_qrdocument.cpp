@@ -41,8 +41,9 @@ private Q_SLOTS:
             document.InternText(QString::number(i), i);
         TQRDocument moved = std::move(document);
         QCOMPARE(content->Text, first);
-        QCOMPARE(moved.InternText(first), content);
-        QCOMPARE(moved.InternText(u"99999"_s, 99999)->Number, 99999.0);
+        // Far apart, the same text may have a content of its own.
+        QCOMPARE(moved.InternText(QString(first.data(), first.size()))->Text, first);
+        QCOMPARE(moved.InternText(u"99999"_s, 99999), moved.InternText(QString::number(99999), 99999));
     }
 };
 
