@@ -1,5 +1,6 @@
 #include "platform/data/DataSetModel.h"
 
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
@@ -159,4 +160,17 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
         return false;
     }
     return true;
+}
+
+bool TDataSetModel::canFetchMore(const QModelIndex &parent) const
+{
+    const auto *client = qobject_cast<const TClientDataSet *>(DataSet());
+    return !parent.isValid() && client && client->Active() && client->State() == dsBrowse && client->FetchOnDemand()
+           && client->HasMoreRecords();
+}
+
+void TDataSetModel::fetchMore(const QModelIndex &parent)
+{
+    if (canFetchMore(parent))
+        qobject_cast<TClientDataSet *>(DataSet())->GetNextPacket();
 }

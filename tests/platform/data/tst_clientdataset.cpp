@@ -1,6 +1,7 @@
 #include "platform/data/ClientDataSet.h"
 
 #include "platform/data/DataPacket.h"
+#include "platform/data/DataSetModel.h"
 #include "platform/data/Field.h"
 #include "platform/data/RecordStore.h"
 #include "tests/support/FakeAppServer.h"
@@ -120,6 +121,19 @@ void TstClientDataSet::fetchesOnDemandInPackets()
         QCOMPARE(client.Data.GetNextPacket(), 2);
         QCOMPARE(client.Data.GetNextPacket(), 0);
         QCOMPARE(client.Data.RecordCount(), 10);
+    }
+    {
+        // A grid scrolled to the last record fetched brings the next packet.
+        TClient client(server, 4);
+        TDataSetModel model;
+        model.SetDataSet(&client.Data);
+        QCOMPARE(model.rowCount(), 4);
+        QVERIFY(model.canFetchMore({}));
+        model.fetchMore({});
+        QCOMPARE(model.rowCount(), 8);
+        model.fetchMore({});
+        QCOMPARE(model.rowCount(), 10);
+        QVERIFY(!model.canFetchMore({}));
     }
     {
         // A packet exactly as large as the rest leaves one empty fetch.
