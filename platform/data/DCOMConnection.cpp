@@ -176,8 +176,15 @@ QDBusMessage TDCOMConnection::Send(const QDBusMessage &message)
     if (IsRefusal(reply.errorName()))
         throw EAppServerError(
             u"The application server %1 refused the call %2: %3"_s.arg(server, message.member(), reply.errorMessage()));
-    throw EServerUnreachable(u"The application server %1 cannot be reached (%2): %3"_s.arg(
-        server, reply.errorName().section(u'.', -1), reply.errorMessage()));
+    const QString kind = reply.errorName().section(u'.', -1);
+    if (kind == u"ServiceUnknown" || kind.startsWith(u"Spawn"))
+        throw EServerUnreachable(u"The application server %1 is not running and the bus cannot start it (is its"
+                                 " D-Bus service file installed?): %2"_s.arg(server, reply.errorMessage()));
+    if (kind == u"NoReply" || kind == u"Timeout" || kind == u"TimedOut")
+        throw EServerUnreachable(u"The application server %1 did not answer within %2 seconds or went away: %3"_s.arg(
+            server, QString::number(m_timeout / 1000.0), reply.errorMessage()));
+    throw EServerUnreachable(
+        u"The application server %1 cannot be reached (%2): %3"_s.arg(server, kind, reply.errorMessage()));
 }
 
 QDBusMessage TDCOMConnection::Call(const QString &method, const QList<QVariant> &arguments)

@@ -170,6 +170,10 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        // The server ends before the database folder goes.
+        const uint server = QDBusConnection::sessionBus().interface()->servicePid(TDCOMConnection::DefaultServerName);
+        if (server > 0 && ::kill(pid_t(server), SIGTERM) == 0)
+            QTRY_VERIFY(::kill(pid_t(server), 0) != 0);
         if (!m_pg.IsOpen())
             return;
         m_pg.Query(u"SET client_min_messages = warning"_s);
@@ -489,17 +493,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("serverName");
         QTest::addColumn<QString>("computer");
         QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("expected");
         QTest::newRow("computer without an address")
-            << TDCOMConnection::DefaultServerName << u"WAREHOUSE9"_s << QString();
-        QTest::newRow("nothing listens at the address")
-            << TDCOMConnection::DefaultServerName << u"WAREHOUSE9"_s << u"unix:path=/nonexistent/bus"_s;
-        QTest::newRow("no such server") << u"ZevuRoror.Nobody"_s << QString() << QString();
+            << TDCOMConnection::DefaultServerName << u"WAREHOUSE9"_s << QString() << u"give no bus address"_s;
+        QTest::newRow("nothing listens at the address") << TDCOMConnection::DefaultServerName << u"WAREHOUSE9"_s
+                                                        << u"unix:path=/nonexistent/bus"_s << u"cannot be reached at"_s;
+        QTest::newRow("no such server") << u"ZevuRoror.Nobody"_s << QString() << QString() << u"is not running"_s;
     }
     void unreachable()
     {
         QFETCH(QString, serverName);
         QFETCH(QString, computer);
         QFETCH(QString, address);
+        QFETCH(QString, expected);
         Registry settings(Registry::Root::CurrentUser);
         QVERIFY(settings.openKey(TDCOMConnection::AddressKey, true));
         if (address.isEmpty())
@@ -509,7 +515,12 @@ private Q_SLOTS:
         TDCOMConnection connection;
         connection.SetServerName(serverName);
         connection.SetComputerName(computer);
-        QVERIFY_THROWS_EXCEPTION(EServerUnreachable, connection.Open());
+        try {
+            connection.Open();
+            QFAIL("opened");
+        } catch (const EServerUnreachable &e) {
+            QVERIFY2(e.Message().contains(expected), qPrintable(e.Message()));
+        }
         QVERIFY(!connection.Connected());
         QVERIFY_THROWS_EXCEPTION(EServerUnreachable, connection.GetFieldTable());
     }
@@ -546,7 +557,12 @@ private Q_SLOTS:
 
         // A server that hangs: the call ends at its time-out.
         QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
-        QVERIFY_THROWS_EXCEPTION(EServerUnreachable, connection->GetFieldTable());
+        try {
+            connection->GetFieldTable();
+            QFAIL("a server that hangs answered");
+        } catch (const EServerUnreachable &e) {
+            QVERIFY2(e.Message().contains(u"did not answer within 1.5 seconds"_s), qPrintable(e.Message()));
+        }
         // A server that died: the call fails at once, also after a new
         // server took the name.
         QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
