@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct TFieldSpec
+struct TColumnInfo
 {
     const char16_t *Name;
     int Size;
@@ -18,7 +18,7 @@ struct TFieldSpec
 };
 
 // The columns of MOXDDA as the window shows them; the audit columns stay hidden.
-constexpr TFieldSpec kFields[] = {
+constexpr TColumnInfo kFields[] = {
     {u"DDA001", 10, u"倉庫代號", true},  {u"DDA002", 20, u"倉庫簡稱", true},  {u"DDA003", 40, u"倉庫名稱", true},
     {u"DDA004", 120, u"倉庫地址", true}, {u"DDA901", 20, u"建立人員", false}, {u"DDA902", 14, u"建立時間", false},
     {u"DDA903", 20, u"修改人員", false}, {u"DDA904", 14, u"修改時間", false},
@@ -29,14 +29,14 @@ constexpr TFieldSpec kFields[] = {
 TdmKQDSI01::TdmKQDSI01(TComponent *owner) : TdmRadical(owner)
 {
     ipMaster->Metaphor().SetText(TableDescription());
-    for (const TFieldSpec &spec : kFields) {
+    for (const TColumnInfo &column : kFields) {
         auto *field = new TField(this, ftString);
-        field->SetFieldName(QStringView(spec.Name).toString());
-        field->SetName(u"cdsMaster"_s + QStringView(spec.Name).toString());
-        field->SetSize(spec.Size);
-        field->SetDisplayLabel(QStringView(spec.Label).toString());
-        field->SetVisible(spec.Visible);
-        field->SetReadOnly(!spec.Visible);
+        field->SetFieldName(QStringView(column.Name).toString());
+        field->SetName(u"cdsMaster"_s + QStringView(column.Name).toString());
+        field->SetSize(column.Size);
+        field->SetDisplayLabel(QStringView(column.Label).toString());
+        field->SetVisible(column.Visible);
+        field->SetReadOnly(!column.Visible);
         field->SetDataSet(cdsMaster);
     }
     // The code is numbered by the module.

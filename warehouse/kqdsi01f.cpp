@@ -47,25 +47,25 @@ TfrmKQDSI01::TfrmKQDSI01(TComponent *owner, QWidget *parent) : TfrmRadical(owner
     dsMaster = new TDataSource(this);
     dsMaster->SetName(u"dsMaster"_s);
 
-    struct TEditSpec
+    struct TEditInfo
     {
         const char16_t *Field;
         const char16_t *Caption;
         int Left, Top, Width;
     };
-    const TEditSpec edits[] = {
+    const TEditInfo edits[] = {
         {u"DDA001", u"倉庫代號", 80, 44, 110},
         {u"DDA002", u"倉庫簡稱", 300, 44, 160},
         {u"DDA003", u"倉庫名稱", 80, 72, 380},
         {u"DDA004", u"倉庫地址", 80, 100, 500},
     };
-    for (const TEditSpec &spec : edits) {
+    for (const TEditInfo &info : edits) {
         auto *edit = new TurCustomDBEdit(this, this);
-        edit->SetName(u"ed"_s + QStringView(spec.Field).toString());
-        edit->SetCaption(QStringView(spec.Caption).toString());
+        edit->SetName(u"ed"_s + QStringView(info.Field).toString());
+        edit->SetCaption(QStringView(info.Caption).toString());
         edit->SetDataSource(dsMaster);
-        edit->SetDataField(QStringView(spec.Field).toString());
-        ControlGeometry::SetBounds(edit, spec.Left, spec.Top, spec.Width, kEditHeight);
+        edit->SetDataField(QStringView(info.Field).toString());
+        ControlGeometry::SetBounds(edit, info.Left, info.Top, info.Width, kEditHeight);
         FEdits.append(edit);
     }
 
