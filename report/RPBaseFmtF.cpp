@@ -41,8 +41,10 @@ constexpr qsizetype MaxNumberTexts = 4096; // per number kind
 // printed by the thousand: the zero text is not made.
 int CompareWithZeroText(QStringView text)
 {
-    const qsizetype dot = text.indexOf(u'.');
-    const qsizetype zeroSize = 2 + (dot < 0 ? 0 : text.size() - dot - 1);
+    qsizetype dot = 0;
+    while (dot < text.size() && text[dot] != u'.')
+        ++dot;
+    const qsizetype zeroSize = 2 + (dot == text.size() ? 0 : text.size() - dot - 1);
     const qsizetype common = std::min(text.size(), zeroSize);
     for (qsizetype i = 0; i < common; ++i) {
         const char16_t zero = i == 1 ? u'.' : u'0';

@@ -219,6 +219,16 @@ int TQRPreparation::ResolveName(const QString &name)
 
 TQRExprValue TQRPreparation::NameValue(int slot) const
 {
+    if (!m_namesHeld || size_t(slot) >= m_heldNames.size())
+        return ReadName(slot);
+    std::optional<TQRExprValue> &held = m_heldNames[size_t(slot)];
+    if (!held)
+        held = ReadName(slot);
+    return *held;
+}
+
+TQRExprValue TQRPreparation::ReadName(int slot) const
+{
     const TSlot &s = m_slots[size_t(slot)];
     switch (s.Variable) {
     case varPageNumber:
@@ -696,6 +706,15 @@ bool TQRPreparation::NextRecord()
 
 qsizetype TQRPreparation::ChangedGroup()
 {
+    // The groups' expressions read the same record, and no event runs
+    // between them: each name is read once.
+    struct THeldNames
+    {
+        const TQRPreparation *p;
+        ~THeldNames() { p->m_namesHeld = false; }
+    } held{this};
+    m_heldNames.assign(m_slots.size(), std::nullopt);
+    m_namesHeld = true;
     qsizetype changed = -1;
     for (size_t i = 0; i < m_groups.size(); ++i) {
         TQRExprValue value = m_groups[i]->Expression.Evaluate();

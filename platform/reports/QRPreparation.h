@@ -111,6 +111,8 @@ private:
     // Footers of the changed group and those inside it, then their headers.
     void PrintGroupChange(qsizetype changed);
 
+    // The current value of an expression name.
+    TQRExprValue ReadName(int slot) const;
     void CollectBands();
     void CheckReference(const TQRCustomBand *band, const TQRCustomBand *from, const char *property) const;
     void BeginPrint();
@@ -174,6 +176,9 @@ private:
     std::vector<TSlot> m_slots;
     QHash<QString, int> m_slotByName;
     QString m_item; // the strings band line being printed
+    // While set, names keep the value they read first (ChangedGroup).
+    mutable bool m_namesHeld = false;
+    mutable std::vector<std::optional<TQRExprValue>> m_heldNames;
 
     // Caches.
     struct TColorEntry
