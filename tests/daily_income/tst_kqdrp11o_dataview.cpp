@@ -24,6 +24,7 @@
 #include "report/RPDataviewStyleListF.h"
 
 #include "tests/support/ExternalReaders.h"
+#include "tests/support/OptionsWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -47,24 +48,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using TestSupport::BuildDir;
 using TestSupport::Control;
+using TestSupport::FindOptionsWindow;
 using TestSupport::PressKey;
 using TestSupport::ProcessDeferredDeletes;
-
-QString BuildDir()
-{
-    return qEnvironmentVariable("MOX_BUILD_DIR", QDir::currentPath());
-}
-
-TRPBaseOpt *FindOptionsWindow()
-{
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (window->objectName() == u"optkqdrp11" && window->isVisible())
-            return qobject_cast<TRPBaseOpt *>(window);
-    }
-    return nullptr;
-}
+using TestSupport::ReadAll;
 
 // The column of the grid that shows the field, or -1.
 int GridColumn(const TRPDataView &view, const QString &fieldName)
@@ -105,12 +94,6 @@ for sh in book.sheets():
         rows.append(row)
 print(json.dumps(rows))
 )PY";
-
-QByteArray ReadBytes(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -404,7 +387,7 @@ private Q_SLOTS:
         QVERIFY(moved);
         QVERIFY(keptOpen);
         QVERIFY(m_dialogs->Messages().at(1).contains(u"資料檢視格式已經修改"_s));
-        QCOMPARE(ReadBytes(broken), QByteArray("<DATAPACKET Version=\"2.0\"><METADATA>"));
+        QCOMPARE(ReadAll(broken), QByteArray("<DATAPACKET Version=\"2.0\"><METADATA>"));
         QVERIFY(!QFile::exists(StyleFolder() + u"Tfmtkqdrp11.xml"_s));
 
         // Answered yes, the system style is saved, and the next opening shows it.

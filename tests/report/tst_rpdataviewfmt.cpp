@@ -7,6 +7,7 @@
 
 #include "platform/data/ADODataSet.h"
 #include "platform/data/Field.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,6 +18,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using TestSupport::ReadAll;
+using TestSupport::WriteFile;
 
 struct TColumn
 {
@@ -60,19 +64,6 @@ QStringList Order(const TDataViewStyleTable &table)
     for (const TFieldStyle &row : table.Rows())
         order.append(row.FieldName + u':' + QString::number(row.Seq));
     return order;
-}
-
-void WriteFile(const QString &fileName, const QByteArray &bytes)
-{
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray ReadFile(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray StyleFile(const QList<TFieldStyle> &rows)
@@ -170,7 +161,7 @@ private Q_SLOTS:
         QFETCH(QStringList, order);
         const QString fileName = File(QString::fromLatin1(QTest::currentDataTag()) + u".xml"_s);
         const QByteArray bytes = StyleFile(file);
-        WriteFile(fileName, bytes);
+        QVERIFY(WriteFile(fileName, bytes));
         const auto data = ResultSet(fields);
         TDataViewFmt style(nullptr);
         style.SetDataSet(data.get());
@@ -178,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(int(style.Load(fileName, &why)), result);
         QCOMPARE(Order(style.Styles()), order);
         QVERIFY(!style.Modified());
-        QCOMPARE(ReadFile(fileName), bytes);
+        QCOMPARE(ReadAll(fileName), bytes);
         if (result == TDataViewFmt::lrUnknownFields) {
             QVERIFY(why.compare(u"B"_s, Qt::CaseInsensitive) == 0);
             QCOMPARE(style.GetFieldStyle(u"A")->Caption, u"A"_s);
@@ -225,7 +216,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         const QString fileName = File(u"broken.xml"_s);
-        WriteFile(fileName, bytes);
+        QVERIFY(WriteFile(fileName, bytes));
         const auto data = ResultSet(QStringList{u"A"_s, u"B"_s});
         TDataViewFmt style(nullptr);
         style.SetDataSet(data.get());
@@ -233,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(style.Load(fileName, &why), TDataViewFmt::lrUnreadable);
         QVERIFY(!why.isEmpty());
         QCOMPARE(Order(style.Styles()), (QStringList{u"A:1"_s, u"B:2"_s}));
-        QCOMPARE(ReadFile(fileName), bytes);
+        QCOMPARE(ReadAll(fileName), bytes);
     }
 
     void valuesOutOfRange()
@@ -243,7 +234,7 @@ private Q_SLOTS:
         wild.Align = 7;
         wild.NegStyle = -2;
         const QString fileName = File(u"wild.xml"_s);
-        WriteFile(fileName, StyleFile({wild}));
+        QVERIFY(WriteFile(fileName, StyleFile({wild})));
         const auto data = ResultSet(QStringList{u"A"_s});
         TDataViewFmt style(nullptr);
         style.SetDataSet(data.get());
@@ -277,7 +268,7 @@ private Q_SLOTS:
         QVERIFY2(style.Save(fileName, &why), qPrintable(why));
         QVERIFY(!style.Modified());
         // A plain data packet: the eight columns, rows without pending changes.
-        const QByteArray saved = ReadFile(fileName);
+        const QByteArray saved = ReadAll(fileName);
         QVERIFY(saved.contains("<FIELD attrname=\"Visible\" fieldtype=\"string\" WIDTH=\"1\"/>"));
         QVERIFY(!saved.contains("RowState"));
 
@@ -303,7 +294,7 @@ private Q_SLOTS:
         bytes.replace("encoding=\"UTF-8\" ", "");
         bytes.replace("A?", "\xaa\xf7\xc3\x42"); // 金額
         const QString fileName = File(u"big5.xml"_s);
-        WriteFile(fileName, bytes);
+        QVERIFY(WriteFile(fileName, bytes));
         const auto data = ResultSet(QStringList{u"A"_s});
         TDataViewFmt style(nullptr);
         style.SetDataSet(data.get());

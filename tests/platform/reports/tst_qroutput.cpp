@@ -23,6 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using TestSupport::ArtefactDir;
+
 // A landscape A4 page in the manner of the daily income report: a Chinese
 // title in 細明體, column captions, framed and right-aligned amounts.
 struct TIncomeLayout : TReportFixture
@@ -68,14 +70,6 @@ struct TIncomeLayout : TReportFixture
             AddRow(u"W01"_s, u"A%1"_s.arg(i), names.at(i % 3) + QString::number(i), 1234.5 * (i + 1));
     }
 };
-
-QString ArtefactDir()
-{
-    const QString build = qEnvironmentVariable("MOX_BUILD_DIR", QDir::tempPath());
-    const QString dir = build + u"/tests/artefacts"_s;
-    QDir().mkpath(dir);
-    return dir;
-}
 
 QString Run(const QString &program, const QStringList &args, bool *ran)
 {
