@@ -2,13 +2,13 @@
 // that starts it on the first call: reads with filter packets, packets on
 // demand, hostile filters, optimistic updates, bad packets, and a server
 // that hangs, dies or is not there.
-#include "demo/DemoSeed.h"
 #include "outside/host_app/HostDatabase.h"
 #include "platform/data/DCOMConnection.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/RecordStore.h"
 #include "platform/os/Registry.h"
 
+#include "tests/support/CompanyDatabases.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,7 +20,6 @@
 #include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -78,21 +77,11 @@ class tst_AppServer : public QObject
 
 private:
     TPrivateBus m_bus;
-    QTemporaryDir m_dir;
-    THostDatabase m_sqlite;
-    THostDatabase m_pg;
-    QString m_pgConnection;
+    TCompanyDatabases m_databases{u"tst_appserver"_s, 20};
     QList<QVariantList> m_warehouses; ///< MOXDDA as seeded
 
-    THostDatabase *Db(const QString &backend)
-    {
-        return backend == u"sqlite"_s ? &m_sqlite : m_pg.IsOpen() ? &m_pg : nullptr;
-    }
-
-    QString ConnectionString(const QString &backend) const
-    {
-        return backend == u"sqlite"_s ? m_sqlite.Connection().File : m_pgConnection;
-    }
+    THostDatabase &SQLite() { return m_databases.SQLite(); }
+    QString ConnectionString(const QString &backend) { return m_databases.ConnectionString(backend); }
 
     std::unique_ptr<TDCOMConnection> Connect(const QString &backend, const QString &metaData = Warehouses)
     {
@@ -101,13 +90,6 @@ private:
         connection->SetConnectionString(ConnectionString(backend));
         connection->SetProviderMetaData(metaData);
         return connection;
-    }
-
-    static bool Seed(THostDatabase &db)
-    {
-        TDemoCompany company;
-        company.Lines = 20;
-        return DemoSeed::CreateSchema(db) && DemoSeed::Fill(db, company);
     }
 
     // Puts the warehouses back as seeded.
@@ -127,17 +109,7 @@ private:
         return answer.Ok && !answer.Rows.isEmpty() ? answer.Rows[0][0] : QVariant();
     }
 
-    static void AddBackends()
-    {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("postgresql") << u"postgresql"_s;
-    }
-
-#define DATABASE(backend)                                                                                              \
-    THostDatabase *db = Db(backend);                                                                                   \
-    if (!db)                                                                                                           \
-        MOX_SKIP_OR_FAIL("no PostgreSQL server: set MOX_PG_HOST (and MOX_PG_PORT, MOX_PG_USER)");
+#define DATABASE(backend) MOX_COMPANY_DATABASE(m_databases, backend)
 
 private Q_SLOTS:
     void initTestCase()
@@ -147,25 +119,9 @@ private Q_SLOTS:
             const QByteArray why = error.toUtf8();
             MOX_SKIP_OR_FAIL(why.constData());
         }
-        QVERIFY(m_dir.isValid());
-        THostConnection file;
-        file.File = m_dir.filePath(u"company.db"_s);
-        QVERIFY2(m_sqlite.Open(file, true, &error), qPrintable(error));
-        QVERIFY(Seed(m_sqlite));
-        m_warehouses = m_sqlite.Query(u"SELECT * FROM MOXDDA ORDER BY DDA001"_s).Rows;
+        QVERIFY2(m_databases.Open(&error), qPrintable(error));
+        m_warehouses = SQLite().Query(u"SELECT * FROM MOXDDA ORDER BY DDA001"_s).Rows;
         QCOMPARE(m_warehouses.size(), 5);
-        if (qEnvironmentVariableIsEmpty("MOX_PG_HOST"))
-            return;
-        THostConnection server;
-        server.Backend = TSqlBackend::PostgreSQL;
-        server.Host = qEnvironmentVariable("MOX_PG_HOST");
-        server.Port = qEnvironmentVariable("MOX_PG_PORT", u"5432"_s).toInt();
-        server.User = qEnvironmentVariable("MOX_PG_USER", u"postgres"_s);
-        server.Database = u"postgres"_s;
-        server.Schema = u"tst_appserver_%1"_s.arg(QCoreApplication::applicationPid());
-        QVERIFY2(m_pg.Open(server, true, &error), qPrintable(error));
-        QVERIFY(Seed(m_pg));
-        m_pgConnection = server.DisplayText();
     }
 
     void cleanupTestCase()
@@ -174,10 +130,6 @@ private Q_SLOTS:
         const uint server = QDBusConnection::sessionBus().interface()->servicePid(TDCOMConnection::DefaultServerName);
         if (server > 0 && ::kill(pid_t(server), SIGTERM) == 0)
             QTRY_VERIFY(::kill(pid_t(server), 0) != 0);
-        if (!m_pg.IsOpen())
-            return;
-        m_pg.Query(u"SET client_min_messages = warning"_s);
-        m_pg.Query(u"DROP SCHEMA "_s + m_pg.Connection().Schema + u" CASCADE"_s);
     }
 
     void reads_data()
@@ -262,7 +214,7 @@ private Q_SLOTS:
         connection->ApplyUpdates(u"dspProxy"_s, DataPacket::WriteDelta({read->FieldDefs(), {rename}}), 0, errors);
         QCOMPARE(errors, 0);
         QCOMPARE(Keys(connection->GetRecords(u"dspProxy"_s, 5, records)), (QStringList{u"W04"_s, u"W05"_s}));
-        ResetWarehouses(m_sqlite);
+        ResetWarehouses(SQLite());
 
         const QList<QStringList> fieldTable = connection->GetFieldTable();
         QCOMPARE(fieldTable.size(), 2);
@@ -300,7 +252,7 @@ private Q_SLOTS:
         } catch (const EAppServerError &e) {
             QVERIFY2(e.Message().contains(u"refused"_s), qPrintable(e.Message()));
         }
-        QCOMPARE(Value(m_sqlite, u"SELECT count(*) FROM MOXDDA"_s).toInt(), 5);
+        QCOMPARE(Value(SQLite(), u"SELECT count(*) FROM MOXDDA"_s).toInt(), 5);
     }
 
     void malformedPacketsRefused_data()
@@ -338,12 +290,12 @@ private Q_SLOTS:
         }
         // The server goes on serving.
         QCOMPARE(Keys(connection->DataRequest(u"dspProxy"_s, FilterPacket(u"DDA001 = 'W01'"_s), -1)).size(), 1);
-        QCOMPARE(Value(m_sqlite, u"SELECT count(*) FROM MOXDDA"_s).toInt(), 5);
+        QCOMPARE(Value(SQLite(), u"SELECT count(*) FROM MOXDDA"_s).toInt(), 5);
     }
 
     void applyUpdates_data()
     {
-        AddBackends();
+        TCompanyDatabases::AddBackends();
     }
     void applyUpdates()
     {
@@ -419,7 +371,7 @@ private Q_SLOTS:
 
     void waitsForAnotherWriter()
     {
-        ResetWarehouses(m_sqlite);
+        ResetWarehouses(SQLite());
         const auto connection = Connect(u"sqlite"_s);
         const auto read = ReadPacket(connection->DataRequest(u"dspProxy"_s, FilterPacket(u"DDA001 = 'W01'"_s), -1));
         QVERIFY(read && read->RowCount() == 1);
@@ -432,7 +384,7 @@ private Q_SLOTS:
 
         // Another program holds a write transaction for a while.
         QSemaphore locked;
-        const QString file = m_sqlite.Connection().File;
+        const QString file = SQLite().Connection().File;
         std::unique_ptr<QThread> writer(QThread::create([&locked, file] {
             {
                 QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"writer"_s);
@@ -453,9 +405,9 @@ private Q_SLOTS:
         connection->ApplyUpdates(u"dspProxy"_s, DataPacket::WriteDelta({read->FieldDefs(), {rename}}), 0, errors);
         QCOMPARE(errors, 0);
         writer->wait();
-        QCOMPARE(Value(m_sqlite, u"SELECT DDA002 FROM MOXDDA WHERE DDA001 = 'W01'"_s).toString(), u"改名"_s);
-        QCOMPARE(Value(m_sqlite, u"SELECT DDA003 FROM MOXDDA WHERE DDA001 = 'W03'"_s).toString(), u"theirs"_s);
-        ResetWarehouses(m_sqlite);
+        QCOMPARE(Value(SQLite(), u"SELECT DDA002 FROM MOXDDA WHERE DDA001 = 'W01'"_s).toString(), u"改名"_s);
+        QCOMPARE(Value(SQLite(), u"SELECT DDA003 FROM MOXDDA WHERE DDA001 = 'W03'"_s).toString(), u"theirs"_s);
+        ResetWarehouses(SQLite());
     }
 
     void settingsPerClient()
@@ -537,7 +489,7 @@ private Q_SLOTS:
         TDCOMConnection connection;
         connection.SetComputerName(u"warehouse2"_s);
         connection.Open();
-        connection.SetConnectionString(m_sqlite.Connection().File);
+        connection.SetConnectionString(SQLite().Connection().File);
         connection.SetProviderMetaData(Warehouses);
         QCOMPARE(Keys(connection.DataRequest(u"dspProxy"_s, FilterPacket(u"DDA001 = 'W04'"_s), -1)),
                  QStringList{u"W04"_s});

@@ -1,6 +1,5 @@
 // The company database on both backends: translated statements run, the log
 // procedure, code requests with bound values, record-set answers.
-#include "demo/DemoSeed.h"
 #include "outside/host_app/HostDatabase.h"
 #include "outside/host_app/HostLog.h"
 #include "outside/host_app/HostPackets.h"
@@ -9,6 +8,7 @@
 #include "platform/data/RecordStore.h"
 #include "platform/os/Big5.h"
 
+#include "tests/support/CompanyDatabases.h"
 #include "tests/support/TestSupport.h"
 
 #include <QSqlDatabase>
@@ -24,63 +24,16 @@ class tst_HostDatabase : public QObject
 
 private:
     QTemporaryDir m_dir;
-    THostDatabase m_sqlite;
-    THostDatabase m_pg;
+    TCompanyDatabases m_databases{u"tst_hostdatabase"_s, 60};
 
-    THostDatabase *Db(const QString &backend)
-    {
-        if (backend == u"sqlite"_s)
-            return &m_sqlite;
-        return m_pg.IsOpen() ? &m_pg : nullptr;
-    }
-
-    static bool Seed(THostDatabase &db)
-    {
-        TDemoCompany company;
-        company.Lines = 60;
-        return DemoSeed::CreateSchema(db) && DemoSeed::Fill(db, company);
-    }
-
-    static void AddBackends()
-    {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("postgresql") << u"postgresql"_s;
-    }
-
-#define DATABASE(backend)                                                                                              \
-    THostDatabase *db = Db(backend);                                                                                   \
-    if (!db)                                                                                                           \
-        MOX_SKIP_OR_FAIL("no PostgreSQL server: set MOX_PG_HOST (and MOX_PG_PORT, MOX_PG_USER)");
+#define DATABASE(backend) MOX_COMPANY_DATABASE(m_databases, backend)
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        THostConnection file;
-        file.File = m_dir.filePath(u"company.db"_s);
         QString error;
-        QVERIFY2(m_sqlite.Open(file, true, &error), qPrintable(error));
-        QVERIFY(Seed(m_sqlite));
-        if (qEnvironmentVariableIsEmpty("MOX_PG_HOST"))
-            return;
-        THostConnection server;
-        server.Backend = TSqlBackend::PostgreSQL;
-        server.Host = qEnvironmentVariable("MOX_PG_HOST");
-        server.Port = qEnvironmentVariable("MOX_PG_PORT", u"5432"_s).toInt();
-        server.User = qEnvironmentVariable("MOX_PG_USER", u"postgres"_s);
-        server.Database = u"postgres"_s;
-        server.Schema = u"tst_hostdatabase_%1"_s.arg(QCoreApplication::applicationPid());
-        QVERIFY2(m_pg.Open(server, true, &error), qPrintable(error));
-        QVERIFY(Seed(m_pg));
-    }
-
-    void cleanupTestCase()
-    {
-        if (!m_pg.IsOpen())
-            return;
-        m_pg.Query(u"SET client_min_messages = warning"_s);
-        m_pg.Query(u"DROP SCHEMA "_s + m_pg.Connection().Schema + u" CASCADE"_s);
+        QVERIFY2(m_databases.Open(&error), qPrintable(error));
     }
 
     void statements_data()
@@ -130,7 +83,7 @@ private Q_SLOTS:
     // fails and leaves nothing behind, and the connection writes again after.
     void readOnly_data()
     {
-        AddBackends();
+        TCompanyDatabases::AddBackends();
     }
     void readOnly()
     {
@@ -159,7 +112,7 @@ private Q_SLOTS:
 
     void failures_data()
     {
-        AddBackends();
+        TCompanyDatabases::AddBackends();
     }
     void failures()
     {
@@ -185,7 +138,7 @@ private Q_SLOTS:
 
     void logProcedure_data()
     {
-        AddBackends();
+        TCompanyDatabases::AddBackends();
     }
     void logProcedure()
     {
@@ -410,7 +363,7 @@ private Q_SLOTS:
 
     void answersAreRecordSets_data()
     {
-        AddBackends();
+        TCompanyDatabases::AddBackends();
     }
     void answersAreRecordSets()
     {
