@@ -200,8 +200,14 @@ private Q_SLOTS:
                 const auto type = [&](int row, int column, const QString &text) {
                     grid->setCurrentIndex(model->index(row, column));
                     grid->edit(model->index(row, column));
-                    QWidget *editor = QApplication::focusWidget();
-                    QVERIFY(editor && editor != grid);
+                    // The open editor is the viewport's visible child; asking for
+                    // the focus widget instead depends on the window manager's
+                    // activation, which a loaded machine delays.
+                    QWidget *editor = nullptr;
+                    for (QWidget *child : grid->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                        if (child->isVisible())
+                            editor = child;
+                    QVERIFY(editor);
                     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
                     // Typed text, Chinese included (QTest's key clicks take ASCII only).
                     QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
