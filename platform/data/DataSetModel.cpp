@@ -37,6 +37,8 @@ void TDataSetModel::SetDataSet(TDataSet *dataSet)
 
 void TDataSetModel::Reset()
 {
+    if (m_fetching)
+        return;
     beginResetModel();
     m_columns.clear();
     m_rowCount = 0;
@@ -171,6 +173,25 @@ bool TDataSetModel::canFetchMore(const QModelIndex &parent) const
 
 void TDataSetModel::fetchMore(const QModelIndex &parent)
 {
-    if (canFetchMore(parent))
-        qobject_cast<TClientDataSet *>(DataSet())->GetNextPacket();
+    if (!canFetchMore(parent))
+        return;
+    auto *client = qobject_cast<TClientDataSet *>(DataSet());
+    m_fetching = true;
+    try {
+        client->GetNextPacket();
+    } catch (...) {
+        m_fetching = false;
+        Reset();
+        throw;
+    }
+    m_fetching = false;
+    const int count = client->RecordCount();
+    const bool sortedIn = !client->IndexFieldNames().isEmpty() || !client->IndexName().isEmpty();
+    if (sortedIn || count < m_rowCount) {
+        Reset();
+    } else if (count > m_rowCount) {
+        beginInsertRows(QModelIndex(), m_rowCount, count - 1);
+        m_rowCount = count;
+        endInsertRows();
+    }
 }

@@ -36,7 +36,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     /// A client data set fetching on demand brings its next packet when a
-    /// view scrolls to the last record fetched.
+    /// view scrolls to the last record fetched; the records come as rows
+    /// inserted at the end (a reset when an index sorts them in), so the view
+    /// stays where it was.
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
@@ -51,4 +53,5 @@ private:
     TDataSource *m_source = nullptr; // owned through the Qt parent
     QList<QPointer<TField>> m_columns;
     int m_rowCount = 0;
+    bool m_fetching = false; // the data set's change while fetching is announced as inserted rows
 };

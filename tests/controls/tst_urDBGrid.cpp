@@ -2,11 +2,15 @@
 #include "platform/core/TypInfo.h"
 #include "platform/data/ADODataSet.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DataPacket.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
+#include "platform/data/RecordStore.h"
+#include "tests/support/FakeAppServer.h"
 
 #include <QDir>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -233,6 +237,41 @@ private Q_SLOTS:
         QCOMPARE(picture.left(), used.left() + (used.width() - 19) / 2 + 2);
         QCOMPARE(shot.pixelColor(picture.topLeft() + QPoint(11, 10)), QColor(Qt::white));      // inside the box
         QCOMPARE(shot.pixelColor(picture.topLeft() + QPoint(2, 0)), QColor(0x80, 0x80, 0x80)); // its frame
+    }
+
+    void fetchesPacketsAsItScrolls()
+    {
+        TFieldDefs defs;
+        defs.Add(u"DDA001"_s, ftString, 10);
+        TRecordStore table(defs);
+        for (int i = 0; i < 100; ++i)
+            table.SetValue(0, table.AppendRow(), u"W%1"_s.arg(i, 3, 10, QChar(u'0')));
+        TFakeAppServer server;
+        server.SetTable(u"dspProxy"_s, DataPacket::Write(table), u"DDA001"_s);
+        TComponentObject owner(nullptr);
+        auto *dataSet = new TClientDataSet(&owner);
+        dataSet->SetRemoteServer(&server);
+        dataSet->SetProviderName(u"dspProxy"_s);
+        dataSet->SetPacketRecords(20);
+        dataSet->SetData(dataSet->DataRequest(QString()));
+        auto *source = new TDataSource(&owner);
+        source->SetDataSet(dataSet);
+        TurDBGrid grid(&owner);
+        grid.SetDataSource(source);
+        grid.resize(300, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QScrollBar *bar = grid.verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QCOMPARE(grid.model()->rowCount(), 20);
+
+        // Scrolled to the end, the grid brings the next packet and stays where it was.
+        bar->setValue(bar->maximum());
+        const int reached = bar->value();
+        QTRY_COMPARE(grid.model()->rowCount(), 40);
+        QVERIFY(reached > 0);
+        QCOMPARE(bar->value(), reached);
+        QCOMPARE(dataSet->RecNo(), 1);
     }
 
     void selectedFieldsAndTitles()
