@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -132,6 +133,20 @@ bool TQRExprValue::SameAs(const TQRExprValue &other) const
 // ---- Syntax tree
 
 namespace {
+
+// Two texts as one, in a buffer of their size: group expressions join
+// columns for every record.
+QString Joined(QString left, const QString &right)
+{
+    if (right.isEmpty())
+        return left;
+    if (left.isEmpty())
+        return right;
+    QString joined(left.size() + right.size(), Qt::Uninitialized);
+    std::copy_n(left.constData(), left.size(), joined.data());
+    std::copy_n(right.constData(), right.size(), joined.data() + left.size());
+    return joined;
+}
 
 enum class TOp : quint8 {
     Constant,
@@ -732,7 +747,7 @@ TQRExprValue TQRExpression::Eval(int index) const
         TQRExprValue a = arg(0);
         TQRExprValue b = arg(1);
         if (a.Kind() == TQRExprValue::String || b.Kind() == TQRExprValue::String)
-            return TQRExprValue::FromString(std::move(a).ToText() + std::move(b).ToText());
+            return TQRExprValue::FromString(Joined(std::move(a).ToText(), std::move(b).ToText()));
         if (a.IsNull() && b.IsNull())
             return TQRExprValue();
         return TQRExprValue::FromNumber(a.ToNumber() + b.ToNumber());

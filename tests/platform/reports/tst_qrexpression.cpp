@@ -79,6 +79,7 @@ private Q_SLOTS:
         QTest::newRow("report variable with parentheses") << u"PAGENUMBER()"_s << u"3"_s;
         QTest::newRow("dotted field") << u"Sales.Amount * 2"_s << u"200"_s;
         QTest::newRow("empty field") << u"EMPTY + 'x'"_s << u"x"_s;
+        QTest::newRow("empty field after") << u"KEB006 + EMPTY + KEA003"_s << u"W0120240503"_s;
         QTest::newRow("exponent") << u"1.5E2"_s << u"150"_s;
         QTest::newRow("case-insensitive names") << u"keb006"_s << u"W01"_s;
         QTest::newRow("empty expression") << u"  "_s << QString();
