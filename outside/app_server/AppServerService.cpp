@@ -25,6 +25,30 @@ TAppServerService::TAppServerService(const QDBusConnection &bus, QObject *parent
     m_watcher->setConnection(m_bus);
     m_watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &TAppServerService::ClientGone);
+    m_idle.setSingleShot(true);
+    connect(&m_idle, &QTimer::timeout, this, &TAppServerService::EndIdle);
+}
+
+void TAppServerService::SetIdleTimeout(int milliseconds)
+{
+    m_idle.setInterval(qMax(0, milliseconds));
+    WatchIdle();
+}
+
+void TAppServerService::WatchIdle()
+{
+    if (m_sessions.empty() && m_idle.interval() > 0 && !m_serviceName.isEmpty())
+        m_idle.start();
+    else
+        m_idle.stop();
+}
+
+void TAppServerService::EndIdle()
+{
+    if (!m_sessions.empty())
+        return;
+    m_bus.unregisterService(m_serviceName);
+    Q_EMIT Idle();
 }
 
 TAppServerService::~TAppServerService()
@@ -51,6 +75,8 @@ bool TAppServerService::Register(const QString &serviceName, QString *error)
                                              : u"the name %1 is taken: the server already runs"_s.arg(serviceName);
         return false;
     }
+    m_serviceName = serviceName;
+    WatchIdle();
     return true;
 }
 
@@ -61,6 +87,7 @@ QDBusObjectPath TAppServerService::Connect()
     m_sessions.emplace(path, std::make_unique<TServerSession>(client));
     if (!client.isEmpty())
         m_watcher->addWatchedService(client);
+    WatchIdle();
     return QDBusObjectPath(path);
 }
 
@@ -91,4 +118,5 @@ void TAppServerService::ClientGone(const QString &client)
 void TAppServerService::Free(const QString &path)
 {
     m_sessions.erase(path);
+    WatchIdle();
 }

@@ -3,7 +3,8 @@
 // as the D-Bus service "ZevuRoror.Proxy": on the session bus, or on the bus
 // at --address for clients on other computers. The session bus starts it
 // when a client first calls the service (ZevuRoror.Proxy.service, installed
-// with the programs, or by --install-service for the user).
+// with the programs, or by --install-service for the user); it ends after
+// --idle-exit seconds without a client.
 
 #include "outside/app_server/AppServerService.h"
 #include "platform/data/DCOMConnection.h"
@@ -54,8 +55,12 @@ int main(int argc, char **argv)
     const QCommandLineOption install(u"install-service"_s,
                                      u"Let the session bus start this program: write the service file into the"
                                      " user's D-Bus services folder, print its name and end."_s);
+    const QCommandLineOption idle(u"idle-exit"_s,
+                                  u"End after this many seconds without a client (default 600; 0: never)."_s,
+                                  u"seconds"_s, u"600"_s);
     options.addOption(address);
     options.addOption(name);
+    options.addOption(idle);
     options.addOption(install);
     options.process(app);
     if (options.isSet(install))
@@ -78,5 +83,15 @@ int main(int argc, char **argv)
     // away); QtDBus announces that only as this signal, to a named slot.
     QDBusConnection(bus).connect(QString(), u"/org/freedesktop/DBus/Local"_s, u"org.freedesktop.DBus.Local"_s,
                                  u"Disconnected"_s, &app, SLOT(quit()));
+    // Without clients it ends after a while; the bus starts it again. A
+    // client that connected on its way out is served to its end first.
+    QObject::connect(
+        &service, &TAppServerService::Idle, &app,
+        [&service] {
+            if (service.SessionCount() == 0)
+                QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
+    service.SetIdleTimeout(int(qBound(0.0, options.value(idle).toDouble(), 86400.0) * 1000));
     return app.exec();
 }

@@ -17,6 +17,8 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDir>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -497,6 +499,40 @@ private Q_SLOTS:
         QDBusConnection probe = QDBusConnection::connectToBus(remote.Address(), u"probe"_s);
         QVERIFY(probe.interface()->isServiceRegistered(TDCOMConnection::DefaultServerName));
         QDBusConnection::disconnectFromBus(u"probe"_s);
+    }
+
+    void idleServerEnds()
+    {
+        // A server of its own on a bus of its own, ending after a second
+        // without clients.
+        TPrivateBus bus;
+        QString error;
+        QVERIFY2(bus.Start(&error, false), qPrintable(error));
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedChannels);
+        server.start(QDir(qEnvironmentVariable("MOX_BUILD_DIR")).filePath(u"bin/moxappserver"_s),
+                     {u"--address"_s, bus.Address(), u"--idle-exit"_s, u"1"_s});
+        QVERIFY(server.waitForStarted());
+        Registry settings(Registry::Root::CurrentUser);
+        QVERIFY(settings.openKey(TDCOMConnection::AddressKey, true));
+        QVERIFY(settings.writeString(u"IDLE"_s, bus.Address()));
+        {
+            QDBusConnection probe = QDBusConnection::connectToBus(bus.Address(), u"probe"_s);
+            QTRY_VERIFY(probe.interface()->isServiceRegistered(TDCOMConnection::DefaultServerName));
+        }
+        QDBusConnection::disconnectFromBus(u"probe"_s);
+        TDCOMConnection connection;
+        connection.SetComputerName(u"IDLE"_s);
+        connection.Open();
+        // A client keeps it.
+        QVERIFY(!server.waitForFinished(1800));
+        connection.SetConnectionString(SQLite().Connection().File);
+        connection.SetProviderMetaData(Warehouses);
+        QCOMPARE(connection.GetFieldTable().value(0).value(0), u"DDA001"_s);
+        connection.Close();
+        QVERIFY(server.waitForFinished(10000));
+        QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(server.exitCode(), 0);
     }
 
     void serverGone()
