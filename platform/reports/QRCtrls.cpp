@@ -248,7 +248,7 @@ quint8 TQRCustomLabel::NumberFormatIndex(TQRPreparation &preparation)
 const TQRItemText *TQRCustomLabel::PrintedContent(TQRPreparation &preparation)
 {
     const double number = m_printIsNumber ? m_printNumber : 0;
-    if (!m_internedContent || m_internedText.constData() != m_printText.constData()
+    if (!m_internedContent || !OwnsItsData(m_printText) || m_internedText.constData() != m_printText.constData()
         || m_internedText.size() != m_printText.size()
         || std::bit_cast<quint64>(m_internedNumber) != std::bit_cast<quint64>(number)) {
         m_internedContent = preparation.Document().InternText(m_printText, number);

@@ -153,23 +153,29 @@ const TQRItemText *TQRDocument::InternText(const QString &text, double number)
         m_recentTexts.resize(RecentTexts);
     const auto data = reinterpret_cast<quintptr>(text.constData());
     TRecentText &recent = m_recentTexts[((data >> 4) ^ size_t(text.size()) ^ bits ^ (bits >> 32)) % RecentTexts];
-    if (recent.Content && recent.Text.constData() == text.constData() && recent.Text.size() == text.size()
+    const bool byData = OwnsItsData(text);
+    if (byData && recent.Content && recent.Text.constData() == text.constData() && recent.Text.size() == text.size()
         && recent.NumberBits == bits)
         return recent.Content;
     TTextKey key{text, bits};
     const auto it = m_textIndex.constFind(key);
     const TQRItemText *entry = it != m_textIndex.cend() ? *it : nullptr;
     if (!entry) {
-        entry = &m_texts.emplace_back(TQRItemText{text, number});
+        // The document keeps a text of its own for data it does not share.
+        if (!byData)
+            key.Text = QString(text.constData(), text.size());
+        entry = &m_texts.emplace_back(TQRItemText{key.Text, number});
         // Texts far apart may each keep a content of their own: a bounded
         // index stays in the processor's caches however long the report.
         if (m_textIndex.size() >= MaxIndexedTexts)
             m_textIndex.clear();
         m_textIndex.insert(std::move(key), entry);
     }
-    recent.Text = text;
-    recent.NumberBits = bits;
-    recent.Content = entry;
+    if (byData) {
+        recent.Text = text;
+        recent.NumberBits = bits;
+        recent.Content = entry;
+    }
     return entry;
 }
 

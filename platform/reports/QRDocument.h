@@ -86,6 +86,14 @@ struct TQRItemText
 /// The content of an item without text.
 inline const TQRItemText NoItemText;
 
+/// Whether a text owns its data, which then lives as long as a copy of the
+/// text does: caches may know such a text by its data. (Literals and raw
+/// data belong to no text.)
+inline bool OwnsItsData(const QString &text)
+{
+    return text.data_ptr().isMutable();
+}
+
 /// One positioned item of a page.
 struct TQRPageItem
 {

@@ -32,6 +32,17 @@ private Q_SLOTS:
         QVERIFY(document.InternText(QString(), -0.0) != &NoItemText);
     }
 
+    void textsOfBorrowedDataAreCopied()
+    {
+        TQRDocument document;
+        QChar buffer[] = {u'a', u'b'};
+        const TQRItemText *ab = document.InternText(QString::fromRawData(buffer, 2));
+        buffer[0] = u'x';
+        QCOMPARE(ab->Text, u"ab"_s);
+        QCOMPARE(document.InternText(QString::fromRawData(buffer, 2))->Text, u"xb"_s);
+        QCOMPARE(document.InternText(u"ab"_s), ab);
+    }
+
     void internedTextsStayWhileTheDocumentGrowsAndMoves()
     {
         TQRDocument document;
