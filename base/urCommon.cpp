@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -27,13 +28,18 @@ int toIntDef(QStringView text, int defaultValue)
     qsizetype digitsFrom = number.startsWith(u'+') || number.startsWith(u'-') ? 1 : 0;
     if (number.size() <= digitsFrom)
         return defaultValue;
+    // Digits add up here: dates read three numbers each, by the thousand.
+    const bool negative = number.startsWith(u'-');
+    const qint64 limit = negative ? -qint64(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
+    qint64 value = 0;
     for (qsizetype j = digitsFrom; j < number.size(); ++j) {
         if (number[j] < u'0' || number[j] > u'9')
             return defaultValue;
+        value = value * 10 + (number[j].unicode() - u'0');
+        if (value > limit)
+            return defaultValue;
     }
-    bool ok = false;
-    const int value = number.toInt(&ok);
-    return ok ? value : defaultValue;
+    return int(negative ? -value : value);
 }
 
 // printf's "%.*d": at least `digits` (one or more) digits, the sign in

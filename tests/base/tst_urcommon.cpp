@@ -212,6 +212,8 @@ void tst_urCommon::formatDateText_data()
     // Digits are padded after the sign, as printf pads them.
     QTest::newRow("before the roc era") << u"19100101"_s << true << u"/"_s << u"-001/01/01"_s;
     QTest::newRow("month not a number") << u"2023ab05"_s << false << u"/"_s << u"2023/-01/05"_s;
+    QTest::newRow("signed years") << u"+0230503"_s << false << u"/"_s << u"0023/05/03"_s;
+    QTest::newRow("negative year") << u"-1230503"_s << false << u"/"_s << u"-0123/05/03"_s;
 }
 
 void tst_urCommon::formatDateText()
