@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/core/Method.h"
 
 #include <QString>
@@ -39,10 +41,10 @@ struct TFieldTable
 
 /// Disables the data set's controls, saves its events and clears them.
 /// Nothing without a data set.
-void DetachEvents(TDataSet *dataSet, TSavedEvents &saved);
+MOXFRAMEWORK_EXPORT void DetachEvents(TDataSet *dataSet, TSavedEvents &saved);
 /// Restores the events saved by DetachEvents and enables the controls again.
 /// Calls nest through the data set's disable count.
-void ReattachEvents(TDataSet *dataSet, const TSavedEvents &saved);
+MOXFRAMEWORK_EXPORT void ReattachEvents(TDataSet *dataSet, const TSavedEvents &saved);
 
 /// DetachEvents for the lifetime of the object (or only the controls
 /// disabled when detach is false).
@@ -71,9 +73,9 @@ int DisplayDecimals(const QString &displayFormat);
 /// gets the value rounded to the decimals the format shows (RoundTo). True
 /// without a field; false when the value is refused (nothing raised). The
 /// field's read-only flag and validation event are restored in every case.
-bool SetFieldValue(const QVariant &value, TField *field, bool suppressValidate);
+MOXFRAMEWORK_EXPORT bool SetFieldValue(const QVariant &value, TField *field, bool suppressValidate);
 /// SetFieldValue of the source's value into dest; true without dest.
-bool CopyFieldValue(const TField *source, TField *dest, bool suppressValidate);
+MOXFRAMEWORK_EXPORT bool CopyFieldValue(const TField *source, TField *dest, bool suppressValidate);
 
 // ---- Records
 
@@ -83,22 +85,22 @@ bool CopyFieldValue(const TField *source, TField *dest, bool suppressValidate);
 /// record. With detach the events of both data sets are suspended meanwhile,
 /// otherwise only their controls. Errors of posting are passed on after the
 /// events are restored. False only without a data set.
-bool CopyRecord(TDataSet *from, TDataSet *to, bool detach, bool append);
+MOXFRAMEWORK_EXPORT bool CopyRecord(TDataSet *from, TDataSet *to, bool detach, bool append);
 /// CopyRecord into a new record of to.
-bool AppendRecord(TDataSet *from, TDataSet *to, bool detach);
+MOXFRAMEWORK_EXPORT bool AppendRecord(TDataSet *from, TDataSet *to, bool detach);
 /// Deletes every record of dest and appends the records of source from its
 /// current one to its end; both end on their first records.
-void ReplaceRecords(TDataSet *dest, TDataSet *source);
+MOXFRAMEWORK_EXPORT void ReplaceRecords(TDataSet *dest, TDataSet *source);
 
 // ---- Key filter
 
 /// The server's name of a client field (case-insensitive; a later column
 /// wins); empty when the table does not know it.
-QString ServerFieldName(const QString &fieldName, const TFieldTable &fieldTable);
+MOXFRAMEWORK_EXPORT QString ServerFieldName(const QString &fieldName, const TFieldTable &fieldTable);
 /// The SQL condition selecting the current record by its key fields (provider
 /// flag pfInKey), in field order: "    A = 'x'and B = 'y'"; values are SQL
 /// string literals. Empty without key fields.
-QString KeyFilter(const TDataSet *dataSet, const TFieldTable &fieldTable);
+MOXFRAMEWORK_EXPORT QString KeyFilter(const TDataSet *dataSet, const TFieldTable &fieldTable);
 
 // ---- Server connection
 
@@ -113,23 +115,23 @@ TDCOMConnection *OpenDCOMConnection(TComponent *owner, const QString &serverName
 /// In edit or insert state, gives every null data field of text, small
 /// integer, integer, float or BCD type, or boolean, its neutral value (empty
 /// text, 0, false); other types stay null.
-void InitEmptyFields(TDataSet *dataSet);
+MOXFRAMEWORK_EXPORT void InitEmptyFields(TDataSet *dataSet);
 /// The first writable data field carrying provider flag number flag (0-7, bit
 /// 1 << flag) whose trimmed text is empty; nullptr when there is none.
-TField *FirstEmptyFlaggedField(const TDataSet *dataSet, int flag);
+MOXFRAMEWORK_EXPORT TField *FirstEmptyFlaggedField(const TDataSet *dataSet, int flag);
 /// The first writable field, listed as the data set's name followed by the
 /// field's name (case-insensitive), whose trimmed text is empty.
-TField *FirstEmptyListedField(const TDataSet *dataSet, const QStringList &list);
+MOXFRAMEWORK_EXPORT TField *FirstEmptyListedField(const TDataSet *dataSet, const QStringList &list);
 
 // ---- Sort order
 
 /// Reads an SQL order ("A DESC, B"): firstField is the first item's field,
 /// ascending false when that item ends in DESC. orderBy becomes the index
 /// field list: every DESC dropped, items separated by ";" ("A;B").
-void ParseOrderBy(QString &orderBy, QString &firstField, bool &ascending);
+MOXFRAMEWORK_EXPORT void ParseOrderBy(QString &orderBy, QString &firstField, bool &ascending);
 /// Orders the client data set by an SQL order: ascending by the index field
 /// list, or, when the first item ends in DESC, by a descending index named
 /// after the first field over all listed fields.
-void SetSortOrder(TClientDataSet *dataSet, const QString &orderBy);
+MOXFRAMEWORK_EXPORT void SetSortOrder(TClientDataSet *dataSet, const QString &orderBy);
 
 } // namespace DataSetUtils

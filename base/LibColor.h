@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/core/Colors.h"
 
 #include <QString>
@@ -41,18 +43,18 @@ enum class Setting {
 constexpr int SettingCount = int(Setting::RelativeFieldFontColor) + 1;
 
 /// The registry value name of a setting ("tbColor").
-QString SettingName(Setting setting);
+MOXFRAMEWORK_EXPORT QString SettingName(Setting setting);
 /// The text a setting starts with ("$00DFD8D2").
-QString DefaultText(Setting setting);
+MOXFRAMEWORK_EXPORT QString DefaultText(Setting setting);
 /// The current text of a setting.
-QString Text(Setting setting);
+MOXFRAMEWORK_EXPORT QString Text(Setting setting);
 /// The current colour of a setting; a text that is no colour gives the default's.
-TColor Color(Setting setting);
+MOXFRAMEWORK_EXPORT TColor Color(Setting setting);
 
 /// Reads the settings from the current user's key "\Software\Orvanta\MOX\Colors\":
 /// each value there (as a string) replaces its setting. False, nothing
 /// changed, when the key does not exist.
-bool LoadColors();
+MOXFRAMEWORK_EXPORT bool LoadColors();
 
 // The settings by their registry names.
 inline QString tbBtnFontColor()

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include <QString>
 
 // Terminal-services session queries: who the user of this session is and
 // from which terminal they are connected. This platform has no terminal
 // services, so every query fails and callers fall back to the local computer.
-class TWTSInfo
+class MOXFRAMEWORK_EXPORT TWTSInfo
 {
 public:
     TWTSInfo() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
 #include "platform/ui/Forms.h"
@@ -51,7 +53,7 @@ using TUserRights = quint16;
 using TLogValues = std::array<QString, 9>;
 
 /// One row of the user's column layout (table MOXBCB).
-class TFieldData : public TComponentObject
+class MOXFRAMEWORK_EXPORT TFieldData : public TComponentObject
 {
     Q_OBJECT
 
@@ -92,7 +94,7 @@ using TFieldSettings = std::vector<TFieldSetting>;
 ///
 /// A derived window overrides the virtual operations (calling the inherited
 /// one first) and uses the protected fields.
-class TfrmRadical : public TForm
+class MOXFRAMEWORK_EXPORT TfrmRadical : public TForm
 {
     Q_OBJECT
     Q_PROPERTY(TFormStyle FormStyle READ FormStyle WRITE SetFormStyle)
@@ -348,17 +350,17 @@ constexpr TUserRights RightSale = 0x0200;   ///< sale amounts are shown
 /// The rights word of an "AppPower" text: character n (1 to 10) grants its bit
 /// when it is exactly "T" (characters 1..10 grant bits 0, 1, 4, 3, 2, 6, 7, 8,
 /// 5, 9); bit 9 also when the text has fewer than ten characters.
-TUserRights RightsFromAppPower(const QString &appPower);
+MOXFRAMEWORK_EXPORT TUserRights RightsFromAppPower(const QString &appPower);
 
 /// The program identifier of a class name: upper case, without its first four characters.
-QString ProgramIdOf(const QString &className);
+MOXFRAMEWORK_EXPORT QString ProgramIdOf(const QString &className);
 
 /// Shows the message of the identifier, as the host gives its text, formatted
 /// with Args ("%s", "%d", ...; EConvertError when they do not fit), or
 /// "Message ID[<id>] not define" when the host knows none. Caption: the given
 /// one, else the window's. Returns the message box's answer (IDOK, IDNO, ...).
-int ShowMessageByID(TfrmRadical *Window, const QString &MessageID, const QVariantList &Args = {}, int Flags = 0,
-                    const QString &Caption = {});
+MOXFRAMEWORK_EXPORT int ShowMessageByID(TfrmRadical *Window, const QString &MessageID, const QVariantList &Args = {},
+                                        int Flags = 0, const QString &Caption = {});
 
 /// True when the class or one of its ancestors has the name (case-insensitive).
 bool InheritsFromName(const QMetaObject *metaObject, QStringView name);
@@ -367,15 +369,15 @@ bool InheritsFromName(const QObject *object, QStringView name);
 
 /// True when the module holding the class's code is a shared library (a
 /// plug-in module) rather than a program.
-bool IsLibraryModule(const QMetaObject *metaObject);
+MOXFRAMEWORK_EXPORT bool IsLibraryModule(const QMetaObject *metaObject);
 
 /// The process's date separator ("/" until the context sets "/" or "-").
-QString DateSeparator();
+MOXFRAMEWORK_EXPORT QString DateSeparator();
 /// Sets the process's date separator to "/" or "-"; any other text is ignored.
-void SetDateSeparator(const QString &separator);
+MOXFRAMEWORK_EXPORT void SetDateSeparator(const QString &separator);
 
 /// Registers the base window's published handlers by name
 /// ("urDBButtonEditDialog") for component texts.
-void RegisterMethods();
+MOXFRAMEWORK_EXPORT void RegisterMethods();
 
 } // namespace Radical

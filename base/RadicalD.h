@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "base/DataSetUtils.h"
 #include "platform/core/Component.h"
 
@@ -37,7 +39,7 @@ class TurInterpreter;
 /// table description and the master's fields in its constructor; creation
 /// (DataModuleCreate) runs once the most derived constructor has finished:
 /// call AfterConstruction() right after constructing the module.
-class TdmRadical : public TComponentObject
+class MOXFRAMEWORK_EXPORT TdmRadical : public TComponentObject
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/data/ADODataSet.h"
 
 #include <QByteArray>
@@ -14,7 +16,7 @@ class TRecordSet;
 /// The data set that holds the host's answer to an SQL or code request: the
 /// record-set text the host sends, loaded into a client-side static record set
 /// with batch-optimistic locking, with Locate and Lookup of its own.
-class TurADODataSet : public TADODataSet
+class MOXFRAMEWORK_EXPORT TurADODataSet : public TADODataSet
 {
     Q_OBJECT
 

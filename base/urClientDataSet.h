@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/data/ClientDataSet.h"
 
 #include <QList>
@@ -14,7 +16,7 @@ class TField;
 /// expression over the key fields, evaluated by the platform's filter parser;
 /// Active is published again so that a component text opens the data set
 /// only after its other properties are read.
-class TurClientDataSet : public TClientDataSet
+class MOXFRAMEWORK_EXPORT TurClientDataSet : public TClientDataSet
 {
     Q_OBJECT
     Q_PROPERTY(bool Active READ Active WRITE SetActive)

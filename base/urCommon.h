@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/os/Registry.h"
 
 #include <QString>
@@ -16,14 +18,14 @@ namespace urCommon {
 
 /// Cuts the text before the first delimiter off text and returns it; without
 /// a delimiter returns all of text and leaves it empty.
-QString FetchToken(QString &text, const QString &delimiter);
+MOXFRAMEWORK_EXPORT QString FetchToken(QString &text, const QString &delimiter);
 
 /// The index-th token (from 1) of text, or empty when there are fewer tokens
 /// or index < 1. The text after the last delimiter is the last token.
-QString GetToken(const QString &text, const QString &delimiter, int index);
+MOXFRAMEWORK_EXPORT QString GetToken(const QString &text, const QString &delimiter, int index);
 
 /// How many times FetchToken() applies until the text is empty ("a;b;c;" is 3).
-int TokenCount(const QString &text, const QString &delimiter);
+MOXFRAMEWORK_EXPORT int TokenCount(const QString &text, const QString &delimiter);
 
 // ---- Dates and times
 
@@ -31,50 +33,50 @@ int TokenCount(const QString &text, const QString &delimiter);
 /// removed, the leading 4 digits (3 for a ROC year + 1911) form the year,
 /// the rest is kept digit by digit (other characters become "0"). Short
 /// texts are not padded: "112/5/3" with isROC gives "202353".
-QString DateTextToAD(const QString &text, bool isROC);
+MOXFRAMEWORK_EXPORT QString DateTextToAD(const QString &text, bool isROC);
 
 /// Displayed date from a stored "yyyymmdd", "yyyymm" or "yyyy" text: the year
 /// (ROC: year - 1911, at least 3 digits; else at least 4), then month and day
 /// as two digits, joined by separator. A text of 3 characters or fewer, or
 /// one without a positive year, is returned trimmed.
-QString FormatDateText(const QString &text, bool isROC, const QString &separator);
+MOXFRAMEWORK_EXPORT QString FormatDateText(const QString &text, bool isROC, const QString &separator);
 
 /// True when text has exactly length characters and is a valid date in the
 /// form of that length: "yyyy" (4), "yyyymm" (6) or "yyyymmdd" (8); an
 /// empty text is valid for length 0. Other lengths are invalid.
-bool IsValidDateText(const QString &text, int length);
+MOXFRAMEWORK_EXPORT bool IsValidDateText(const QString &text, int length);
 
 /// True for an empty text or "hhmm..." with hours 0-23 and minutes 0-59;
 /// a space among the first four characters makes it invalid.
-bool IsValidTimeText(const QString &text);
+MOXFRAMEWORK_EXPORT bool IsValidTimeText(const QString &text);
 
 // ---- Numbers
 
 /// The float display mask prefix + "##0" [+ ","] [+ "." + decimals zeros].
-QString NumberMask(const QString &prefix, int decimals, bool thousands);
+MOXFRAMEWORK_EXPORT QString NumberMask(const QString &prefix, int decimals, bool thousands);
 
 /// The value as an SQL string literal: in single quotes, inner quotes doubled.
-QString QuotedStr(const QString &value);
+MOXFRAMEWORK_EXPORT QString QuotedStr(const QString &value);
 
 /// condition extended by the SQL range condition of fieldName between the
 /// trimmed values (as SQL string literals): an equality, a lower or an upper
 /// bound, or a between that also matches a reversed range. Both empty:
 /// condition unchanged.
-QString AddRangeCondition(const QString &condition, const QString &fieldName, const QString &fromValue,
-                          const QString &toValue);
+MOXFRAMEWORK_EXPORT QString AddRangeCondition(const QString &condition, const QString &fieldName,
+                                              const QString &fromValue, const QString &toValue);
 
 /// 0 when a and b differ by less than 0.00001, else 1 when a > b, else -1.
-int CompareFloat(double a, double b);
+MOXFRAMEWORK_EXPORT int CompareFloat(double a, double b);
 
 /// x rounded to three decimals, then truncated toward zero (2.9999 gives 3,
 /// -2.5 gives -2). Throws EConvertError when that does not fit in 64 bits.
-qint64 TruncText3(double x);
+MOXFRAMEWORK_EXPORT qint64 TruncText3(double x);
 
 /// value rounded to digits decimals, halves away from zero; a decimal half
 /// that binary cannot hold exactly rounds as the half (2.675 to 2 digits
 /// gives 2.68). Results below 0.00001 in magnitude become 0. Throws
 /// EConvertError when the rounded value times 10^digits exceeds 64 bits.
-double RoundTo(double value, int digits);
+MOXFRAMEWORK_EXPORT double RoundTo(double value, int digits);
 
 /// trueValue when condition holds, else falseValue.
 QVariant IfThenVar(bool condition, const QVariant &trueValue, const QVariant &falseValue);
@@ -83,13 +85,13 @@ QVariant IfThenVar(bool condition, const QVariant &trueValue, const QVariant &fa
 
 /// The name of the computer the user sits at: the terminal-services client's
 /// name, else the local computer name, else defaultName (callers pass "VK").
-QString ComputerName(const QString &defaultName);
+MOXFRAMEWORK_EXPORT QString ComputerName(const QString &defaultName);
 
 // ---- Registry under "Software\Orvanta\MOX"
 
 /// The local-machine root when its "Software\Orvanta\MOX" key can be opened
 /// for writing and written, else the current-user root.
-Registry::Root RegistryRoot();
+MOXFRAMEWORK_EXPORT Registry::Root RegistryRoot();
 
 /// read: the value name of key, the current user's own where it has one, else
 /// the local machine's; empty when neither holds it. Otherwise writes value
@@ -97,8 +99,8 @@ Registry::Root RegistryRoot();
 /// under the current user's when the machine store refuses the write, and
 /// returns empty; error (when given) says why when both refuse it and is
 /// emptied otherwise.
-QString RegistryString(const QString &key, const QString &name, const QString &value, bool read,
-                       QString *error = nullptr);
+MOXFRAMEWORK_EXPORT QString RegistryString(const QString &key, const QString &name, const QString &value, bool read,
+                                           QString *error = nullptr);
 
 // ---- Files and folders (system paths such as "C:\MOX\" are accepted, see Files)
 
@@ -107,18 +109,18 @@ QString RegistryString(const QString &key, const QString &name, const QString &v
 /// is created and the place returned. With mustExist (to read): the per-user
 /// place when that file exists, else the same place under the TEMP folder
 /// when that exists, else path unchanged.
-QString VirtualStorePath(const QString &path, bool mustExist);
+MOXFRAMEWORK_EXPORT QString VirtualStorePath(const QString &path, bool mustExist);
 
 /// Creates the folder with all missing levels; failures are not reported.
-void ForceFolders(const QString &path);
+MOXFRAMEWORK_EXPORT void ForceFolders(const QString &path);
 
 /// Removes the read-only flag of an existing file.
-void ClearReadOnly(const QString &fileName);
+MOXFRAMEWORK_EXPORT void ClearReadOnly(const QString &fileName);
 
 /// Copies source over dest even when dest is read-only. True when copied.
-bool CopyFileOver(const QString &source, const QString &dest);
+MOXFRAMEWORK_EXPORT bool CopyFileOver(const QString &source, const QString &dest);
 
 /// Deletes the file even when read-only. True when it no longer exists.
-bool DeleteFileForced(const QString &fileName);
+MOXFRAMEWORK_EXPORT bool DeleteFileForced(const QString &fileName);
 
 } // namespace urCommon

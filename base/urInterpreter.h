@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/core/Component.h"
 
 #include <QPointer>
@@ -12,7 +14,7 @@ class TurInterpreter;
 /// The lines of a table description. It belongs to one interpreter and makes
 /// it read the description again after Assign, Clear and every change of the
 /// whole text; adding single lines does not.
-class TMetaphorStrings
+class MOXFRAMEWORK_EXPORT TMetaphorStrings
 {
 public:
     explicit TMetaphorStrings(TurInterpreter *owner) : m_owner(owner) {}
@@ -42,7 +44,7 @@ private:
 /// The description is read when the component has been loaded, when Metaphor
 /// is assigned and when its text changes. An empty text clears the derived
 /// values; a text that is not XML clears them and raises EXmlError.
-class TurInterpreter : public TComponentObject
+class MOXFRAMEWORK_EXPORT TurInterpreter : public TComponentObject
 {
     Q_OBJECT
     Q_PROPERTY(TDataSet *MainData READ MainData WRITE SetMainData)

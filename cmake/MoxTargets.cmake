@@ -1,3 +1,16 @@
+include(GenerateExportHeader)
+
+# A shared library of the project: symbols are hidden unless its export
+# macro (<TARGET>_EXPORT, from the generated <target>_export.h) marks them;
+# the library exports what the other libraries, programs and modules use.
+function(mox_shared_library_exports target)
+  string(TOUPPER ${target} base)
+  set(header ${PROJECT_BINARY_DIR}/exports/${target}_export.h)
+  generate_export_header(${target} BASE_NAME ${base} EXPORT_FILE_NAME ${header})
+  target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR}/exports)
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
 # Shared compile settings of every target of the project.
 function(mox_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Woverloaded-virtual)

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/core/Component.h"
 #include "platform/core/Exception.h"
 
 #include <QStringList>
 
 /// Raised when a file cannot be created or written.
-MOX_DECLARE_EXCEPTION(EFCreateError, Exception)
+MOX_DECLARE_EXCEPTION(EFCreateError, Exception, MOXFRAMEWORK_EXPORT)
 
 /// Remembers the conditions a user last entered in an options window: the
 /// published properties named by Items ("edDate01.Text", "chkDesign.checked")
@@ -18,7 +20,7 @@ MOX_DECLARE_EXCEPTION(EFCreateError, Exception)
 /// Values: integers, characters and sets as decimal ordinals; enumerations
 /// (Boolean included) by value name; floating point in general format;
 /// strings as they are. Other kinds are not stored.
-class TurConditionStorage : public TComponentObject
+class MOXFRAMEWORK_EXPORT TurConditionStorage : public TComponentObject
 {
     Q_OBJECT
     Q_PROPERTY(QStringList Items READ Items WRITE SetItems)
@@ -70,5 +72,5 @@ private:
 
 /// Registration of the condition storage for creation by class name.
 namespace urConditionStorage {
-void RegisterClasses();
+MOXFRAMEWORK_EXPORT void RegisterClasses();
 } // namespace urConditionStorage

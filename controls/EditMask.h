@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include <QList>
 #include <QString>
 
@@ -11,7 +13,7 @@
 /// digit, "9" optional digit, "#" optional digit or sign; ">" upper case, "<"
 /// lower case, "<>" no conversion, "!" (ignored here), "\" takes the next
 /// character literally, "_" is a literal blank; everything else is a literal.
-class TEditMask
+class MOXFRAMEWORK_EXPORT TEditMask
 {
 public:
     TEditMask() = default;

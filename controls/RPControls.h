@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "controls/urControl.h"
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
@@ -67,7 +69,7 @@ public:
 };
 
 /// A push button raising OnClick (TNotifyEvent).
-class TRPButton : public QPushButton, public TComponent
+class MOXFRAMEWORK_EXPORT TRPButton : public QPushButton, public TComponent
 {
     Q_OBJECT
     MOX_CONTROL_PROPERTIES
@@ -89,7 +91,7 @@ private:
 };
 
 /// A plain one-line edit.
-class TRPEdit : public QLineEdit, public TComponent, public TurControlProps
+class MOXFRAMEWORK_EXPORT TRPEdit : public QLineEdit, public TComponent, public TurControlProps
 {
     Q_OBJECT
     MOX_CONTROL_PROPERTIES
@@ -128,7 +130,7 @@ private:
     TRPMemo *m_memo;
 };
 
-class TRPMemo : public QPlainTextEdit, public TComponent, public TurControlProps
+class MOXFRAMEWORK_EXPORT TRPMemo : public QPlainTextEdit, public TComponent, public TurControlProps
 {
     Q_OBJECT
     MOX_CONTROL_PROPERTIES
@@ -161,7 +163,7 @@ private:
 /// before the list is filled is found again once it is. Sorted keeps the items
 /// in case-insensitive order. OnKeyPress (TKeyPressEvent) sees every typed
 /// character first; a handler that clears it stops the box from using it.
-class TRPComboBox : public QComboBox, public TComponent, public TurControlProps
+class MOXFRAMEWORK_EXPORT TRPComboBox : public QComboBox, public TComponent, public TurControlProps
 {
     Q_OBJECT
     MOX_CONTROL_PROPERTIES

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "controls/urControl.h"
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
@@ -10,7 +12,7 @@
 
 /// A flat command button with a glyph and a caption, as tool bars and edits
 /// carry them. Clicking raises OnClick.
-class TSpeedButton : public QToolButton, public TComponent, public TurControlProps
+class MOXFRAMEWORK_EXPORT TSpeedButton : public QToolButton, public TComponent, public TurControlProps
 {
     Q_OBJECT
     MOX_CONTROL_PROPERTIES

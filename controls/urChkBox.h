@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "controls/urControl.h"
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
@@ -13,7 +15,7 @@
 /// A picture may hold two cells side by side: the first for enabled, the
 /// second for disabled. A click toggles and raises OnClick; the caption's
 /// accelerator toggles without it.
-class TurCheckBox : public QWidget, public TComponent, public TurControlProps
+class MOXFRAMEWORK_EXPORT TurCheckBox : public QWidget, public TComponent, public TurControlProps
 {
     Q_OBJECT
     MOX_CONTROL_PROPERTIES

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/core/Colors.h"
 #include "platform/core/Font.h"
 
@@ -16,7 +18,7 @@ class QWidget;
 /// once it is written, and of the font only the attributes that differ from
 /// the font at creation are applied, so an untouched control keeps the font of
 /// its window.
-class TurControlProps
+class MOXFRAMEWORK_EXPORT TurControlProps
 {
 public:
     /// control is the widget itself; colorRole the palette role Color paints.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "controls/urControl.h"
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
@@ -19,7 +21,7 @@ class TDataSetModel;
 class TField;
 
 /// The four colours a window gives a data grid. All are 0 until set.
-class TurGridColors : public TPersistent
+class MOXFRAMEWORK_EXPORT TurGridColors : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(int IndexField READ IndexField WRITE SetIndexField)
@@ -61,7 +63,7 @@ struct TurGridOrder
 /// The data grid of the windows: a table over a data source that marks the
 /// ordering column (title picture and cell colour), colours fixed, active and
 /// read-only parts from Colors, and draws Boolean fields as check-box pictures.
-class TurDBGrid : public QTableView, public TComponent, public TurControlProps
+class MOXFRAMEWORK_EXPORT TurDBGrid : public QTableView, public TComponent, public TurControlProps
 {
     Q_OBJECT
     MOX_CONTROL_PROPERTIES

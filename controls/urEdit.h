@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "controls/EditMask.h"
 #include "controls/SpeedButton.h"
 #include "controls/urControl.h"
@@ -27,7 +29,7 @@ class TurEditParts;
 /// shows a date in the ROC or the western calendar and always gives the
 /// program the western date as eight digits.
 namespace urEdit {
-Q_NAMESPACE
+Q_NAMESPACE_EXPORT(MOXFRAMEWORK_EXPORT)
 
 /// Where an edit's label sits.
 enum TLabelPosition { lpAbove, lpBelow, lpLeft, lpRight };
@@ -49,22 +51,22 @@ QString DateEditMask(TurDateType type, QChar sign);
 /// month 4-5, day 6-7), western more than seven (year 1-4, month 5-6, day
 /// 7-8); blanks inside a part are removed and each part must be a number. An
 /// invalid date when it is no date.
-QDate MaskedTextToDate(const QString &masked, TurDateType type);
+MOXFRAMEWORK_EXPORT QDate MaskedTextToDate(const QString &masked, TurDateType type);
 
 /// The masked text of a date: "%.3d%.2d%.2d" of the ROC year, month and day,
 /// or "%.4d%.2d%.2d" of the western ones. Empty for an invalid date or one the
 /// calendar's places cannot hold.
-QString DateToMaskedText(QDate date, TurDateType type);
+MOXFRAMEWORK_EXPORT QString DateToMaskedText(QDate date, TurDateType type);
 
 /// The stored form of a date, "yyyymmdd"; empty for an invalid date.
-QString DateToText(QDate date);
+MOXFRAMEWORK_EXPORT QString DateToText(QDate date);
 
 } // namespace urEdit
 
 /// Sent (not posted) to an edit's window when the button of a mask or
 /// data-aware edit is clicked while the edit has no OnDialog handler: the
 /// window's focus-changed notification, carrying the window's focus widget.
-class TFocusChangedEvent : public QEvent
+class MOXFRAMEWORK_EXPORT TFocusChangedEvent : public QEvent
 {
 public:
     explicit TFocusChangedEvent(QWidget *activeControl);
@@ -86,7 +88,7 @@ public:
 };
 
 /// The lookup button of an edit: flat, named "SubButton", owned by its edit.
-class TurSpeedButton : public TSpeedButton
+class MOXFRAMEWORK_EXPORT TurSpeedButton : public TSpeedButton
 {
     Q_OBJECT
     Q_PROPERTY(int GlyphIndex READ GlyphIndex WRITE SetGlyphIndex)
@@ -107,7 +109,7 @@ private:
 /// The caption label of an edit: transparent, sized to its caption, named
 /// "SubLabel" and owned by its edit, which it asks to place it again whenever
 /// its size changes. Its focus control is the edit.
-class TurBoundLabel : public QLabel, public TComponent, public TurControlProps
+class MOXFRAMEWORK_EXPORT TurBoundLabel : public QLabel, public TComponent, public TurControlProps
 {
     Q_OBJECT
     MOX_CONTROL_PROPERTIES
@@ -133,7 +135,10 @@ private:
 /// placement and their following of the edit (enabled, visible, parent, font),
 /// the hot key raising OnDialog, and the reference text that tells whether the
 /// user changed the text since entering the control.
-class TurEditControl : public QLineEdit, public TComponent, public TurControlProps, public TurLabelOwner
+class MOXFRAMEWORK_EXPORT TurEditControl : public QLineEdit,
+                                           public TComponent,
+                                           public TurControlProps,
+                                           public TurLabelOwner
 {
     Q_OBJECT
     MOX_CONTROL_PROPERTIES
@@ -249,7 +254,7 @@ public:
 };
 
 /// The labelled edit without a button.
-class TurEdit : public TurCustomEdit
+class MOXFRAMEWORK_EXPORT TurEdit : public TurCustomEdit
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -265,7 +270,7 @@ public:
 };
 
 /// The labelled edit with a lookup button: the button and the hot key raise OnDialog.
-class TurButtonEdit : public TurCustomEdit
+class MOXFRAMEWORK_EXPORT TurButtonEdit : public TurCustomEdit
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -287,7 +292,7 @@ public:
 /// The mask edit with label and button. Its Text is the masked text (see
 /// TEditMask). A button click without OnDialog sends the window the
 /// focus-changed notification.
-class TurCustomMaskEdit : public TurEditControl
+class MOXFRAMEWORK_EXPORT TurCustomMaskEdit : public TurEditControl
 {
     Q_OBJECT
 public:
@@ -312,7 +317,7 @@ private:
 };
 
 /// The mask edit.
-class TurMaskEdit : public TurCustomMaskEdit
+class MOXFRAMEWORK_EXPORT TurMaskEdit : public TurCustomMaskEdit
 {
     Q_OBJECT
     Q_PROPERTY(QString EditMask READ EditMask WRITE SetEditMask)
@@ -335,7 +340,7 @@ public:
 /// (empty when the edit holds no valid date). Leaving the edit clears an
 /// incomplete or impossible date; a balloon on the field then says so and the
 /// field keeps the focus.
-class TurDateEdit : public TurCustomMaskEdit
+class MOXFRAMEWORK_EXPORT TurDateEdit : public TurCustomMaskEdit
 {
     Q_OBJECT
     Q_PROPERTY(QString EditMask READ EditMask)
@@ -390,7 +395,7 @@ private:
 /// The link of a data-aware control to a field: the data source and the
 /// field name, and a call back whenever the field's value, the record or the
 /// data set changes.
-class TurFieldLink : public QObject
+class MOXFRAMEWORK_EXPORT TurFieldLink : public QObject
 {
 public:
     explicit TurFieldLink(std::function<void()> dataChanged);
@@ -420,7 +425,7 @@ private:
 /// and writes what the user typed back to the field when leaving the edit or
 /// pressing Enter. The button ignores clicks while the edit is read-only or
 /// the field cannot be changed.
-class TurCustomDBEdit : public TurCustomMaskEdit
+class MOXFRAMEWORK_EXPORT TurCustomDBEdit : public TurCustomMaskEdit
 {
     Q_OBJECT
     Q_PROPERTY(TDataSource *DataSource READ DataSource WRITE SetDataSource)
@@ -457,7 +462,10 @@ private:
 
 /// Static text showing a field's display text, with a label; while its form
 /// is designed and it has no field, it shows its own name.
-class TurCustomDBText : public QLabel, public TComponent, public TurControlProps, public TurLabelOwner
+class MOXFRAMEWORK_EXPORT TurCustomDBText : public QLabel,
+                                            public TComponent,
+                                            public TurControlProps,
+                                            public TurLabelOwner
 {
     Q_OBJECT
     MOX_CONTROL_PROPERTIES

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "controls/urControl.h"
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
@@ -12,7 +14,7 @@ class QPainter;
 class TurPageControl;
 
 /// A page of a page control; its caption is the tab's text.
-class TTabSheet : public QWidget, public TComponent, public TurControlProps
+class MOXFRAMEWORK_EXPORT TTabSheet : public QWidget, public TComponent, public TurControlProps
 {
     Q_OBJECT
     Q_PROPERTY(int Tag READ Tag WRITE SetTag)
@@ -48,7 +50,7 @@ private:
 
 /// The page control of the options windows: fixed-size tabs that the control
 /// draws itself in colours (ColorStyle), or OnDrawTab draws.
-class TurPageControl : public QTabWidget, public TComponent, public TurControlProps
+class MOXFRAMEWORK_EXPORT TurPageControl : public QTabWidget, public TComponent, public TurControlProps
 {
     Q_OBJECT
     MOX_CONTROL_PROPERTIES

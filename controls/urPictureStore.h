@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include <QByteArrayView>
 #include <QImage>
 #include <QString>
@@ -7,7 +9,7 @@
 #include <memory>
 
 /// Where the controls' button pictures come from.
-class TurPictureSource
+class MOXFRAMEWORK_EXPORT TurPictureSource
 {
 public:
     virtual ~TurPictureSource();
@@ -24,7 +26,7 @@ public:
 /// and size to the bitmap without file header (a BITMAPINFOHEADER, the
 /// palette and the pixels, data owned by the module) and returns 1; otherwise
 /// it returns 0. A missing module or entry yields no pictures.
-class TurModulePictureSource : public TurPictureSource
+class MOXFRAMEWORK_EXPORT TurModulePictureSource : public TurPictureSource
 {
 public:
     /// Loads "BIN/MOXIMG" under installDir, else "MOXIMG" in installDir itself.
@@ -48,27 +50,27 @@ private:
 namespace urPictureStore {
 
 /// The button picture n; a null image for n <= 0 or when the library lacks it.
-QImage ButtonPicture(int index);
+MOXFRAMEWORK_EXPORT QImage ButtonPicture(int index);
 
 /// The installation folder whose BIN folder holds the picture library; the
 /// folder of the running program until set. Releases a library already loaded.
-void SetInstallDir(const QString &installDir);
+MOXFRAMEWORK_EXPORT void SetInstallDir(const QString &installDir);
 /// Replaces the picture source (another store, or a test's); nullptr goes
 /// back to the picture library.
-void SetSource(std::unique_ptr<TurPictureSource> source);
+MOXFRAMEWORK_EXPORT void SetSource(std::unique_ptr<TurPictureSource> source);
 /// Releases the picture library and forgets the pictures taken from it.
-void Release();
+MOXFRAMEWORK_EXPORT void Release();
 
 /// A bitmap resource as the library holds it (no file header) made loadable:
 /// the 14-byte file header "BM" and twelve zero bytes in front, read as BMP.
-QImage ImageFromResource(QByteArrayView resource);
+MOXFRAMEWORK_EXPORT QImage ImageFromResource(QByteArrayView resource);
 
 /// The built-in pictures "CHECKED", "UNCHECKED", "GRAYED" (19 x 14) and "ASC",
 /// "DESC" (16 x 16, arrows up and down); a null image for other names.
 QImage BuiltinPicture(QStringView name);
 
 /// The glyph a lookup button shows when its picture is missing: an ellipsis.
-QImage FallbackButtonGlyph();
+MOXFRAMEWORK_EXPORT QImage FallbackButtonGlyph();
 
 /// The picture with its transparent colour made transparent: a picture with
 /// an alpha channel is kept, otherwise the colour of its bottom-left pixel is

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "designer/DesignDialog.h"
 
 #include <QList>
@@ -24,18 +26,18 @@ enum TAlignCode : int {
 };
 
 /// Shows the alignment dialog modally; on OK the chosen codes, false on Cancel.
-bool AskAlignment(int &Horizontal, int &Vertical);
+MOXFRAMEWORK_EXPORT bool AskAlignment(int &Horizontal, int &Vertical);
 
 /// Aligns the controls to the first one of the list (the reference). Spacing
 /// and centring in the container (6, 7) need every control on the reference's
 /// parent; otherwise nothing at all is done.
-void AlignControls(const QList<QWidget *> &Controls, int Horizontal, int Vertical);
+MOXFRAMEWORK_EXPORT void AlignControls(const QList<QWidget *> &Controls, int Horizontal, int Vertical);
 
 } // namespace AlignF
 
 /// The alignment dialog "對齊方式": a horizontal and a vertical choice, both
 /// back at "不改變" each time the dialog is shown.
-class TAlignmentForm : public TOkCancelForm
+class MOXFRAMEWORK_EXPORT TAlignmentForm : public TOkCancelForm
 {
     Q_OBJECT
 

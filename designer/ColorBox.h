@@ -1,12 +1,14 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/core/Colors.h"
 
 #include <QComboBox>
 
 /// A colour box: the standard colours by name with a swatch each, or a
 /// colour typed as a name or a "$00BBGGRR" value.
-class TColorBox : public QComboBox
+class MOXFRAMEWORK_EXPORT TColorBox : public QComboBox
 {
     Q_OBJECT
 

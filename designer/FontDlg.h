@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "designer/DesignDialog.h"
 
 class QCheckBox;
@@ -10,7 +12,7 @@ class TColorBox;
 class TFont;
 
 /// The font dialog of the designer: name, size, styles and colour of a font.
-class TFontDlg : public TOkCancelForm
+class MOXFRAMEWORK_EXPORT TFontDlg : public TOkCancelForm
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/reports/Picture.h"
 #include "platform/ui/Forms.h"
 
@@ -10,7 +12,7 @@ class QToolButton;
 /// The picture dialog "圖片" of a picture control: the picture is loaded
 /// from a file, saved to one, copied, pasted (the system clipboard) or
 /// cleared. The caller copies the picture in before and out after OK.
-class TfrmPicture : public TForm
+class MOXFRAMEWORK_EXPORT TfrmPicture : public TForm
 {
     Q_OBJECT
 

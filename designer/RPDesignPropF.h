@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "designer/SaveLoadForm.h"
 #include "designer/VKDesigner.h"
 #include "platform/ui/Forms.h"
@@ -40,7 +42,7 @@ public:
 /// components, adds labels, data texts and shapes to a band, deletes added
 /// controls and opens the editing of the format's own SQL. It hears the
 /// designer only through its broadcasts and never touches files.
-class TfrmRPDesignProp : public TForm, public IDesignListener
+class MOXFRAMEWORK_EXPORT TfrmRPDesignProp : public TForm, public IDesignListener
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/ui/Forms.h"
 
 #include <QString>
@@ -43,7 +45,7 @@ QString SettingsFilePath(const QString &folder);
 
 /// The folder the margin dialog works in: installDir + "RPTFORMAT/" + userId
 /// + "/" when that folder exists, else installDir + "RPTFORMAT/".
-QString DialogFolder(const QString &installDir, const QString &userId);
+MOXFRAMEWORK_EXPORT QString DialogFolder(const QString &installDir, const QString &userId);
 
 /// The file to use for the settings file fileName. A write test creates and
 /// removes "Test_##_.Tes" beside it: when that works, fileName itself; when
@@ -54,11 +56,11 @@ QString UsableFile(const QString &fileName);
 /// The settings of section; nullopt when the section is missing or a margin
 /// is no whole number in decimal. Absent keys take their defaults; a flag is
 /// true only for the exact text "T".
-std::optional<TMarginSettings> ReadSection(const IniFile &ini, const QString &section);
+MOXFRAMEWORK_EXPORT std::optional<TMarginSettings> ReadSection(const IniFile &ini, const QString &section);
 
 /// Writes the five keys of section, in file order: margins in decimal, flags
 /// as "T" or "F".
-void WriteSection(IniFile &ini, const QString &section, const TMarginSettings &settings);
+MOXFRAMEWORK_EXPORT void WriteSection(IniFile &ini, const QString &section, const TMarginSettings &settings);
 
 /// The settings the options window applies before a preview or print, for
 /// the user's file installDir + "RPTFORMAT/" + userId + "/MarginSettings.ini":
@@ -67,14 +69,14 @@ void WriteSection(IniFile &ini, const QString &section, const TMarginSettings &s
 /// empty), with an information box when the folder or the file cannot be made;
 /// then the usable file (UsableFile) is read. nullopt when nothing was read:
 /// the file could not be made or read, or ReadSection gave nothing.
-std::optional<TMarginSettings> ReadMarginSettings(const QString &installDir, const QString &userId,
-                                                  const QString &section);
+MOXFRAMEWORK_EXPORT std::optional<TMarginSettings> ReadMarginSettings(const QString &installDir, const QString &userId,
+                                                                      const QString &section);
 
 } // namespace RPSetMarginF
 
 /// The margin dialog "邊界微調": edits the section Section of the settings
 /// file in Folder. The caller sets both, shows it modally and frees it.
-class TSetMarginDlg : public TForm
+class MOXFRAMEWORK_EXPORT TSetMarginDlg : public TForm
 {
     Q_OBJECT
     Q_PROPERTY(QString Folder READ Folder WRITE SetFolder)

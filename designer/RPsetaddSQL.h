@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/ui/Forms.h"
 
 #include <QString>
@@ -23,13 +25,13 @@ using TSQLTester = std::function<bool(const QString &SQL, QString &Answer)>;
 /// Shows the dialog modally with the layout's SQL and the format's SQL. OK:
 /// true, SQL the edited text (each line ended by CR LF). Cancel: false, SQL
 /// emptied; the caller keeps its own value.
-bool EditAddedSQL(const QString &LayoutSQL, QString &SQL, const TSQLTester &Tester);
+MOXFRAMEWORK_EXPORT bool EditAddedSQL(const QString &LayoutSQL, QString &SQL, const TSQLTester &Tester);
 
 } // namespace RPsetaddSQL
 
 /// "自訂SQL": the layout's SQL (read-only, page "原有SQL"), the format's SQL
 /// (page "自訂SQL") and a grid with the rows of a test query.
-class TfrmSetSQL : public TForm
+class MOXFRAMEWORK_EXPORT TfrmSetSQL : public TForm
 {
     Q_OBJECT
 

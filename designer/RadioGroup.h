@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include <QGroupBox>
 #include <QList>
 #include <QStringList>
@@ -8,7 +10,7 @@ class QButtonGroup;
 class QRadioButton;
 
 /// A titled box of radio buttons, one per item, of which one is chosen.
-class TRadioGroup : public QGroupBox
+class MOXFRAMEWORK_EXPORT TRadioGroup : public QGroupBox
 {
     Q_OBJECT
 

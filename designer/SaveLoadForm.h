@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -52,13 +54,13 @@ bool IsSavedProperty(QStringView ClassName, QStringView Path);
 
 /// Head := the text before the first Separator, Text := what follows it;
 /// without a Separator Head is the whole text and Text becomes empty.
-void SplitAtFirst(QString &Text, QStringView Separator, QString &Head);
+MOXFRAMEWORK_EXPORT void SplitAtFirst(QString &Text, QStringView Separator, QString &Head);
 
 /// The lines of a component text reduced to the saved properties: every
 /// header becomes "inherited", each block keeps the property entries (with
 /// their continuation lines) that the table keeps for its class, the
 /// outermost block those of Section.
-QStringList FilterFormText(const QStringList &Source, const QString &Section);
+MOXFRAMEWORK_EXPORT QStringList FilterFormText(const QStringList &Source, const QString &Section);
 
 /// Deletes the block whose header is at Index: its properties, nested blocks
 /// and its "end". The last line (the outermost "end") is never deleted.
@@ -104,8 +106,8 @@ std::unique_ptr<TComponent> TextToComponent(QByteArrayView Text, const QStringLi
 /// with its component text and its parent's name, the SQL (when not empty)
 /// under "AddtionSQL". Nothing happens for an empty file name. False with
 /// Error set when it cannot be written anywhere.
-bool SaveAddtionInfo(const TAddedControlList &Controls, const QString &FileName, const QString &SQL,
-                     TFormatFileError *Error = nullptr);
+MOXFRAMEWORK_EXPORT bool SaveAddtionInfo(const TAddedControlList &Controls, const QString &FileName, const QString &SQL,
+                                         TFormatFileError *Error = nullptr);
 
 /// Reads the added-information document into the layout: each control it
 /// can create (CreatableClasses) is inserted into the layout, parented to its

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "designer/DesignDialog.h"
 
 #include <QList>
@@ -18,18 +20,18 @@ enum TSizeCode : int { scNone = -1, scSmallest = -2, scLargest = -3 };
 /// Shows the size dialog modally. On OK the width and height codes; both −1
 /// and false on Cancel, and also when a typed size is no whole number (the
 /// user is told).
-bool AskSize(int &Width, int &Height);
+MOXFRAMEWORK_EXPORT bool AskSize(int &Width, int &Height);
 
 /// Gives the controls a common width and height (see the size codes). One
 /// control only takes a positive size; with several, a code that is not
 /// positive and not −2 or −3 gives every control the first one's size.
-void SizeControls(const QList<QWidget *> &Controls, int Width, int Height);
+MOXFRAMEWORK_EXPORT void SizeControls(const QList<QWidget *> &Controls, int Width, int Height);
 
 } // namespace SizeF
 
 /// The size dialog "大小": a width and a height choice, with the typed sizes
 /// beside their last items.
-class TSizeForm : public TOkCancelForm
+class MOXFRAMEWORK_EXPORT TSizeForm : public TOkCancelForm
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
 #include "platform/ui/Controls.h"
@@ -9,7 +11,7 @@
 /// An edit for a whole number with up and down arrows. The value stays
 /// within MinValue and MaxValue; MaxLength limits the characters typed.
 /// Changing the value raises OnChange.
-class TSpinEdit : public QSpinBox, public TComponent
+class MOXFRAMEWORK_EXPORT TSpinEdit : public QSpinBox, public TComponent
 {
     Q_OBJECT
     MOX_CONTROL_PROPERTIES

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "designer/VKHandles.h"
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
@@ -41,7 +43,7 @@ struct TDesignMessage
 
 /// A window that hears the designer's broadcasts while it is registered.
 /// It leaves the registry when it is destroyed.
-class IDesignListener
+class MOXFRAMEWORK_EXPORT IDesignListener
 {
 public:
     virtual ~IDesignListener();
@@ -51,7 +53,7 @@ public:
 namespace VKDesigner {
 
 /// Appends the listener (a listener is registered at most once: the last registered is last).
-void RegisterDesignListener(IDesignListener *Listener);
+MOXFRAMEWORK_EXPORT void RegisterDesignListener(IDesignListener *Listener);
 void UnregisterDesignListener(IDesignListener *Listener);
 /// Delivers the message to every listener, from the last registered to the
 /// first; a listener may unregister itself while it is called.
@@ -60,10 +62,10 @@ void BroadcastDesignMessage(int Msg, const QList<QWidget *> *Selection, TVKFormD
 /// The grid step of the designer in pixels.
 constexpr int GridStep = 8;
 /// A value snapped to the grid step: the nearest multiple, halves to the even one.
-int SnapToGrid(int Value, int Step = GridStep);
+MOXFRAMEWORK_EXPORT int SnapToGrid(int Value, int Step = GridStep);
 
 /// The captions of the designer's own context menu items, in order ("-" separators).
-QStringList DesignerMenuCaptions();
+MOXFRAMEWORK_EXPORT QStringList DesignerMenuCaptions();
 
 } // namespace VKDesigner
 
@@ -77,7 +79,7 @@ constexpr TShiftStateFlag ssDouble = TShiftStateFlag(0x40);
 /// designer acted on them, and closing the window ends designing instead.
 ///
 /// Positions X, Y of the mouse operations are global (screen) coordinates.
-class TVKFormDesigner : public QObject, public IDesignerHook
+class MOXFRAMEWORK_EXPORT TVKFormDesigner : public QObject, public IDesignerHook
 {
     Q_OBJECT
 
@@ -216,7 +218,7 @@ private:
 };
 
 /// The designer component: owns one hook object for its whole life and forwards to it.
-class TVKCustomDesigner : public QObject, public TComponent
+class MOXFRAMEWORK_EXPORT TVKCustomDesigner : public QObject, public TComponent
 {
     Q_OBJECT
     Q_PROPERTY(int Tag READ Tag WRITE SetTag)
@@ -246,7 +248,7 @@ private:
 
 /// The designer as the options window places it: publishes Active and
 /// OnActiveChanged (TNotifyEvent).
-class TVKDesigner : public TVKCustomDesigner
+class MOXFRAMEWORK_EXPORT TVKDesigner : public TVKCustomDesigner
 {
     Q_OBJECT
     Q_PROPERTY(bool Active READ Active WRITE SetActive)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
 
@@ -63,13 +65,13 @@ TMovedEdges MovedEdges(THandlePosition Position);
 /// The handle point relative to the control's top-left, for a control of
 /// size w × h whose client area is clientWidth × clientHeight: the right and
 /// bottom handles sit 2 pixels inside a bordered control.
-QPoint HandlePoint(THandlePosition Position, int w, int h, int clientWidth, int clientHeight);
+MOXFRAMEWORK_EXPORT QPoint HandlePoint(THandlePosition Position, int w, int h, int clientWidth, int clientHeight);
 
 /// The sizing cursor of a position.
-Qt::CursorShape SizingCursor(THandlePosition Position);
+MOXFRAMEWORK_EXPORT Qt::CursorShape SizingCursor(THandlePosition Position);
 
 /// The rectangle with the edges the handle moves set to the point.
-TEdgeRect DraggedRect(TEdgeRect Rect, THandlePosition Position, const QPoint &Point);
+MOXFRAMEWORK_EXPORT TEdgeRect DraggedRect(TEdgeRect Rect, THandlePosition Position, const QPoint &Point);
 
 /// The visible part of a widget's parent chain: the client rectangles, in
 /// global coordinates, of every widget from Widget up to and including its
@@ -83,7 +85,7 @@ QRect VisibleClientArea(const QWidget *Widget);
 /// inverting), the rubber band (1-pixel dotted) and the sizing rectangle. Rectangles are in global coordinates;
 /// only the area they cover is repainted when they change. It never takes
 /// mouse events.
-class TDesignOverlay : public QWidget
+class MOXFRAMEWORK_EXPORT TDesignOverlay : public QWidget
 {
     Q_OBJECT
 
@@ -116,7 +118,7 @@ private:
 };
 
 /// One sizing handle: a 4 × 4 child window of the control's parent.
-class TCHandle : public QWidget
+class MOXFRAMEWORK_EXPORT TCHandle : public QWidget
 {
     Q_OBJECT
 
@@ -158,7 +160,7 @@ private:
 /// The eight sizing handles around the one selected control of the runtime
 /// designer. Dragging a handle shows the sizing rectangle and resizes the
 /// control once, when the button is released; Escape (CancelSizing) leaves it.
-class TControlHandles : public QObject, public TComponent
+class MOXFRAMEWORK_EXPORT TControlHandles : public QObject, public TComponent
 {
     Q_OBJECT
     Q_PROPERTY(TCHShowMode ShowMode READ ShowMode WRITE SetShowMode)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/core/Method.h"
 
 #include <QAnyStringView>
@@ -14,24 +16,24 @@ class QObject;
 namespace LibRTTI {
 
 /// The handler held by the published event property; an empty handler when absent.
-TMethod GetEventProp(const QObject *component, QAnyStringView name);
+MOXFRAMEWORK_EXPORT TMethod GetEventProp(const QObject *component, QAnyStringView name);
 /// Stores the handler in the event property (an empty handler clears it).
 /// True when stored.
-bool SetEventProp(QObject *component, QAnyStringView name, const TMethod &handler);
+MOXFRAMEWORK_EXPORT bool SetEventProp(QObject *component, QAnyStringView name, const TMethod &handler);
 
 /// The value of the string property; empty text when absent.
-QString GetStrPropValue(const QObject *component, QAnyStringView name);
+MOXFRAMEWORK_EXPORT QString GetStrPropValue(const QObject *component, QAnyStringView name);
 /// Sets the string property. True when written.
-bool SetStrPropValue(QObject *component, QAnyStringView name, const QString &value);
+MOXFRAMEWORK_EXPORT bool SetStrPropValue(QObject *component, QAnyStringView name, const QString &value);
 
 /// The value of the ordinal property (integer, enumeration, set, boolean), or
 /// of an object-reference property as an integer (0 for none); 0 when absent.
-qint64 GetOrdPropValue(const QObject *component, QAnyStringView name);
+MOXFRAMEWORK_EXPORT qint64 GetOrdPropValue(const QObject *component, QAnyStringView name);
 /// Sets the ordinal property (integer, enumeration, set, boolean); object
 /// references are not written from integers. True when written.
-bool SetOrdPropValue(QObject *component, QAnyStringView name, qint64 value);
+MOXFRAMEWORK_EXPORT bool SetOrdPropValue(QObject *component, QAnyStringView name, qint64 value);
 
 /// True when the class has a published property of that name, of any kind.
-bool HasPublishedProp(const QObject *component, QAnyStringView name);
+MOXFRAMEWORK_EXPORT bool HasPublishedProp(const QObject *component, QAnyStringView name);
 
 } // namespace LibRTTI

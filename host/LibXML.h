@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/core/Exception.h"
 
 #include <QByteArray>
@@ -12,7 +14,7 @@
 /// Raised when XML text or a file does not parse, or a file cannot be read.
 /// Offset is the character position of the error in the text (-1 when the
 /// error has no position, e.g. a file that cannot be read).
-class EXmlError : public Exception
+class MOXFRAMEWORK_EXPORT EXmlError : public Exception
 {
 public:
     explicit EXmlError(const QString &message, qsizetype offset = -1);
@@ -26,7 +28,7 @@ private:
 /// A DOM document held by a shared handle: copies refer to the same document,
 /// which lives while any copy does. Node references (pugi::xml_node) point
 /// into the document and stay valid as long as a handle is kept.
-class TXmlDocument
+class MOXFRAMEWORK_EXPORT TXmlDocument
 {
 public:
     /// A new, empty document.
@@ -71,60 +73,60 @@ struct TCipherSettings
 namespace LibXML {
 
 /// The cipher setting in use (process-wide).
-TCipherSettings CipherSettings();
-void SetCipherSettings(const TCipherSettings &settings);
+MOXFRAMEWORK_EXPORT TCipherSettings CipherSettings();
+MOXFRAMEWORK_EXPORT void SetCipherSettings(const TCipherSettings &settings);
 
 /// Parses XML text; comments, CDATA sections and the XML declaration are
 /// kept. Raises EXmlError (with the offset) when it does not parse.
-TXmlDocument LoadXmlText(const QString &text);
+MOXFRAMEWORK_EXPORT TXmlDocument LoadXmlText(const QString &text);
 /// Parses an XML file. The encoding declared in the file is honoured (UTF-8,
 /// or Big5 / cp950 as the system writes); a file without a declaration is
 /// UTF-8, read as Big5 when it is not valid UTF-8. Raises EXmlError when the
 /// file cannot be read or does not parse.
-TXmlDocument LoadXmlFile(const QString &fileName);
+MOXFRAMEWORK_EXPORT TXmlDocument LoadXmlFile(const QString &fileName);
 
 /// The element at a path of element names separated by "\", one child element
 /// per step from start (a leading "\" is ignored). From the document node the
 /// first step names the root element. With create set, missing elements are
 /// created along the path (a second root element is never created). An empty
 /// path gives start itself. Empty node when not found.
-pugi::xml_node FindNode(pugi::xml_node start, QAnyStringView path, bool create);
+MOXFRAMEWORK_EXPORT pugi::xml_node FindNode(pugi::xml_node start, QAnyStringView path, bool create);
 
 /// The CDATA value of the element at the path: the first CDATA child whose
 /// trimmed text is not empty, trimmed; deciphered with the setting's key when
 /// a comment "Encrypt" is among the children. Creates the path when missing.
-QString GetNodeText(pugi::xml_node start, QAnyStringView path);
+MOXFRAMEWORK_EXPORT QString GetNodeText(pugi::xml_node start, QAnyStringView path);
 /// The value named name of the element: the attribute (angles unescaped), or
 /// the CDATA form when the attribute is missing or empty.
-QString GetNodeValue(pugi::xml_node element, QAnyStringView name);
+MOXFRAMEWORK_EXPORT QString GetNodeValue(pugi::xml_node element, QAnyStringView name);
 /// Writes the value named name: as the attribute (angles escaped), or, with
 /// encipher set, as an enciphered CDATA child (the attribute is removed).
-void SetNodeValue(pugi::xml_node element, QAnyStringView name, const QString &value, bool encipher);
+MOXFRAMEWORK_EXPORT void SetNodeValue(pugi::xml_node element, QAnyStringView name, const QString &value, bool encipher);
 /// The value of the first child node of the element at the path (text or
 /// CDATA content; empty for an element). From a document the path is resolved
 /// from its root element. Nothing is created.
-QString GetFirstChildText(pugi::xml_node node, QAnyStringView path);
+MOXFRAMEWORK_EXPORT QString GetFirstChildText(pugi::xml_node node, QAnyStringView path);
 /// The node serialised as XML text without indentation (a document with its
 /// XML declaration, when it has one); empty for an empty node.
-QString GetXmlText(pugi::xml_node node);
+MOXFRAMEWORK_EXPORT QString GetXmlText(pugi::xml_node node);
 
 /// "&", "<", ">" and '"' replaced by their XML entities, each occurrence once.
-QString EscapeXml(QString text);
+MOXFRAMEWORK_EXPORT QString EscapeXml(QString text);
 /// "<" to "#x3c;", then ">" to "#x3e;".
-QString EscapeAngles(QString text);
+MOXFRAMEWORK_EXPORT QString EscapeAngles(QString text);
 /// "#x3c;" to "<", then "#x3e;" to ">".
-QString UnescapeAngles(QString text);
+MOXFRAMEWORK_EXPORT QString UnescapeAngles(QString text);
 
 /// The code page 950 bytes of the text enciphered with the key (and the
 /// setting's multiplier and addend), as Base64.
-QString EncipherValue(QStringView plain, quint16 key);
+MOXFRAMEWORK_EXPORT QString EncipherValue(QStringView plain, quint16 key);
 /// The reverse of EncipherValue; empty text gives empty text.
-QString DecipherValue(QStringView text, quint16 key);
+MOXFRAMEWORK_EXPORT QString DecipherValue(QStringView text, quint16 key);
 
 /// Base64 (RFC 4648, "=" padding) as one unbroken line.
-QString Base64Encode(QByteArrayView bytes);
+MOXFRAMEWORK_EXPORT QString Base64Encode(QByteArrayView bytes);
 /// Decodes Base64, skipping every character outside the alphabet; the pad
 /// character ends the data.
-QByteArray Base64Decode(QStringView text);
+MOXFRAMEWORK_EXPORT QByteArray Base64Decode(QStringView text);
 
 } // namespace LibXML

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/core/ClassRegistry.h"
 
 #include <QByteArray>
@@ -35,7 +37,7 @@ using TStartPlugProc = quintptr (*)(quintptr AOwner, const unsigned char *Params
 inline constexpr char StartPlugName[] = "StartPlug";
 
 /// A length-prefixed short string: a length byte, then up to 255 bytes.
-struct TShortString
+struct MOXFRAMEWORK_EXPORT TShortString
 {
     unsigned char Bytes[256] = {};
 
@@ -46,32 +48,33 @@ struct TShortString
 };
 
 /// The short string of the bytes (cut to 255).
-TShortString MakeShortString(QByteArrayView bytes);
+MOXFRAMEWORK_EXPORT TShortString MakeShortString(QByteArrayView bytes);
 /// A copy of the short string at params (empty for null).
-TShortString CopyShortString(const unsigned char *params);
+MOXFRAMEWORK_EXPORT TShortString CopyShortString(const unsigned char *params);
 
 /// The handle of a component (its QObject's address); 0 for none.
-quintptr ComponentHandle(const TComponent *component);
+MOXFRAMEWORK_EXPORT quintptr ComponentHandle(const TComponent *component);
 /// The component of a handle; nullptr for 0 or an object that is no component.
-TComponent *HandleToComponent(quintptr handle);
+MOXFRAMEWORK_EXPORT TComponent *HandleToComponent(quintptr handle);
 
 /// Constructs an instance with the owner through the factory. Any exception
 /// of the construction is swallowed and nullptr returned; nothing is shown.
-TComponent *CreatePlugin(const ClassRegistry::TComponentFactory &factory, TComponent *owner) noexcept;
+MOXFRAMEWORK_EXPORT TComponent *CreatePlugin(const ClassRegistry::TComponentFactory &factory,
+                                             TComponent *owner) noexcept;
 /// As above through the class registry; nullptr when the class is not registered.
-TComponent *CreatePlugin(const QMetaObject &windowClass, TComponent *owner) noexcept;
+MOXFRAMEWORK_EXPORT TComponent *CreatePlugin(const QMetaObject &windowClass, TComponent *owner) noexcept;
 
 /// Constructs T(owner) as CreatePlugin does.
 template <class T>
-TComponent *CreatePlugin(TComponent *owner) noexcept
+MOXFRAMEWORK_EXPORT TComponent *CreatePlugin(TComponent *owner) noexcept
 {
     return CreatePlugin([](TComponent *o) -> TComponent * { return new T(o); }, owner);
 }
 
 /// The body of StartPlug: copies Params, creates the window through the
 /// factory with the owner of AOwner and returns its handle, or 0.
-quintptr StartPlug(quintptr AOwner, const unsigned char *Params,
-                   const ClassRegistry::TComponentFactory &factory) noexcept;
+MOXFRAMEWORK_EXPORT quintptr StartPlug(quintptr AOwner, const unsigned char *Params,
+                                       const ClassRegistry::TComponentFactory &factory) noexcept;
 
 } // namespace PluginEntry
 

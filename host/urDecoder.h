@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "host/LibXML.h"
 
 #include "platform/core/Component.h"
@@ -34,7 +36,7 @@ public:
 
 /// Matching rules held in an in-memory ini file (case-insensitive sections
 /// and keys, a line split at its first "=").
-class TurIniMatcher : public TurCostomMatcher
+class MOXFRAMEWORK_EXPORT TurIniMatcher : public TurCostomMatcher
 {
     Q_OBJECT
 
@@ -64,7 +66,7 @@ private:
 /// sections addressed by index), read and written by section and key, the
 /// values passed by an opening program (section Recive), the matching rules of
 /// "Match.ini" and the product ini file.
-class TurDecoder : public TComponentObject
+class MOXFRAMEWORK_EXPORT TurDecoder : public TComponentObject
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "designer/SaveLoadForm.h"
 
 #include "platform/core/ClassRegistry.h"
@@ -74,7 +76,7 @@ struct TRPDrillTarget
 /// A derived layout reads its own component text resource in its
 /// constructor, after the base classes read theirs, and overrides the virtual
 /// operations, calling the inherited one first.
-class TRPBaseFmt : public TForm
+class MOXFRAMEWORK_EXPORT TRPBaseFmt : public TForm
 {
     Q_OBJECT
 
@@ -443,7 +445,7 @@ namespace RPBaseFmtF {
 /// Registers what layouts are read from: the report engine's classes, the
 /// answer data set and the handlers of TRPBaseFmt by name. Calling again does
 /// no harm.
-void RegisterClasses();
+MOXFRAMEWORK_EXPORT void RegisterClasses();
 
 /// Registers the layout class T (constructor T(TComponent *owner)) for
 /// creation by name, with its creation step.
@@ -461,6 +463,6 @@ void RegisterLayoutClass()
 /// A new layout of a registered layout class, owned by owner; nullptr when
 /// the class is not registered or is not a layout. Errors of the layout's
 /// construction (EComponentError, EQRError) pass on.
-std::unique_ptr<TRPBaseFmt> CreateLayout(QStringView ClassName, TComponent *Owner);
+MOXFRAMEWORK_EXPORT std::unique_ptr<TRPBaseFmt> CreateLayout(QStringView ClassName, TComponent *Owner);
 
 } // namespace RPBaseFmtF

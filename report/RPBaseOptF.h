@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "base/Radical.h"
 #include "controls/RPControls.h"
 #include "designer/SaveLoadForm.h"
@@ -47,7 +49,7 @@ class TurPageControl;
 ///
 /// Folders are kept as the context gives them (platform paths here), each
 /// ending with a separator; files built from style names never leave their folder.
-class TRPBaseOpt : public TfrmRadical, public TRPLayoutOwner
+class MOXFRAMEWORK_EXPORT TRPBaseOpt : public TfrmRadical, public TRPLayoutOwner
 {
     Q_OBJECT
 
@@ -439,10 +441,11 @@ QString FileNamePart(const QString &Text);
 
 /// The suggested name of a report file: title, then "From~To" when either
 /// bound is given, each made a file name's part, then "." and the extension.
-QString ReportFileName(const QString &Title, const QString &From, const QString &To, const QString &Extension);
+MOXFRAMEWORK_EXPORT QString ReportFileName(const QString &Title, const QString &From, const QString &To,
+                                           const QString &Extension);
 
 /// A file name without its extension: the name part loses everything from
 /// its last "." on, when that "." follows its first character.
-QString WithoutExtension(const QString &FileName);
+MOXFRAMEWORK_EXPORT QString WithoutExtension(const QString &FileName);
 
 } // namespace RPBaseOptF

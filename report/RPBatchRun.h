@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "report/RPLayoutOwner.h"
 
 #include "platform/core/Component.h"
@@ -19,7 +21,7 @@ class TurDecoder;
 ///
 /// The connector binds the host's events when the owner is created, so the
 /// host's main form must exist by then.
-class TRPBatchOwner : public TComponentObject, public TRPLayoutOwner
+class MOXFRAMEWORK_EXPORT TRPBatchOwner : public TComponentObject, public TRPLayoutOwner
 {
     Q_OBJECT
 
@@ -76,19 +78,20 @@ namespace RPBatchRun {
 /// data open, or nullptr with error set: the class is not a registered
 /// layout, the query failed, or it returned no rows (the host's text of
 /// message "120001001"). Errors of the layout's construction pass on.
-std::unique_ptr<TRPBaseFmt> BuildLayout(TRPBatchOwner &owner, const QString &layoutClass, QVariant params,
-                                        const TRPBatchSettings &settings, QString *error = nullptr);
+MOXFRAMEWORK_EXPORT std::unique_ptr<TRPBaseFmt> BuildLayout(TRPBatchOwner &owner, const QString &layoutClass,
+                                                            QVariant params, const TRPBatchSettings &settings,
+                                                            QString *error = nullptr);
 
 /// Prepares the pages for output: the counting pass first when the layout
 /// prints page totals, then the pages themselves (state stPrinting). False
 /// when a pass was cancelled.
-bool PreparePages(TRPBaseFmt &layout);
+MOXFRAMEWORK_EXPORT bool PreparePages(TRPBaseFmt &layout);
 
 /// BuildLayout, PreparePages and the pages written to a PDF file (replaced
 /// only when writing succeeds). False with error set when any step fails.
 /// pageCount (when given) receives the number of pages written.
-bool RunToPdf(TRPBatchOwner &owner, const QString &layoutClass, const QVariant &params,
-              const TRPBatchSettings &settings, const QString &pdfFile, QString *error = nullptr,
-              int *pageCount = nullptr);
+MOXFRAMEWORK_EXPORT bool RunToPdf(TRPBatchOwner &owner, const QString &layoutClass, const QVariant &params,
+                                  const TRPBatchSettings &settings, const QString &pdfFile, QString *error = nullptr,
+                                  int *pageCount = nullptr);
 
 } // namespace RPBatchRun

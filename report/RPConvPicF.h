@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/ui/Forms.h"
 
 #include <functional>
@@ -12,7 +14,7 @@ class QPushButton;
 /// converted, as a bar and as "i/n", and a cancel button. It is created with
 /// the report format as owner, shown modeless while the pages are written and
 /// freed afterwards.
-class TfrmConvPic : public TForm
+class MOXFRAMEWORK_EXPORT TfrmConvPic : public TForm
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "controls/urDBGrid.h"
 #include "platform/ui/Forms.h"
 
@@ -34,7 +36,7 @@ class TRPBaseFmt;
 /// the send-out flags, the double-click handler, the report name (the
 /// format's class name), the style folder and the result set; then the
 /// system style is loaded and the window shown modally.
-class TRPDataView : public TForm
+class MOXFRAMEWORK_EXPORT TRPDataView : public TForm
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/core/Component.h"
 #include "platform/data/DataSet.h"
 
@@ -16,7 +18,7 @@ class TDataSet;
 class TField;
 
 /// The display attributes of one field of a data view: one row of a style.
-class TFieldStyle
+class MOXFRAMEWORK_EXPORT TFieldStyle
 {
 public:
     /// How negative numbers show (column "NegStyle").
@@ -62,7 +64,7 @@ public:
 /// XMLData) (columns "Seq",
 /// "FieldName" string 20, "Caption" string 40, "Length", "Align", "BGColor",
 /// "Visible" string 1 "Y" or "N", "NegStyle").
-class TDataViewStyleTable
+class MOXFRAMEWORK_EXPORT TDataViewStyleTable
 {
 public:
     const QList<TFieldStyle> &Rows() const { return m_rows; }
@@ -103,7 +105,7 @@ private:
 /// One data view style: the style table kept in step with the fields of a
 /// result set, read from and written to a style file, edited in the field
 /// format dialog, and asked per field (GetFieldStyle).
-class TDataViewFmt : public TComponentObject
+class MOXFRAMEWORK_EXPORT TDataViewFmt : public TComponentObject
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "designer/DesignDialog.h"
 #include "report/RPDataViewFmt.h"
 
@@ -15,7 +17,7 @@ class QTableView;
 /// per field in "Seq" order, the columns "Seq", "FieldName" (read-only),
 /// "Caption", "Length", "Align", "BGColor", "Visible" (a check box) and
 /// "NegStyle". A changed "Seq" orders the rows anew.
-class TDataViewFmtModel : public QAbstractTableModel
+class MOXFRAMEWORK_EXPORT TDataViewFmtModel : public QAbstractTableModel
 {
     Q_OBJECT
 
@@ -51,7 +53,7 @@ private:
 /// The field format dialog "資料瀏覽 - 欄位屬性": every field of a style with
 /// its order, caption, width, alignment, colour, visibility and negative
 /// number style; "上移" and "下移" move the current field.
-class TDataViewFmtF : public TOkCancelForm
+class MOXFRAMEWORK_EXPORT TDataViewFmtF : public TOkCancelForm
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "designer/DesignDialog.h"
 
 #include <QString>
@@ -14,7 +16,7 @@ class QRadioButton;
 
 /// The style list "選取格式": the system style, or a named style chosen from
 /// the list or typed as a new name.
-class TDataviewStyleList : public TOkCancelForm
+class MOXFRAMEWORK_EXPORT TDataviewStyleList : public TOkCancelForm
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "report/RPBaseFmtF.h"
 
 class TQRBand;
@@ -17,7 +19,7 @@ class TQRSysData;
 /// printed: late-bound totals the engine resolves when the pass ends, or,
 /// for a layout that needs the counts while it prepares (NeedsCountingPass),
 /// the counts of a counting pass run first.
-class TRPDetailFmt : public TRPBaseFmt
+class MOXFRAMEWORK_EXPORT TRPDetailFmt : public TRPBaseFmt
 {
     Q_OBJECT
 
@@ -78,6 +80,6 @@ namespace RPDetailFmtF {
 
 /// Registers the base layout's classes and the handlers of TRPDetailFmt by
 /// name. Calling again does no harm.
-void RegisterClasses();
+MOXFRAMEWORK_EXPORT void RegisterClasses();
 
 } // namespace RPDetailFmtF

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -9,7 +11,7 @@ class QToolButton;
 /// The find bar of the preview: the text to find, next and previous, what
 /// was found, and a button that hides the bar. Enter finds the next hit,
 /// Shift+Enter the previous one.
-class TRPFindBar : public QWidget
+class MOXFRAMEWORK_EXPORT TRPFindBar : public QWidget
 {
     Q_OBJECT
 

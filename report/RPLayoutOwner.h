@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -11,7 +13,7 @@ class TurDecoder;
 /// window of the report, or a batch run standing in for it. The layout finds
 /// it as its owner component (a class deriving from both TComponent and this
 /// interface).
-class TRPLayoutOwner
+class MOXFRAMEWORK_EXPORT TRPLayoutOwner
 {
 public:
     /// Indices of GetOwnerText.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -26,7 +28,7 @@ class TfrmConvPic;
 /// components, so it never shows in the format's design); it holds what the
 /// channels keep between their steps. The outside libraries are loaded from the
 /// installation's BIN folder for one call and unloaded at once.
-class TRPOutput : public QObject
+class MOXFRAMEWORK_EXPORT TRPOutput : public QObject
 {
     Q_OBJECT
 

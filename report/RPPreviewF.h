@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/ui/Forms.h"
 
 #include <QPointer>
@@ -37,7 +39,7 @@ class TRPBaseFmt;
 /// (SetSendOutFlags), binds QRPreview to the report's printer object, goes to
 /// page 1 at zoom 100 and shows it modally (RPPreviewF::PreviewReport does all
 /// of it); afterwards it detaches the printer and frees the window.
-class TRPPreview : public TForm
+class MOXFRAMEWORK_EXPORT TRPPreview : public TForm
 {
     Q_OBJECT
 
@@ -206,13 +208,13 @@ namespace RPPreviewF {
 /// A preview window of the format's prepared pages, owned by the format: the
 /// format's send-out flags and report, the viewer bound to the report's
 /// printer object, page 1 at zoom 100.
-TRPPreview *CreatePreview(TRPBaseFmt &Format);
+MOXFRAMEWORK_EXPORT TRPPreview *CreatePreview(TRPBaseFmt &Format);
 
 /// The preview step of TRPBaseFmt::ShowReport: prepares the pages
 /// (TRPOutput::PreparePages) and, when that succeeds, shows them in a
 /// TRPPreview owned by the format (the format's current preview meanwhile)
 /// with its send-out flags, at page 1 and zoom 100; afterwards the window is
 /// freed and so are the pages. False when the pages could not be prepared.
-bool PreviewReport(TRPBaseFmt &Format);
+MOXFRAMEWORK_EXPORT bool PreviewReport(TRPBaseFmt &Format);
 
 } // namespace RPPreviewF

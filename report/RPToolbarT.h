@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "report/ToolBarT.h"
 
 #include <array>
@@ -13,7 +15,7 @@ class TSpeedButton;
 /// shortcut becomes one OnAction call with the button's action code. The
 /// hints stay message identifiers; the tooltips show their texts once the
 /// owner can ask for them (SetHintTexts).
-class TtobReport : public TfraToolbar
+class MOXFRAMEWORK_EXPORT TtobReport : public TfraToolbar
 {
     Q_OBJECT
 

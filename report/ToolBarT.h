@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
 #include "platform/ui/Controls.h"
@@ -14,7 +16,7 @@
 /// state, hands every action request to OnAction (disabled meanwhile, so a
 /// second click cannot start a second action), passes the keys its owner
 /// gives it to OnKeyDown, and lays out controls in a row.
-class TfraToolbar : public QFrame, public TComponent
+class MOXFRAMEWORK_EXPORT TfraToolbar : public QFrame, public TComponent
 {
     Q_OBJECT
     MOX_CONTROL_PROPERTIES

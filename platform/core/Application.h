@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Method.h"
 
 #include <QObject>
@@ -14,7 +16,7 @@ class Exception;
 /// The application object, one per process and shared by the host and every
 /// plug-in it loads (they all link this library). It knows the main form and
 /// the handler of unhandled exceptions.
-class TApplication : public QObject
+class MOXPLATFORM_EXPORT TApplication : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(TMethod OnException READ OnException WRITE SetOnException)

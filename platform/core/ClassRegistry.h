@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,15 +19,16 @@ using TComponentFactory = std::function<TComponent *(TComponent *owner)>;
 
 /// Registers a factory under the class name (case-insensitive). A second
 /// registration of the same name replaces the first.
-void RegisterClassFactory(const QString &className, const QMetaObject *metaObject, TComponentFactory factory);
+MOXPLATFORM_EXPORT void RegisterClassFactory(const QString &className, const QMetaObject *metaObject,
+                                             TComponentFactory factory);
 /// Removes a registration (a module being unloaded).
-void UnregisterClass(QStringView className);
-bool IsClassRegistered(QStringView className);
+MOXPLATFORM_EXPORT void UnregisterClass(QStringView className);
+MOXPLATFORM_EXPORT bool IsClassRegistered(QStringView className);
 /// The meta-object of a registered class, or nullptr.
-const QMetaObject *FindClass(QStringView className);
+MOXPLATFORM_EXPORT const QMetaObject *FindClass(QStringView className);
 /// Constructs a registered class with the owner; nullptr when unknown.
 /// Exceptions of the constructor propagate.
-TComponent *CreateComponent(QStringView className, TComponent *owner);
+MOXPLATFORM_EXPORT TComponent *CreateComponent(QStringView className, TComponent *owner);
 QStringList RegisteredClasses();
 
 } // namespace ClassRegistry

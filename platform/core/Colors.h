@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringView>
@@ -77,20 +79,20 @@ namespace Colors {
 /// The colour of a "clXxx" name (case-insensitive).
 bool IdentToColor(QStringView ident, TColor &color);
 /// The "clXxx" name of a colour, or empty when it has none.
-QString ColorToIdent(TColor color);
+MOXPLATFORM_EXPORT QString ColorToIdent(TColor color);
 /// "clRed" for named colours, "$00BBGGRR" for the others.
-QString ColorToString(TColor color);
+MOXPLATFORM_EXPORT QString ColorToString(TColor color);
 /// Parses a colour name, "$" followed by hexadecimal digits, or a decimal
 /// number. A "$" value with the top bit set ("$FFFFFFFF") is handed on as the
 /// signed 32-bit value. Returns false on anything else.
-bool TryStringToColor(QStringView text, TColor &color);
+MOXPLATFORM_EXPORT bool TryStringToColor(QStringView text, TColor &color);
 /// As TryStringToColor; throws EConvertError on a text that is not a colour.
-TColor StringToColor(QStringView text);
+MOXPLATFORM_EXPORT TColor StringToColor(QStringView text);
 /// The colour to paint with. System colours map to the application palette;
 /// clNone is transparent; a value that is neither an RGB colour nor a known
 /// system colour paints black.
-QColor ToQColor(TColor color);
+MOXPLATFORM_EXPORT QColor ToQColor(TColor color);
 /// The TColor of an RGB colour.
-TColor FromQColor(const QColor &color);
+MOXPLATFORM_EXPORT TColor FromQColor(const QColor &color);
 
 } // namespace Colors

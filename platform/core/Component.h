@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -14,7 +16,7 @@
 ///
 /// Every component is also a QObject: derive from a QObject class and from
 /// TComponent, and pass `this` as `self`.
-class TComponent
+class MOXPLATFORM_EXPORT TComponent
 {
 public:
     TComponent(QObject *self, TComponent *owner);
@@ -92,11 +94,11 @@ private:
 };
 
 /// The component behind an object, or nullptr when the object is not one.
-TComponent *AsComponent(QObject *object);
-const TComponent *AsComponent(const QObject *object);
+MOXPLATFORM_EXPORT TComponent *AsComponent(QObject *object);
+MOXPLATFORM_EXPORT const TComponent *AsComponent(const QObject *object);
 
 /// Base of non-visual components.
-class TComponentObject : public QObject, public TComponent
+class MOXPLATFORM_EXPORT TComponentObject : public QObject, public TComponent
 {
     Q_OBJECT
     Q_PROPERTY(int Tag READ Tag WRITE SetTag)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -15,7 +17,7 @@ class TComponent;
 
 /// A message of the component text parser or reader, with its position in the
 /// text (1-based; columns count bytes; 0 when the message has no position).
-struct TComponentTextError
+struct MOXPLATFORM_EXPORT TComponentTextError
 {
     QString Message;
     int Line = 0;
@@ -37,7 +39,7 @@ struct TComponentTextError
 /// no component, and a component whose class differs from the one the text
 /// names (its properties are still applied by name) are warnings, because
 /// stored files may come from another version of a layout.
-struct TComponentTextLog
+struct MOXPLATFORM_EXPORT TComponentTextLog
 {
     QList<TComponentTextError> Errors;
     QList<TComponentTextError> Warnings;
@@ -195,43 +197,45 @@ namespace ComponentText {
 
 /// Parses a component text (one outermost block). On failure returns nothing
 /// and fills `error` with the message and position. Never throws.
-std::optional<TComponentTextObject> Parse(QByteArrayView text, TComponentTextError *error = nullptr,
-                                          TComponentTextEncoding encoding = TComponentTextEncoding::Big5);
+MOXPLATFORM_EXPORT std::optional<TComponentTextObject>
+Parse(QByteArrayView text, TComponentTextError *error = nullptr,
+      TComponentTextEncoding encoding = TComponentTextEncoding::Big5);
 /// The text of a tree, as Write produces it.
-QByteArray Format(const TComponentTextObject &tree, TComponentTextEncoding encoding = TComponentTextEncoding::Big5);
+MOXPLATFORM_EXPORT QByteArray Format(const TComponentTextObject &tree,
+                                     TComponentTextEncoding encoding = TComponentTextEncoding::Big5);
 
 /// Applies a parsed tree to the root (see the reading rules above). Returns
 /// false when an error occurred; `log` receives errors and warnings. Never
 /// throws.
-bool Apply(TComponent *root, const TComponentTextObject &tree, TComponentTextLog *log = nullptr,
-           TComponent *referenceRoot = nullptr);
+MOXPLATFORM_EXPORT bool Apply(TComponent *root, const TComponentTextObject &tree, TComponentTextLog *log = nullptr,
+                              TComponent *referenceRoot = nullptr);
 /// Parses and applies a text. A text that does not parse changes nothing.
-bool Read(TComponent *root, QByteArrayView text, TComponentTextLog *log = nullptr,
-          const TComponentTextReadOptions &options = {});
+MOXPLATFORM_EXPORT bool Read(TComponent *root, QByteArrayView text, TComponentTextLog *log = nullptr,
+                             const TComponentTextReadOptions &options = {});
 /// Reads a file, or a compiled-in resource (":/..."), into the root.
-bool ReadFile(TComponent *root, const QString &fileName, TComponentTextLog *log = nullptr,
-              const TComponentTextReadOptions &options = {});
+MOXPLATFORM_EXPORT bool ReadFile(TComponent *root, const QString &fileName, TComponentTextLog *log = nullptr,
+                                 const TComponentTextReadOptions &options = {});
 /// A fresh layout: "construct the class, read its resource". For
 /// constructors: reads the resource into the root and throws EComponentError
 /// naming the resource and the first error when that fails. Resources are
 /// source text, so their quotes hold UTF-8 unless told otherwise.
-void InitFromResource(TComponent *root, const QString &resourcePath,
-                      TComponentTextEncoding encoding = TComponentTextEncoding::Utf8);
+MOXPLATFORM_EXPORT void InitFromResource(TComponent *root, const QString &resourcePath,
+                                         TComponentTextEncoding encoding = TComponentTextEncoding::Utf8);
 
 /// Creates the component the text's outermost block names, through
 /// ClassRegistry and without owner, and reads the text into it. Returns
 /// nullptr (and destroys what was created) on any error.
-std::unique_ptr<TComponent> CreateFromText(QByteArrayView text, TComponentTextLog *log = nullptr,
-                                           const TComponentTextReadOptions &options = {});
+MOXPLATFORM_EXPORT std::unique_ptr<TComponent> CreateFromText(QByteArrayView text, TComponentTextLog *log = nullptr,
+                                                              const TComponentTextReadOptions &options = {});
 
 /// The tree the writer produces for the root (see the writing rules above).
 TComponentTextObject ToTree(const TComponent *root, const TComponentTextWriteOptions &options = {});
 /// The text form of the root and its owned components.
-QByteArray Write(const TComponent *root, const TComponentTextWriteOptions &options = {});
+MOXPLATFORM_EXPORT QByteArray Write(const TComponent *root, const TComponentTextWriteOptions &options = {});
 /// Writes the text form to a file, replacing it atomically. On failure returns
 /// false with a message in `errorMessage`; the previous file stays.
-bool WriteFile(const TComponent *root, const QString &fileName, QString *errorMessage = nullptr,
-               const TComponentTextWriteOptions &options = {});
+MOXPLATFORM_EXPORT bool WriteFile(const TComponent *root, const QString &fileName, QString *errorMessage = nullptr,
+                                  const TComponentTextWriteOptions &options = {});
 
 /// Names for the values of integer properties, by property name (the last
 /// step of the path, case-insensitive): "Color" names colours (Colors) and

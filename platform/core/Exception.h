@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,7 +10,7 @@
 /// Base of the exceptions the system raises. Exceptions never cross the
 /// plug-in boundary or the event loop: they are caught there and handed to
 /// TApplication::HandleException.
-class Exception : public std::exception
+class MOXPLATFORM_EXPORT Exception : public std::exception
 {
 public:
     explicit Exception(QString message);
@@ -25,20 +27,22 @@ private:
     QByteArray m_utf8;
 };
 
-#define MOX_DECLARE_EXCEPTION(Name, Base)                                                                              \
-    class Name : public Base                                                                                           \
+/// Declares an exception class Name derived from Base; Export is the export
+/// macro of the library that declares it (exceptions cross the libraries).
+#define MOX_DECLARE_EXCEPTION(Name, Base, Export)                                                                      \
+    class Export Name : public Base                                                                                    \
     {                                                                                                                  \
     public:                                                                                                            \
         using Base::Base;                                                                                              \
         QString ClassName() const override { return QStringLiteral(#Name); }                                           \
     };
 
-MOX_DECLARE_EXCEPTION(EConvertError, Exception)
-MOX_DECLARE_EXCEPTION(EComponentError, Exception)
-MOX_DECLARE_EXCEPTION(EInvalidOperation, Exception)
+MOX_DECLARE_EXCEPTION(EConvertError, Exception, MOXPLATFORM_EXPORT)
+MOX_DECLARE_EXCEPTION(EComponentError, Exception, MOXPLATFORM_EXPORT)
+MOX_DECLARE_EXCEPTION(EInvalidOperation, Exception, MOXPLATFORM_EXPORT)
 
 /// The silent exception: it ends the current operation and shows nothing.
-class EAbort : public Exception
+class MOXPLATFORM_EXPORT EAbort : public Exception
 {
 public:
     EAbort();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Colors.h"
 #include "platform/core/Persistent.h"
 
@@ -8,7 +10,7 @@
 
 /// A font as the system describes it: name, size in points (or height in
 /// pixels at 96 dpi, negative), colour, style set and character set.
-class TFont : public TPersistent
+class MOXPLATFORM_EXPORT TFont : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(int Charset READ Charset WRITE SetCharset)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Method.h"
 
 #include <QString>
@@ -26,21 +28,21 @@ using TMethodBinder = std::function<TMethod(QObject *object)>;
 
 /// Registers a handler of the class under a name. A second registration of the
 /// same name for the same class replaces the first.
-void RegisterMethodBinder(const QMetaObject *metaObject, QStringView name, TMethodBinder binder);
+MOXPLATFORM_EXPORT void RegisterMethodBinder(const QMetaObject *metaObject, QStringView name, TMethodBinder binder);
 /// Removes every handler registered for the class (a module being unloaded).
 void UnregisterMethods(const QMetaObject *metaObject);
 
 /// The handler of that name bound to the object, searched from the object's
 /// class towards its bases; empty when no class of the chain has one.
-TMethod FindMethod(QObject *object, QStringView name);
+MOXPLATFORM_EXPORT TMethod FindMethod(QObject *object, QStringView name);
 /// The registered name of a bound method: the name under which a class of the
 /// chain of method.Data() registered a handler that, bound to the same object,
 /// equals the method. Empty when the method is empty, its object died, or it
 /// is not a registered handler.
-QString MethodName(const TMethod &method);
+MOXPLATFORM_EXPORT QString MethodName(const TMethod &method);
 /// The handler names of the class and its bases, most derived first, each
 /// name once (as registered).
-QStringList MethodNames(const QMetaObject *metaObject);
+MOXPLATFORM_EXPORT QStringList MethodNames(const QMetaObject *metaObject);
 
 } // namespace MethodTable
 

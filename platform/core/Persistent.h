@@ -1,11 +1,13 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QObject>
 
 /// A persistent sub-object of a component (Font, Frame, Page, ...). It is
 /// owned by its component through the Qt parent and reached by dotted
 /// property paths ("Font.Style").
-class TPersistent : public QObject
+class MOXPLATFORM_EXPORT TPersistent : public QObject
 {
     Q_OBJECT
 

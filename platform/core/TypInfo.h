@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QAnyStringView>
 #include <QList>
 #include <QMetaProperty>
@@ -33,32 +35,32 @@ enum class TPropKind {
 bool IsPublishingClass(const QMetaObject *metaObject);
 
 /// The published property of that name, or nothing.
-std::optional<QMetaProperty> GetPropInfo(const QObject *object, QAnyStringView name);
+MOXPLATFORM_EXPORT std::optional<QMetaProperty> GetPropInfo(const QObject *object, QAnyStringView name);
 /// The published properties of the object's class, base classes first; a
 /// property a derived class declares again stands in that class's place.
-QList<QMetaProperty> GetPropList(const QObject *object);
-TPropKind PropKind(const QMetaProperty &property);
+MOXPLATFORM_EXPORT QList<QMetaProperty> GetPropList(const QObject *object);
+MOXPLATFORM_EXPORT TPropKind PropKind(const QMetaProperty &property);
 
 /// Resolves a dotted path ("Frame.Color") through object-typed properties.
 /// Returns the object holding the last property and fills `leaf`; nullptr when
 /// any step is missing.
-QObject *ResolvePropPath(QObject *root, QAnyStringView path, QMetaProperty *leaf);
+MOXPLATFORM_EXPORT QObject *ResolvePropPath(QObject *root, QAnyStringView path, QMetaProperty *leaf);
 
 /// The value of a published property (dotted paths allowed); invalid when absent.
 /// Enumerations read as their integer value.
-QVariant GetPropValue(const QObject *object, QAnyStringView path);
+MOXPLATFORM_EXPORT QVariant GetPropValue(const QObject *object, QAnyStringView path);
 /// Writes a published property (dotted paths allowed). Enumerations and sets
 /// accept their value names ("taRightJustify", "[fsBold, fsItalic]") as well
 /// as integers. Returns false when absent, read-only or not convertible.
-bool SetPropValue(QObject *object, QAnyStringView path, const QVariant &value);
+MOXPLATFORM_EXPORT bool SetPropValue(QObject *object, QAnyStringView path, const QVariant &value);
 
 /// The object held by an object-typed property value, or nullptr.
-QObject *ObjectFromVariant(const QVariant &value);
+MOXPLATFORM_EXPORT QObject *ObjectFromVariant(const QVariant &value);
 
 /// Names of a set value "[a, b]" for a flag property; an enum value's key.
-QString EnumValueToText(const QMetaProperty &property, int value);
+MOXPLATFORM_EXPORT QString EnumValueToText(const QMetaProperty &property, int value);
 /// Parses an enumeration or set text for the property; false when a name is unknown.
-bool EnumTextToValue(const QMetaProperty &property, QAnyStringView text, int &value);
+MOXPLATFORM_EXPORT bool EnumTextToValue(const QMetaProperty &property, QAnyStringView text, int &value);
 /// True when value is one of the enumeration's values, or for a set holds
 /// only its members (always for an enumeration the meta-object does not know).
 bool IsEnumValue(const QMetaProperty &property, int value);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/data/DataSet.h"
 
 #include <memory>
@@ -8,7 +10,7 @@ class TRecordSet;
 
 /// A data set over a record set (TRecordSet): its fields are the record set's
 /// columns, its cursor is the record set's cursor.
-class TADODataSet : public TDataSet
+class MOXPLATFORM_EXPORT TADODataSet : public TDataSet
 {
     Q_OBJECT
     Q_PROPERTY(TCommandType CommandType READ CommandType WRITE SetCommandType)

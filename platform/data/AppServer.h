@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Exception.h"
 
 #include <QString>
@@ -8,11 +10,11 @@
 
 /// A provider call that failed on the server or on the way to it. The
 /// message is the server's reason as it gave it.
-MOX_DECLARE_EXCEPTION(EAppServerError, Exception)
+MOX_DECLARE_EXCEPTION(EAppServerError, Exception, MOXPLATFORM_EXPORT)
 
 /// The server cannot be reached (not running, gone away, no answer within
 /// the call's time-out).
-MOX_DECLARE_EXCEPTION(EServerUnreachable, EAppServerError)
+MOX_DECLARE_EXCEPTION(EServerUnreachable, EAppServerError, MOXPLATFORM_EXPORT)
 
 /// What a client data set asks of the application server that serves it.
 /// Every packet is the XML data packet of DataPacket; a provider is named on
@@ -21,7 +23,7 @@ MOX_DECLARE_EXCEPTION(EServerUnreachable, EAppServerError)
 /// One object stands for one connection: the connection's settings
 /// (ConnectionString, ProviderMetaData) and each provider's open result are
 /// kept per connection, never shared between two clients.
-class IAppServer
+class MOXPLATFORM_EXPORT IAppServer
 {
 public:
     virtual ~IAppServer() = default;

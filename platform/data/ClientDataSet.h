@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/data/DataPacket.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/IndexDefs.h"
@@ -22,7 +24,7 @@ class IAppServer;
 ///
 /// Order: IndexFieldNames (";"-separated, ascending) or IndexName, one of
 /// IndexDefs; setting one clears the other.
-class TClientDataSet : public TDataSet
+class MOXPLATFORM_EXPORT TClientDataSet : public TDataSet
 {
     Q_OBJECT
     Q_PROPERTY(QString ProviderName READ ProviderName WRITE SetProviderName)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Component.h"
 #include "platform/data/AppServer.h"
 
@@ -27,7 +29,7 @@ class QVariant;
 ///
 /// The connection is the server object the client data sets call
 /// (IAppServer); calls while it is closed raise EServerUnreachable.
-class TDCOMConnection : public TComponentObject, public IAppServer
+class MOXPLATFORM_EXPORT TDCOMConnection : public TComponentObject, public IAppServer
 {
     Q_OBJECT
     Q_PROPERTY(QString ServerName READ ServerName WRITE SetServerName)

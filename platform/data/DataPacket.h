@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/data/FieldDefs.h"
 
 #include <QHash>
@@ -21,14 +23,14 @@ class TRecordStore;
 namespace DataPacket {
 
 /// The packet of the records of a store that are not deleted, in store order.
-QString Write(const TRecordStore &store);
+MOXPLATFORM_EXPORT QString Write(const TRecordStore &store);
 
 /// Reads a packet into a new store. On a malformed packet (not well-formed,
 /// not a data packet, a field type it does not know, a row attribute that no
 /// field declares, a value that does not read as its field's type) nullptr,
 /// and error says why and where. Packets that carry pending changes (RowState
 /// other than 0 or 1) are refused too.
-std::shared_ptr<TRecordStore> Read(QStringView xml, QString *error = nullptr);
+MOXPLATFORM_EXPORT std::shared_ptr<TRecordStore> Read(QStringView xml, QString *error = nullptr);
 
 /// What a change of a delta packet does; the values are the packet's RowState.
 enum class TChangeKind { Insert = 4, Delete = 2, Modify = 8 };
@@ -68,12 +70,12 @@ struct TDelta
 /// (the changed values, a NULL absent). A CHANGE element inside the row of
 /// the change holds what attributes cannot: "Id", "Null" (the changed fields
 /// set to NULL, separated by blanks) and "Error".
-QString WriteDelta(const TDelta &delta);
+MOXPLATFORM_EXPORT QString WriteDelta(const TDelta &delta);
 
 /// Reads a delta packet. A malformed packet (as for Read, and a row without
 /// a RowState of a change, a RowState 1 not followed by its 8, a NULL of an
 /// undeclared field) gives nothing, and error says why and where.
-std::optional<TDelta> ReadDelta(QStringView xml, QString *error = nullptr);
+MOXPLATFORM_EXPORT std::optional<TDelta> ReadDelta(QStringView xml, QString *error = nullptr);
 
 /// The pending change of a row of a store, as a client data set logs it.
 struct TRowChange
@@ -90,17 +92,18 @@ using TRowChanges = QHash<int, TRowChange>;
 TDeltaRow DeltaRowOf(const TRecordStore &store, int row, const TRowChange &change);
 /// The delta of the changes, in store row order; modifications that change
 /// nothing are left out.
-TDelta DeltaOf(const TRecordStore &store, const TRowChanges &changes);
+MOXPLATFORM_EXPORT TDelta DeltaOf(const TRecordStore &store, const TRowChanges &changes);
 
 /// The snapshot of a store with pending changes: rows without a change as
 /// Write writes them, changed rows in the delta packet's form (an insert
 /// RowState 4; a modification its original values, RowState 1, then its
 /// changed values, RowState 8; a delete, deleted in the store, RowState 2
 /// with the original values). Deleted rows without a change are left out.
-QString WriteSnapshot(const TRecordStore &store, const TRowChanges &changes);
+MOXPLATFORM_EXPORT QString WriteSnapshot(const TRecordStore &store, const TRowChanges &changes);
 /// Reads what Write or WriteSnapshot wrote: the store holds every row's
 /// current values (a deleted row deleted), changes each changed row's change.
 /// Malformed packets as for Read and ReadDelta.
-std::shared_ptr<TRecordStore> ReadSnapshot(QStringView xml, TRowChanges &changes, QString *error = nullptr);
+MOXPLATFORM_EXPORT std::shared_ptr<TRecordStore> ReadSnapshot(QStringView xml, TRowChanges &changes,
+                                                              QString *error = nullptr);
 
 } // namespace DataPacket

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
 #include "platform/data/DataTypes.h"
@@ -60,7 +62,7 @@ enum class TDataEvent {
 /// AfterPost, AfterDelete, BeforeEdit, BeforeInsert, BeforeOpen, BeforePost,
 /// BeforeDelete, OnCalcFields, OnNewRecord. Every handler has the signature
 /// TDataSetNotifyEvent.
-class TDataSet : public TComponentObject
+class MOXPLATFORM_EXPORT TDataSet : public TComponentObject
 {
     Q_OBJECT
     Q_PROPERTY(TMethod AfterScroll READ AfterScroll WRITE SetAfterScroll)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
@@ -12,7 +14,7 @@ class TField;
 /// set's order, one column per visible field. Display text comes from the
 /// fields (DisplayText); editing writes through the data set (Edit, SetText,
 /// Post). The model follows the data set through a data source of its own.
-class TDataSetModel : public QAbstractTableModel
+class MOXPLATFORM_EXPORT TDataSetModel : public QAbstractTableModel
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
 #include "platform/data/DataTypes.h"
@@ -18,7 +20,7 @@ using TSourceNotifyEvent = void(QObject *Sender);
 /// Links data-aware controls (grids, edits, report controls) to a data set:
 /// forwards what the data set announces as signals and as the published
 /// events OnDataChange and OnStateChange. A disabled source forwards nothing.
-class TDataSource : public TComponentObject
+class MOXPLATFORM_EXPORT TDataSource : public TComponentObject
 {
     Q_OBJECT
     Q_MOC_INCLUDE("platform/data/DataSet.h")

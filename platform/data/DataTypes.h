@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Exception.h"
 
 #include <QDate>
@@ -13,13 +15,13 @@
 #include <optional>
 
 /// Raised by data sets and fields: wrong state, unknown field, bad filter.
-MOX_DECLARE_EXCEPTION(EDatabaseError, Exception)
+MOX_DECLARE_EXCEPTION(EDatabaseError, Exception, MOXPLATFORM_EXPORT)
 
 /// The enumerations shared by fields, data sets and record sets, and the value
 /// conversions every field type goes through. The enumerators are also
 /// available unqualified (ftString, dsBrowse, pfInKey, loPartialKey).
 namespace DataTypes {
-Q_NAMESPACE
+Q_NAMESPACE_EXPORT(MOXPLATFORM_EXPORT)
 
 /// Type of a field's values.
 enum TFieldType {
@@ -87,29 +89,29 @@ Q_DECLARE_FLAGS(TFilterOptions, TFilterOption)
 Q_FLAG_NS(TFilterOptions)
 
 /// Name of a field type ("ftString").
-QString FieldTypeName(TFieldType type);
+MOXPLATFORM_EXPORT QString FieldTypeName(TFieldType type);
 
-bool IsStringType(TFieldType type);   ///< ftString, ftFixedChar, ftWideString, ftFixedWideChar
-bool IsMemoType(TFieldType type);     ///< ftMemo, ftWideMemo
-bool IsTextType(TFieldType type);     ///< strings, memos and GUIDs: values held as text
-bool IsIntegerType(TFieldType type);  ///< ftSmallint, ftInteger, ftWord, ftLargeint, ftAutoInc
-bool IsDecimalType(TFieldType type);  ///< ftCurrency, ftBCD, ftFMTBcd
-bool IsNumericType(TFieldType type);  ///< integers, ftFloat and decimals
-bool IsDateTimeType(TFieldType type); ///< ftDate, ftTime, ftDateTime, ftTimeStamp
+MOXPLATFORM_EXPORT bool IsStringType(TFieldType type);  ///< ftString, ftFixedChar, ftWideString, ftFixedWideChar
+bool IsMemoType(TFieldType type);                       ///< ftMemo, ftWideMemo
+bool IsTextType(TFieldType type);                       ///< strings, memos and GUIDs: values held as text
+bool IsIntegerType(TFieldType type);                    ///< ftSmallint, ftInteger, ftWord, ftLargeint, ftAutoInc
+MOXPLATFORM_EXPORT bool IsDecimalType(TFieldType type); ///< ftCurrency, ftBCD, ftFMTBcd
+MOXPLATFORM_EXPORT bool IsNumericType(TFieldType type); ///< integers, ftFloat and decimals
+bool IsDateTimeType(TFieldType type);                   ///< ftDate, ftTime, ftDateTime, ftTimeStamp
 
 /// Date-time values are kept as one number: Julian day × 86 400 000 plus the
 /// milliseconds of the day. Dates have no time, times have day 0. The value
 /// is local clock time; it carries no time zone.
-qint64 DateTimeCode(QDate date, QTime time);
+MOXPLATFORM_EXPORT qint64 DateTimeCode(QDate date, QTime time);
 QDate CodeToDate(qint64 code);
 QTime CodeToTime(qint64 code);
 /// The QDateTime of a code (local time); a time alone lies on 1899-12-30.
-QDateTime CodeToDateTime(qint64 code);
+MOXPLATFORM_EXPORT QDateTime CodeToDateTime(qint64 code);
 
 /// Parses date and time text: "yyyy-MM-dd", "yyyy/MM/dd", ISO "yyyy-MM-ddThh:mm:ss[.zzz]",
 /// "yyyy-MM-dd hh:mm[:ss[.zzz]]" and a time alone "hh:mm[:ss[.zzz]]".
 /// Blanks around are allowed. Nothing when the text is none of these.
-std::optional<qint64> ParseDateTimeCode(QStringView text);
+MOXPLATFORM_EXPORT std::optional<qint64> ParseDateTimeCode(QStringView text);
 
 /// Converts a value to the representation of the field type: QString for text
 /// and GUIDs, int for the integer types up to 32 bits, qint64 for ftLargeint,
@@ -117,7 +119,7 @@ std::optional<qint64> ParseDateTimeCode(QStringView text);
 /// QTime for ftTime, QDateTime for date-times and QByteArray for ftBlob. A null
 /// or invalid value gives an invalid QVariant. Throws EConvertError when the
 /// value does not convert or is out of the type's range.
-QVariant ConvertValue(const QVariant &value, TFieldType type);
+MOXPLATFORM_EXPORT QVariant ConvertValue(const QVariant &value, TFieldType type);
 
 /// The value as a standard variant for callers: decimals become double,
 /// everything else is kept.
@@ -127,18 +129,18 @@ QVariant StandardValue(const QVariant &value);
 /// "hh:mm:ss", date-times "yyyy-MM-dd hh:mm:ss" (the time left out at
 /// midnight), floats with 15 significant digits, decimals exactly, booleans
 /// "True"/"False". Null gives an empty text.
-QString ValueToText(const QVariant &value);
+MOXPLATFORM_EXPORT QString ValueToText(const QVariant &value);
 
 /// Numeric, boolean and date-time readings of a value; null gives 0, false and
 /// an invalid QDateTime. Text is parsed; throws EConvertError when it does not.
-double ValueToDouble(const QVariant &value);
+MOXPLATFORM_EXPORT double ValueToDouble(const QVariant &value);
 qint64 ValueToInt64(const QVariant &value);
 bool ValueToBool(const QVariant &value);
 QDateTime ValueToDateTime(const QVariant &value);
 
 /// Ordering of two values of the same field type (both not null): negative,
 /// zero or positive.
-int CompareValues(const QVariant &a, const QVariant &b, bool caseInsensitive = false);
+MOXPLATFORM_EXPORT int CompareValues(const QVariant &a, const QVariant &b, bool caseInsensitive = false);
 
 } // namespace DataTypes
 

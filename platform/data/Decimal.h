@@ -1,14 +1,20 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QMetaType>
 #include <QString>
 
 #include <optional>
 #include <string_view>
 
+class TDecimal;
+/// Negative, zero or positive as a is less than, equal to or greater than b.
+MOXPLATFORM_EXPORT int Compare(const TDecimal &a, const TDecimal &b);
+
 /// An exact decimal number: a mantissa of at most 38 digits and a scale (the
 /// number of decimals, 0 to 38). The value of currency, BCD and FMT-BCD fields.
-class TDecimal
+class MOXPLATFORM_EXPORT TDecimal
 {
 public:
     using TMantissa = __int128;

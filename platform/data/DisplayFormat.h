@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -13,12 +15,12 @@ namespace DisplayFormat {
 /// copied, other characters copied. Up to three sections separated by ";":
 /// positive, negative (written without a sign), zero. An empty mask gives the
 /// number with 15 significant digits. Digits are rounded half away from zero.
-QString FormatFloat(const QString &format, double value);
+MOXPLATFORM_EXPORT QString FormatFloat(const QString &format, double value);
 
 /// The number format code of a spreadsheet (Excel's) that shows numbers as
 /// FormatFloat(format, ...) does: "General" for an empty mask, thousands
 /// grouping as "#,##0", literal text quoted.
-QString SpreadsheetFormat(const QString &format);
+MOXPLATFORM_EXPORT QString SpreadsheetFormat(const QString &format);
 
 /// Formats a date-time: y/yy/yyyy year, m/mm month (minutes after h or hh),
 /// mmm/mmmm short/long month name, d/dd day, ddd/dddd day name, h/hh hour,
@@ -26,6 +28,6 @@ QString SpreadsheetFormat(const QString &format);
 /// twelve-hour clock, "c" date and time, "/" the date separator "-", text in
 /// quotes copied. An empty format gives "yyyy-mm-dd hh:nn:ss" (the time left
 /// out at midnight).
-QString FormatDateTime(const QString &format, const QDateTime &value);
+MOXPLATFORM_EXPORT QString FormatDateTime(const QString &format, const QDateTime &value);
 
 } // namespace DisplayFormat

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
 #include "platform/data/DataTypes.h"
@@ -27,7 +29,7 @@ using TFieldSetTextEvent = void(TField *Sender, const QString &Text);
 /// (persistent fields, owned by whoever created them) are kept and bound to
 /// the column of their name at every open; calculated fields are always
 /// persistent and get their values from the data set's OnCalcFields.
-class TField : public TComponentObject
+class MOXPLATFORM_EXPORT TField : public TComponentObject
 {
     Q_OBJECT
     Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/data/DataTypes.h"
 
 #include <QList>
@@ -25,7 +27,7 @@ struct TFieldDef
 
 /// The ordered column descriptions of a record source. Names compare
 /// case-insensitively.
-class TFieldDefs
+class MOXPLATFORM_EXPORT TFieldDefs
 {
 public:
     TFieldDefs() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/data/DataTypes.h"
 #include "platform/data/FieldDefs.h"
 
@@ -22,7 +24,7 @@ class TRecordStore;
 /// Text comparisons follow the options: foCaseInsensitive ignores case; a
 /// literal ending in "*" compared with "=" matches every text that begins with
 /// the rest, unless foNoPartialCompare is set.
-class TFilterExpression
+class MOXPLATFORM_EXPORT TFilterExpression
 {
 public:
     /// Parses the expression; EDatabaseError on a syntax error, an unknown field

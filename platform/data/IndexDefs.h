@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QFlags>
 #include <QList>
 #include <QString>
@@ -13,7 +15,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TIndexOptions)
 /// in descending order with ixDescending or only those listed in DescFields,
 /// without regard to case with ixCaseInsensitive or for those listed in
 /// CaseInsFields.
-struct TIndexDef
+struct MOXPLATFORM_EXPORT TIndexDef
 {
     QString Name;
     QString Fields;
@@ -29,7 +31,7 @@ struct TIndexDef
 
 /// The index definitions of a client data set. Names compare
 /// case-insensitively.
-class TIndexDefs
+class MOXPLATFORM_EXPORT TIndexDefs
 {
 public:
     int Count() const { return int(m_defs.size()); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/data/DataSet.h"
 #include "platform/data/FieldDefs.h"
 
@@ -21,7 +23,7 @@ class TRecordView;
 /// (Eof). Filter, Find and Sort compare text without regard to case. A clone
 /// shares the records and starts on the first one, with its own cursor, order
 /// and filter.
-class TRecordSet
+class MOXPLATFORM_EXPORT TRecordSet
 {
 public:
     enum TObjectState { adStateClosed = 0, adStateOpen = 1 };

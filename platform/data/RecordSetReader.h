@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -20,7 +22,7 @@ class TRecordStore;
 /// a record set (no schema, no rs:data), ends early, names a type the reader
 /// does not know, has a row attribute the schema lacks, or has a value that
 /// does not read as its column's type.
-class TRecordSetReader
+class MOXPLATFORM_EXPORT TRecordSetReader
 {
 public:
     TRecordSetReader();

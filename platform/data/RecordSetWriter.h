@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/data/Decimal.h"
 #include "platform/data/FieldDefs.h"
 
@@ -23,7 +25,7 @@ class TRecordView;
 /// repeat, are written as "c" + 0-based ordinal with the real name in rs:name.
 /// Characters XML cannot carry (control characters other than tab, line feed
 /// and carriage return, lone surrogates) are written as U+FFFD.
-class TRecordSetWriter
+class MOXPLATFORM_EXPORT TRecordSetWriter
 {
 public:
     /// Appends the document to `text`.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/data/DataTypes.h"
 #include "platform/data/Decimal.h"
 #include "platform/data/FieldDefs.h"
@@ -13,7 +15,7 @@
 /// The values of one column, stored compactly by kind: text as indexes into a
 /// table of distinct strings (4 bytes a cell), integers and date-times as
 /// 64-bit numbers, decimals as exact mantissas at the column's scale.
-class TColumnData
+class MOXPLATFORM_EXPORT TColumnData
 {
 public:
     enum class TStorage { Text, Integer, Float, Decimal, Boolean, DateTime, Bytes };
@@ -103,7 +105,7 @@ private:
 /// cursors, so a row number stays valid as a bookmark. Structural changes
 /// (rows appended or deleted) advance Generation, by which cursors see that
 /// they must rebuild their record order.
-class TRecordStore
+class MOXPLATFORM_EXPORT TRecordStore
 {
 public:
     explicit TRecordStore(const TFieldDefs &defs);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/data/RecordStore.h"
 
 #include <QList>
@@ -25,7 +27,7 @@ struct TSortKey
 /// on the same record when it still shows it.
 ///
 /// Position -1 is before the first record, Count() after the last.
-class TRecordView
+class MOXPLATFORM_EXPORT TRecordView
 {
 public:
     explicit TRecordView(std::shared_ptr<TRecordStore> store);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QString>
 #include <QVariantList>
 
@@ -10,6 +12,6 @@ namespace TextFormat {
 /// ["." precision] type takes the next argument (or the one at index) and
 /// writes it by its type; "%%" is a percent sign. Throws EConvertError when a
 /// specifier is malformed or does not suit its argument.
-QString Format(const QString &format, const QVariantList &args);
+MOXPLATFORM_EXPORT QString Format(const QString &format, const QVariantList &args);
 
 } // namespace TextFormat

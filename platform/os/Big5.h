@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -9,12 +11,12 @@
 namespace Big5 {
 
 /// Encodes to code page 950. Characters the code page cannot hold become '?'.
-QByteArray encode(QStringView text);
+MOXPLATFORM_EXPORT QByteArray encode(QStringView text);
 
 /// Decodes code page 950 bytes. Invalid sequences become U+FFFD; never fails.
-QString decode(QByteArrayView bytes);
+MOXPLATFORM_EXPORT QString decode(QByteArrayView bytes);
 
 /// True when every character of the text exists in code page 950.
-bool canEncode(QStringView text);
+MOXPLATFORM_EXPORT bool canEncode(QStringView text);
 
 } // namespace Big5

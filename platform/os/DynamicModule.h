@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -9,7 +11,7 @@
 //
 // Module names: the system names modules as Windows files ("BIN\X.dll");
 // here that is the module X in the folder BIN, the file "libX.so" or "X.so".
-class DynamicModule
+class MOXPLATFORM_EXPORT DynamicModule
 {
 public:
     DynamicModule();

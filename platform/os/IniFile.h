@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,7 +16,7 @@
 // (unless setKeepRepeatedKeys()).
 // Files are Big5 with CR LF line ends (see TextFile for what reading accepts);
 // comments are not kept when the file is saved.
-class IniFile
+class MOXPLATFORM_EXPORT IniFile
 {
 public:
     /// An empty ini file without a file name.

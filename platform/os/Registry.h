@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +27,7 @@ class IniFile;
 // particular openKey() with ReadWrite access fails when the root's folder or
 // file cannot be written (the local-machine root for a normal user), or has
 // no write permission for anyone (a store made read-only).
-class Registry
+class MOXPLATFORM_EXPORT Registry
 {
 public:
     enum class Root { CurrentUser, LocalMachine };

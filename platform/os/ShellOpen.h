@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QString>
 
 // Opening a document or address with the desktop's handler for it, as the
@@ -10,6 +12,6 @@ namespace ShellOpen {
 /// with the desktop's handler. Returns false at once, showing nothing, without
 /// a display (no GUI application, or the offscreen/minimal platform used by
 /// tests and batch runs), for an unknown file, or when no handler took it.
-bool open(const QString &target);
+MOXPLATFORM_EXPORT bool open(const QString &target);
 
 } // namespace ShellOpen

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -12,10 +14,10 @@
 namespace TextFile {
 
 /// Decodes file bytes: UTF-8 after a UTF-8 byte order mark, else Big5.
-QString decode(QByteArrayView bytes);
+MOXPLATFORM_EXPORT QString decode(QByteArrayView bytes);
 
 /// Splits text at CR LF, LF or CR. A final line end adds no empty line.
-QStringList splitLines(QStringView text);
+MOXPLATFORM_EXPORT QStringList splitLines(QStringView text);
 
 /// The lines as one text, each followed by CR LF.
 QString joinLines(const QStringList &lines);
@@ -24,9 +26,9 @@ QString joinLines(const QStringList &lines);
 QByteArray encodeLines(const QStringList &lines);
 
 /// Reads the lines of a file; nullopt (and error, if given) when it cannot be read.
-std::optional<QStringList> readLines(const QString &fileName, QString *error = nullptr);
+MOXPLATFORM_EXPORT std::optional<QStringList> readLines(const QString &fileName, QString *error = nullptr);
 
 /// Replaces the file atomically with the lines (Big5, CR LF). The folder must exist.
-bool writeLines(const QString &fileName, const QStringList &lines, QString *error = nullptr);
+MOXPLATFORM_EXPORT bool writeLines(const QString &fileName, const QStringList &lines, QString *error = nullptr);
 
 } // namespace TextFile

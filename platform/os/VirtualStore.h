@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QString>
 
 // The per-user folder that stands in for a protected installation folder, as
@@ -13,14 +15,14 @@ namespace VirtualStore {
 ///    defaults to ~/.local/share), created when missing, as Windows keeps
 ///    its VirtualStore folder in every profile.
 /// tempFolder() when that folder is not there.
-QString baseFolder();
+MOXPLATFORM_EXPORT QString baseFolder();
 
 /// TEMP from the environment, else the platform's temporary folder.
-QString tempFolder();
+MOXPLATFORM_EXPORT QString tempFolder();
 
 /// Path moved below base: a drive part ("C:\MOX\x.ini") or the root of an
 /// absolute platform path ("/opt/mox/x.ini") is replaced by base. A relative
 /// path stays where it is. The result is a platform path.
-QString redirect(const QString &path, const QString &base);
+MOXPLATFORM_EXPORT QString redirect(const QString &path, const QString &base);
 
 } // namespace VirtualStore

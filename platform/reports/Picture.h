@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Persistent.h"
 
 #include <QByteArray>
@@ -13,7 +15,7 @@
 /// ("TBitmap", "TJPEGImage", ...), then a 32-bit little-endian byte count and
 /// the graphic's file bytes. Reading also accepts the file bytes without the
 /// count. An empty picture stores an empty Data.
-class TPicture : public TPersistent
+class MOXPLATFORM_EXPORT TPicture : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(QByteArray Data READ Data WRITE SetData)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Method.h"
 #include "platform/data/DataSet.h"
 #include "platform/reports/QRPrintable.h"
@@ -13,7 +15,7 @@
 /// it. Its width is the page's width inside the margins; its height is its
 /// Height when it prints (BeforePrint may change it), more when a control
 /// stretches.
-class TQRCustomBand : public TQRPrintable
+class MOXPLATFORM_EXPORT TQRCustomBand : public TQRPrintable
 {
     Q_OBJECT
     Q_PROPERTY(TQRBandType BandType READ BandType WRITE SetBandType)
@@ -72,7 +74,7 @@ private:
 };
 
 /// A band of any type chosen by BandType.
-class TQRBand : public TQRCustomBand
+class MOXPLATFORM_EXPORT TQRBand : public TQRCustomBand
 {
     Q_OBJECT
 
@@ -102,7 +104,7 @@ private:
 /// of Expression changes; its FooterBand prints after the group's last
 /// record. Groups nest in the order they stand in the report, the first
 /// outermost.
-class TQRGroup : public TQRCustomBand
+class MOXPLATFORM_EXPORT TQRGroup : public TQRCustomBand
 {
     Q_OBJECT
     Q_PROPERTY(QString Expression READ Expression WRITE SetExpression)

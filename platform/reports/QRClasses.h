@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 /// Creation of the report engine's components by class name.
 namespace QRClasses {
 
@@ -10,6 +12,6 @@ namespace QRClasses {
 /// components (TQRRTFFilter, TQRExcelFilter, TQRTextFilter, TQRHTMLFilter).
 /// Call once where the program registers its classes; calling again does no
 /// harm.
-void RegisterClasses();
+MOXPLATFORM_EXPORT void RegisterClasses();
 
 } // namespace QRClasses

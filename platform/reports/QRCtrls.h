@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Method.h"
 #include "platform/data/DataSet.h"
 #include "platform/reports/Picture.h"
@@ -25,7 +27,7 @@ struct TQRItemText;
 /// centre; WordWrap breaks lines at the width; AutoStretch lets the control,
 /// and so its band, grow downwards to hold all lines. OnPrint receives the
 /// text about to print and may change it.
-class TQRCustomLabel : public TQRPrintable
+class MOXPLATFORM_EXPORT TQRCustomLabel : public TQRPrintable
 {
     Q_OBJECT
     Q_PROPERTY(TAlignment Alignment READ Alignment WRITE SetAlignment)
@@ -121,7 +123,7 @@ private:
 
 /// A fixed text, or a number a layout formatted for it: then the page item
 /// carries the value and the mask, so that exports keep the number.
-class TQRLabel : public TQRCustomLabel
+class MOXPLATFORM_EXPORT TQRLabel : public TQRCustomLabel
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -155,7 +157,7 @@ private:
 /// the report's data set when DataSet is not set. Numbers print through
 /// Mask when one is set (dates through Mask as a date format), otherwise as
 /// the field shows them. A field that does not exist prints nothing.
-class TQRDBText : public TQRCustomLabel
+class MOXPLATFORM_EXPORT TQRDBText : public TQRCustomLabel
 {
     Q_OBJECT
     Q_PROPERTY(TDataSet *DataSet READ DataSet WRITE SetDataSet)
@@ -191,7 +193,7 @@ private:
 /// Aggregates in it accumulate whenever its Master band prints (none: the
 /// detail band) and restart after the control printed when ResetAfterPrint
 /// is set.
-class TQRExpr : public TQRCustomLabel
+class MOXPLATFORM_EXPORT TQRExpr : public TQRCustomLabel
 {
     Q_OBJECT
     Q_PROPERTY(QString Expression READ Expression WRITE SetExpression)
@@ -231,7 +233,7 @@ private:
 };
 
 /// Data of the report or the system: Text followed by the value.
-class TQRSysData : public TQRCustomLabel
+class MOXPLATFORM_EXPORT TQRSysData : public TQRCustomLabel
 {
     Q_OBJECT
     Q_PROPERTY(TQRSysDataType Data READ Data WRITE SetData)
@@ -259,7 +261,7 @@ private:
 };
 
 /// Lines of text.
-class TQRMemo : public TQRCustomLabel
+class MOXPLATFORM_EXPORT TQRMemo : public TQRCustomLabel
 {
     Q_OBJECT
     Q_PROPERTY(TQRStrings *Lines READ Lines WRITE SetLines)
@@ -280,7 +282,7 @@ private:
 };
 
 /// A rectangle, circle or lines drawn with Pen and filled with Brush.
-class TQRShape : public TQRPrintable
+class MOXPLATFORM_EXPORT TQRShape : public TQRPrintable
 {
     Q_OBJECT
     Q_PROPERTY(TQRShapeType Shape READ Shape WRITE SetShape)
@@ -313,7 +315,7 @@ private:
 
 /// A picture: at its own size (pixels at 96 dpi) from the top-left corner
 /// or centred (Center), or stretched over the control (Stretch).
-class TQRImage : public TQRPrintable
+class MOXPLATFORM_EXPORT TQRImage : public TQRPrintable
 {
     Q_OBJECT
     Q_PROPERTY(TPicture *Picture READ Picture WRITE SetPicture)

@@ -12,6 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
+const TQRItemText NoItemText{};
+
 namespace {
 
 // Placeholders are marked with the interlinear annotation characters, which

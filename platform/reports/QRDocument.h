@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Font.h"
 
 #include <QColor>
@@ -83,8 +85,8 @@ struct TQRItemText
     double Number = 0;
 };
 
-/// The content of an item without text.
-inline const TQRItemText NoItemText;
+/// The content of an item without text (one object: compared by address).
+extern MOXPLATFORM_EXPORT const TQRItemText NoItemText;
 
 /// Whether a text owns its data, which then lives as long as a copy of the
 /// text does: caches may know such a text by its data. (Literals and raw
@@ -142,7 +144,7 @@ Q_DECLARE_TYPEINFO(TQRPreparedPage, Q_RELOCATABLE_TYPE);
 
 class TPicture;
 
-class TQRDocument
+class MOXPLATFORM_EXPORT TQRDocument
 {
 public:
     TQRDocument();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QObject>
 #include <QRgb>
 #include <QString>
@@ -14,7 +16,7 @@ class TQuickRep;
 ///
 /// Export writes atomically: the file appears complete or not at all, and a
 /// file already there stays unchanged when the export fails.
-class TQRExportFilter : public QObject
+class MOXPLATFORM_EXPORT TQRExportFilter : public QObject
 {
     Q_OBJECT
 
@@ -48,13 +50,13 @@ namespace QRExport {
 /// (a finished, not cancelled printer object) or, failing that, the pages of
 /// a fresh preparation. Returns false, with the reason in `errorText`, when
 /// the preparation fails or is cancelled or the filter fails.
-bool ExportReport(TQuickRep &report, TQRExportFilter &filter, QString *errorText = nullptr);
+MOXPLATFORM_EXPORT bool ExportReport(TQuickRep &report, TQRExportFilter &filter, QString *errorText = nullptr);
 
 /// True when a fill colour shows on paper: not transparent and not white
 /// (the paper is white).
 bool VisibleFill(QRgb color);
 
 /// A length in points as short text: at most two decimals, no trailing zeros.
-QString PointText(double points);
+MOXPLATFORM_EXPORT QString PointText(double points);
 
 } // namespace QRExport

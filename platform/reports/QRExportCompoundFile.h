@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -21,6 +23,6 @@ struct TStream
 /// The bytes of a compound file holding the streams in its root storage.
 /// Throws EInvalidOperation for a name that is empty, too long or given
 /// twice.
-QByteArray Build(const QList<TStream> &streams);
+MOXPLATFORM_EXPORT QByteArray Build(const QList<TStream> &streams);
 
 } // namespace QRExportCompoundFile

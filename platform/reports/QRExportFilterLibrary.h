@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Component.h"
 #include "platform/reports/QRExport.h"
 
@@ -36,7 +38,7 @@ struct TQRExportFilterEntry
 /// TQRExcelFilter, TQRHTMLFilter) register their filter while they exist; a
 /// filter registered by several components is listed once and stays until
 /// the last of them is gone.
-class TQRExportFilterLibrary
+class MOXPLATFORM_EXPORT TQRExportFilterLibrary
 {
 public:
     /// The one library of the process.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/reports/QRExportFilterLibrary.h"
 
 /// The HTML document filter: one file, page after page, each page a block of
@@ -9,7 +11,7 @@
 /// embedded PNG images. The file is Big5 (declared in the document); a
 /// character outside code page 950 is written as a character reference.
 /// Fonts are classes of a style sheet in the head.
-class TQRHTMLExportFilter : public TQRExportFilter
+class MOXPLATFORM_EXPORT TQRHTMLExportFilter : public TQRExportFilter
 {
     Q_OBJECT
 
@@ -28,7 +30,7 @@ protected:
 };
 
 /// The component that registers TQRHTMLExportFilter with the filter library.
-class TQRHTMLFilter : public TQRExportFilterComponent
+class MOXPLATFORM_EXPORT TQRHTMLFilter : public TQRExportFilterComponent
 {
     Q_OBJECT
 
@@ -40,7 +42,7 @@ public:
 /// The export kit's HTML filter, the one mail is sent with: the same pages
 /// as TQRHTMLExportFilter, with every style written on its element (mail
 /// readers drop style sheets).
-class TgtQRHTMLExportFilter : public TQRExportFilter
+class MOXPLATFORM_EXPORT TgtQRHTMLExportFilter : public TQRExportFilter
 {
     Q_OBJECT
 

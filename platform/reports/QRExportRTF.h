@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/reports/QRExportFilterLibrary.h"
 
 /// The rich-text (RTF) filter: the pages as Word lays out positioned frames.
@@ -15,7 +17,7 @@
 /// frames. Each page is a section of its own (pages break with "\sect").
 /// Text other than ASCII is written as {\uc1\uN?} characters, never as code
 /// page bytes, so every character survives.
-class TQRRTFExportFilter : public TQRExportFilter
+class MOXPLATFORM_EXPORT TQRRTFExportFilter : public TQRExportFilter
 {
     Q_OBJECT
 
@@ -34,7 +36,7 @@ protected:
 };
 
 /// The component that registers TQRRTFExportFilter with the filter library.
-class TQRRTFFilter : public TQRExportFilterComponent
+class MOXPLATFORM_EXPORT TQRRTFFilter : public TQRExportFilterComponent
 {
     Q_OBJECT
 

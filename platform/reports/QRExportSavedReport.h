@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/reports/QRExport.h"
 
 class TQRPrinter;
@@ -27,25 +29,25 @@ namespace QRExportSavedReport {
 constexpr quint32 Version = 1;
 
 /// The file's bytes for a document.
-QByteArray Encode(const TQRDocument &document);
+MOXPLATFORM_EXPORT QByteArray Encode(const TQRDocument &document);
 
 /// Reads a document from a file's bytes. Returns false, with the reason in
 /// `errorText`, for bytes that are not a saved report of a known version or
 /// are damaged; `document` is then left unchanged.
-bool Decode(const QByteArray &data, TQRDocument &document, QString *errorText = nullptr);
+MOXPLATFORM_EXPORT bool Decode(const QByteArray &data, TQRDocument &document, QString *errorText = nullptr);
 
 /// Reads a saved-report file.
-bool Load(const QString &fileName, TQRDocument &document, QString *errorText = nullptr);
+MOXPLATFORM_EXPORT bool Load(const QString &fileName, TQRDocument &document, QString *errorText = nullptr);
 
 /// Reads a saved-report file into a printer object: its pages replace the
 /// printer's, which is finished afterwards, as after a preparation. The
 /// printer keeps its pages when the file cannot be read.
-bool LoadIntoPrinter(const QString &fileName, TQRPrinter &printer, QString *errorText = nullptr);
+MOXPLATFORM_EXPORT bool LoadIntoPrinter(const QString &fileName, TQRPrinter &printer, QString *errorText = nullptr);
 
 } // namespace QRExportSavedReport
 
 /// Writes the pages in the saved-report format.
-class TQRSavedReportFilter : public TQRExportFilter
+class MOXPLATFORM_EXPORT TQRSavedReportFilter : public TQRExportFilter
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/reports/QRExportFilterLibrary.h"
 
 /// The plain-text filter: the pages' texts laid out on a character grid.
@@ -11,7 +13,7 @@
 /// than a line keep blank lines. Text is Big5 (code page 950; characters it
 /// cannot hold become "?"), lines end in CR LF, and a form feed separates
 /// the pages.
-class TQRAsciiExportFilter : public TQRExportFilter
+class MOXPLATFORM_EXPORT TQRAsciiExportFilter : public TQRExportFilter
 {
     Q_OBJECT
 
@@ -30,7 +32,7 @@ protected:
 };
 
 /// The component that registers TQRAsciiExportFilter with the filter library.
-class TQRTextFilter : public TQRExportFilterComponent
+class MOXPLATFORM_EXPORT TQRTextFilter : public TQRExportFilterComponent
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/reports/QRExportFilterLibrary.h"
 
 /// The Excel filter: an Excel 97 workbook (BIFF8 in a compound file, stream
@@ -15,7 +17,7 @@
 /// alignment, fills and frames go to the cells' formats; the page setup
 /// keeps the paper and orientation. A sheet holds 65536 rows: a page that
 /// does not fit starts a further sheet.
-class TQRXLSFilter : public TQRExportFilter
+class MOXPLATFORM_EXPORT TQRXLSFilter : public TQRExportFilter
 {
     Q_OBJECT
 
@@ -34,7 +36,7 @@ protected:
 };
 
 /// The component that registers TQRXLSFilter with the filter library.
-class TQRExcelFilter : public TQRExportFilterComponent
+class MOXPLATFORM_EXPORT TQRExcelFilter : public TQRExportFilterComponent
 {
     Q_OBJECT
 

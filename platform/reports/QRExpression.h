@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Exception.h"
 
 #include <QDateTime>
@@ -11,10 +13,10 @@
 /// A layout that cannot be printed as it stands: an expression that does not
 /// compile, a band that refers to a band of another report. The message names
 /// the control and the expression.
-MOX_DECLARE_EXCEPTION(EQRError, Exception)
+MOX_DECLARE_EXCEPTION(EQRError, Exception, MOXPLATFORM_EXPORT)
 
 /// A value of a report expression.
-class TQRExprValue
+class MOXPLATFORM_EXPORT TQRExprValue
 {
 public:
     enum TKind { Null, String, Number, Boolean, DateTime };
@@ -53,7 +55,7 @@ private:
 
 /// What the names in an expression refer to: data fields and the report's
 /// variables (PAGENUMBER, COLUMNNUMBER, REPORTTITLE).
-class TQRExprEnvironment
+class MOXPLATFORM_EXPORT TQRExprEnvironment
 {
 public:
     virtual ~TQRExprEnvironment();
@@ -75,7 +77,7 @@ public:
 /// INT(x), FRAC(x), FORMATNUMERIC(mask, x), DATE, TIME, and the aggregates
 /// SUM(x), COUNT, MAX(x), MIN(x), AVERAGE(x), which accumulate on every
 /// UpdateAggregates call. Division by zero gives null.
-class TQRExpression
+class MOXPLATFORM_EXPORT TQRExpression
 {
 public:
     TQRExpression();

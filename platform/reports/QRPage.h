@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Persistent.h"
 
 #include <QList>
@@ -18,7 +20,7 @@ class TQuickRep;
 /// `Values` is the stored form: BottomMargin, ColumnSpace, LeftMargin,
 /// Length, RightMargin, TopMargin, Width, in this order; the Length and Width
 /// it carries are the custom paper's, used while PaperSize is Custom.
-class TQRPage : public TPersistent
+class MOXPLATFORM_EXPORT TQRPage : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(TPrinterOrientation Orientation READ Orientation WRITE SetOrientation)

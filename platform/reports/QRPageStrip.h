@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QListView>
 #include <QPointer>
 
@@ -10,7 +12,7 @@ class TQRPrinter;
 /// page number under it. It follows the pages as a preparation makes them.
 /// Choosing a thumbnail (click, or the arrow keys in the strip) reports the
 /// page; the window showing both moves the viewer there.
-class TQRPageStrip : public QListView
+class MOXPLATFORM_EXPORT TQRPageStrip : public QListView
 {
     Q_OBJECT
 

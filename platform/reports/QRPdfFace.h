@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QByteArray>
 #include <QRectF>
 #include <QString>
@@ -19,7 +21,7 @@ struct hb_font_t;
 /// their advances, and subsets of it.
 ///
 /// Glyph() and Advance() may be called from several threads at once.
-class TQRPdfFace
+class MOXPLATFORM_EXPORT TQRPdfFace
 {
 public:
     /// The face Qt uses for `font` (its first family that resolves); nullptr

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -41,7 +43,7 @@ enum class TResult {
 /// Writes the document to the device (open for writing). Nothing but the
 /// device is touched; on failure the device holds a partial file, which the
 /// caller drops. Unsupported is known before anything is written.
-TResult Write(const TQRDocument &document, QIODevice &device, const TQRPdfOptions &options = {},
-              QString *error = nullptr);
+MOXPLATFORM_EXPORT TResult Write(const TQRDocument &document, QIODevice &device, const TQRPdfOptions &options = {},
+                                 QString *error = nullptr);
 
 } // namespace QRPdfWriter

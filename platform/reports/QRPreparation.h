@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Colors.h"
 #include "platform/reports/QRDocument.h"
 #include "platform/reports/QRExpression.h"
@@ -32,7 +34,7 @@ class TQuickRep;
 /// One preparation pass of a report: walks the data set and the bands in the
 /// engine's order and fills the printer object's document with pages. Made
 /// by TQuickRep::Prepare; printable controls reach it while they print.
-class TQRPreparation final : public TQRExprEnvironment
+class MOXPLATFORM_EXPORT TQRPreparation final : public TQRExprEnvironment
 {
 public:
     TQRPreparation(TQuickRep *report, TQRPrinter *printer);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
 
@@ -16,7 +18,7 @@ class TQRPrinter;
 /// page's top-left corner in the viewer's coordinates, for things laid over
 /// the page (click areas). The wheel scrolls; with Ctrl it asks for another
 /// zoom (ZoomStepRequested), which the window showing the viewer sets.
-class TQRPreview : public QScrollArea, public TComponent
+class MOXPLATFORM_EXPORT TQRPreview : public QScrollArea, public TComponent
 {
     Q_OBJECT
     Q_PROPERTY(int PageNumber READ PageNumber WRITE SetPageNumber)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Colors.h"
 #include "platform/core/Component.h"
 #include "platform/core/Font.h"
@@ -21,7 +23,7 @@ struct TQRPageItem;
 ///
 /// With ParentFont the component's font follows its visual parent's; any
 /// change of the component's own font turns ParentFont off.
-class TQRPrintable : public QWidget, public TComponent
+class MOXPLATFORM_EXPORT TQRPrintable : public QWidget, public TComponent
 {
     Q_OBJECT
     Q_PROPERTY(int Left READ Left WRITE SetLeft)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/reports/QRDocument.h"
 #include "platform/reports/QRPdfWriter.h"
 
@@ -18,7 +20,7 @@ class QPrinter;
 /// and after the preparation pass runs, and the outputs made from them
 /// (printer, PDF file, page pictures). A report makes one when it prepares its
 /// pages; previews, progress windows and export filters bind to it.
-class TQRPrinter : public QObject
+class MOXPLATFORM_EXPORT TQRPrinter : public QObject
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QPointF>
 #include <QRectF>
 
@@ -15,10 +17,11 @@ namespace QRRenderer {
 /// sized for the painter's device, so the painter should carry no scaling
 /// transform of its own. Draws nothing for an index out of range. The paper
 /// itself is not filled.
-void RenderPage(QPainter &painter, const TQRDocument &document, int index, const QPointF &origin, double scale);
+MOXPLATFORM_EXPORT void RenderPage(QPainter &painter, const TQRDocument &document, int index, const QPointF &origin,
+                                   double scale);
 
 /// The scale that fits a page of the document into `target` keeping its
 /// proportions, and the origin that centres it there.
-double FitScale(const TQRDocument &document, const QRectF &target, QPointF *origin = nullptr);
+MOXPLATFORM_EXPORT double FitScale(const TQRDocument &document, const QRectF &target, QPointF *origin = nullptr);
 
 } // namespace QRRenderer

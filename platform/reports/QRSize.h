@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Persistent.h"
 
 #include <QList>
@@ -12,7 +14,7 @@ class QWidget;
 ///
 /// `Values` is the stored form: Height, Left, Top, Width, in this order. A
 /// list of two values is read as Height and Width.
-class TQRSize : public TPersistent
+class MOXPLATFORM_EXPORT TQRSize : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(double Height READ Height WRITE SetHeight STORED false)

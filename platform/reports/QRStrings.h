@@ -1,12 +1,14 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Persistent.h"
 
 #include <QStringList>
 
 /// A list of text lines as a published sub-object ("Lines.Strings",
 /// "Items.Strings").
-class TQRStrings : public TPersistent
+class MOXPLATFORM_EXPORT TQRStrings : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(QStringList Strings READ Strings WRITE SetStrings)

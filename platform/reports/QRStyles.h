@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Colors.h"
 #include "platform/core/Persistent.h"
 
@@ -7,7 +9,7 @@
 
 /// The drawing styles of report components: the frame of a printable, and the
 /// pen and brush of a shape. Widths are pixels at 96 dpi.
-class TQRFrame : public TPersistent
+class MOXPLATFORM_EXPORT TQRFrame : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(int Color READ Color WRITE SetColor)
@@ -58,7 +60,7 @@ private:
 };
 
 /// The pen a shape draws its outline with.
-class TQRPen : public TPersistent
+class MOXPLATFORM_EXPORT TQRPen : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(int Color READ Color WRITE SetColor)
@@ -83,7 +85,7 @@ private:
 };
 
 /// The brush a shape fills its inside with.
-class TQRBrush : public TPersistent
+class MOXPLATFORM_EXPORT TQRBrush : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(int Color READ Color WRITE SetColor)

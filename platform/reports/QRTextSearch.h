@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QRectF>
 #include <QString>
 
@@ -24,9 +26,10 @@ struct THit
 /// The next hit after From (forward) or before it (backward), going round
 /// the document's end; From with Item -1 starts at the beginning (or the end)
 /// of its page. Nothing for an empty text or when no item holds it.
-std::optional<THit> Find(const TQRDocument &document, const QString &text, const THit &from, bool backward = false);
+MOXPLATFORM_EXPORT std::optional<THit> Find(const TQRDocument &document, const QString &text, const THit &from,
+                                            bool backward = false);
 
 /// The number of text items that hold the text.
-int Count(const TQRDocument &document, const QString &text);
+MOXPLATFORM_EXPORT int Count(const TQRDocument &document, const QString &text);
 
 } // namespace QRTextSearch

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Method.h"
 #include "platform/core/Persistent.h"
 #include "platform/data/DataSet.h"
@@ -20,7 +22,7 @@ class TQRCustomBand;
 class TQRPreparation;
 
 /// The printer a report prints on and what of it.
-class TQRPrinterSettings : public TPersistent
+class MOXPLATFORM_EXPORT TQRPrinterSettings : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(int Copies READ Copies WRITE SetCopies)
@@ -74,7 +76,7 @@ private:
 /// with LastPage() true while it prints). A band that does not fit on the
 /// page starts a new one; so do ForceNewPage bands and NewPage requests,
 /// unless the page holds nothing but its headers yet.
-class TQuickRep : public TQRPrintable
+class MOXPLATFORM_EXPORT TQuickRep : public TQRPrintable
 {
     Q_OBJECT
     Q_PROPERTY(TQRPage *Page READ Page WRITE SetPage)

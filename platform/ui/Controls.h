@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QWidget>
 
 /// Publishes the geometry and state properties every visual component has
@@ -78,15 +80,15 @@ private:
 /// relative to the visual parent. Sizes below zero are taken as zero.
 namespace ControlGeometry {
 
-int Left(const QWidget *w);
-void SetLeft(QWidget *w, int value);
-int Top(const QWidget *w);
-void SetTop(QWidget *w, int value);
-int Width(const QWidget *w);
-void SetWidth(QWidget *w, int value);
-int Height(const QWidget *w);
-void SetHeight(QWidget *w, int value);
+MOXPLATFORM_EXPORT int Left(const QWidget *w);
+MOXPLATFORM_EXPORT void SetLeft(QWidget *w, int value);
+MOXPLATFORM_EXPORT int Top(const QWidget *w);
+MOXPLATFORM_EXPORT void SetTop(QWidget *w, int value);
+MOXPLATFORM_EXPORT int Width(const QWidget *w);
+MOXPLATFORM_EXPORT void SetWidth(QWidget *w, int value);
+MOXPLATFORM_EXPORT int Height(const QWidget *w);
+MOXPLATFORM_EXPORT void SetHeight(QWidget *w, int value);
 /// Sets all four at once.
-void SetBounds(QWidget *w, int left, int top, int width, int height);
+MOXPLATFORM_EXPORT void SetBounds(QWidget *w, int left, int top, int width, int height);
 
 } // namespace ControlGeometry

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 class QEvent;
 class QWidget;
 
 /// The form-designer hook: while a form has a designer, every event for the
 /// form and for each widget inside it is offered to the designer before the
 /// widget sees it.
-class IDesignerHook
+class MOXPLATFORM_EXPORT IDesignerHook
 {
 public:
     virtual ~IDesignerHook();
@@ -21,14 +23,14 @@ namespace DesignHook {
 
 /// Gives a top-level form a designer (nullptr takes it away). Refused (false)
 /// for a widget that is not a window, and for a form that has another designer.
-bool SetDesigner(QWidget *Form, IDesignerHook *Hook);
+MOXPLATFORM_EXPORT bool SetDesigner(QWidget *Form, IDesignerHook *Hook);
 /// The designer of a form, or nullptr.
-IDesignerHook *Designer(const QWidget *Form);
+MOXPLATFORM_EXPORT IDesignerHook *Designer(const QWidget *Form);
 /// True while the widget's form has a designer: the widget is in design state.
-bool IsDesigning(const QWidget *Widget);
+MOXPLATFORM_EXPORT bool IsDesigning(const QWidget *Widget);
 /// Marks a widget whose events the routing leaves to the widget itself (the
 /// designer's own handles and outlines, which offer what they need).
-void SetSelfRouted(QWidget *Widget);
+MOXPLATFORM_EXPORT void SetSelfRouted(QWidget *Widget);
 /// Sends an event to a widget of a designed form without offering it to the
 /// designer (the designer forwarding an event it has seen).
 bool SendPastDesigner(QWidget *Widget, QEvent *Event);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -61,7 +63,7 @@ struct TDialogRecord
 
 /// Shows message boxes and file dialogs. The running program has one service:
 /// the Qt dialogs in a desktop session, a script in tests and batch runs.
-class TDialogService
+class MOXPLATFORM_EXPORT TDialogService
 {
 public:
     virtual ~TDialogService();
@@ -82,7 +84,7 @@ public:
 };
 
 /// The desktop service: Qt's message boxes and file dialogs.
-class TQtDialogService : public TDialogService
+class MOXPLATFORM_EXPORT TQtDialogService : public TDialogService
 {
 public:
     int MessageBox(const QString &text, const QString &caption, int flags) override;
@@ -96,7 +98,7 @@ public:
 /// Answers every request from a script and records it. Answers are taken in
 /// order; when the script is exhausted, a message box answers its default
 /// button and a file dialog is cancelled, and the request is marked unanswered.
-class TScriptedDialogService : public TDialogService
+class MOXPLATFORM_EXPORT TScriptedDialogService : public TDialogService
 {
 public:
     /// Queues the answer to the next message box (IDYES, IDOK, ...).
@@ -156,25 +158,25 @@ private:
 namespace Dialogs {
 
 /// The current service (the Qt dialogs unless one was set).
-TDialogService &Service();
+MOXPLATFORM_EXPORT TDialogService &Service();
 /// Replaces the service; returns the previous one.
-std::unique_ptr<TDialogService> SetService(std::unique_ptr<TDialogService> service);
+MOXPLATFORM_EXPORT std::unique_ptr<TDialogService> SetService(std::unique_ptr<TDialogService> service);
 
-int MessageBox(const QString &text, const QString &caption, int flags);
+MOXPLATFORM_EXPORT int MessageBox(const QString &text, const QString &caption, int flags);
 /// An information box with an OK button.
-void ShowMessage(const QString &text);
-QString GetOpenFileName(const TFileDialogRequest &request);
+MOXPLATFORM_EXPORT void ShowMessage(const QString &text);
+MOXPLATFORM_EXPORT QString GetOpenFileName(const TFileDialogRequest &request);
 /// The chosen file; `chosenFilter`, when given, receives the filter (from 1)
 /// the file is saved as: the entry whose extension the name has, else the
 /// filter chosen in the dialog.
-QString GetSaveFileName(const TFileDialogRequest &request, int *chosenFilter = nullptr);
+MOXPLATFORM_EXPORT QString GetSaveFileName(const TFileDialogRequest &request, int *chosenFilter = nullptr);
 /// The printer set-up dialog (TDialogService::PrinterSetup).
-bool PrinterSetup(QString &printerName);
+MOXPLATFORM_EXPORT bool PrinterSetup(QString &printerName);
 /// The service's input query.
-bool InputQuery(const QString &caption, const QString &prompt, QString &value);
+MOXPLATFORM_EXPORT bool InputQuery(const QString &caption, const QString &prompt, QString &value);
 
 /// Turns a filter of the system ("Text (*.txt)|*.txt|...") into Qt's form.
-QString QtFilter(const QString &filter);
+MOXPLATFORM_EXPORT QString QtFilter(const QString &filter);
 /// The extension a filter entry (from 1) gives a name typed without one: the
 /// first mask's, "txt" for "*.txt"; empty for "*.*", "*" or no such entry.
 QString FilterExtension(const QString &filter, int filterIndex);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -11,7 +13,7 @@
 /// so that the user waits for a task or works in one window only. On every
 /// way out the windows are enabled again and the window that was active is
 /// activated again before the caller goes on.
-class TDisabledWindows
+class MOXPLATFORM_EXPORT TDisabledWindows
 {
 public:
     /// `keep` may hold null pointers.

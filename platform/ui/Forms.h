@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include "platform/core/Colors.h"
 #include "platform/core/Component.h"
 #include "platform/core/Method.h"
@@ -15,7 +17,7 @@ class TFont;
 /// A top-level window of the system: a widget and a component, with the
 /// published properties and events windows are described with. Its owner is
 /// kept apart from its Qt parent (a form usually has no Qt parent).
-class TForm : public QWidget, public TComponent
+class MOXPLATFORM_EXPORT TForm : public QWidget, public TComponent
 {
     Q_OBJECT
     MOX_CONTROL_PROPERTIES

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QFlags>
 #include <QMetaType>
 #include <QtGlobal>
@@ -53,13 +55,13 @@ constexpr quint16 VK_F12 = 123;
 /// numeric pad (digits give VK_NUMPAD0 to VK_NUMPAD9). Letters give their
 /// upper-case code, shifted digits and punctuation of a US keyboard the code of
 /// their key. 0 for keys without a code.
-quint16 VirtualKey(int qtKey, bool keypad = false);
+MOXPLATFORM_EXPORT quint16 VirtualKey(int qtKey, bool keypad = false);
 
 /// The virtual-key code of a key event (0 for keys without a code).
-quint16 VirtualKey(const QKeyEvent &event);
+MOXPLATFORM_EXPORT quint16 VirtualKey(const QKeyEvent &event);
 
 /// The shift state of a key event: its modifiers and the mouse buttons held.
-TShiftState ShiftState(const QKeyEvent &event);
+MOXPLATFORM_EXPORT TShiftState ShiftState(const QKeyEvent &event);
 
 /// True when the shift state is exactly Ctrl and Alt, with no other modifier
 /// or mouse button.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxplatform_export.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,7 +17,7 @@ namespace WindowGeometry {
 /// Restores the window's geometry when it is first shown and stores it each
 /// time it is hidden. Call before the window is shown; the window's own size
 /// stays when nothing is stored yet.
-void Remember(QWidget *window, const QString &name);
+MOXPLATFORM_EXPORT void Remember(QWidget *window, const QString &name);
 
 /// The stored geometry of the name (QWidget::saveGeometry form), or empty.
 QByteArray Stored(const QString &name);

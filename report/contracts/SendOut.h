@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moxframework_export.h"
+
 #include "platform/core/Method.h"
 
 #include <QString>
@@ -43,7 +45,7 @@ using TGetSendOutHooks = void (*)(QObject *ReportFormat, TMethod &Hook1, TMethod
 } // namespace SendOut
 
 /// The send-out interface.
-class ISendOut
+class MOXFRAMEWORK_EXPORT ISendOut
 {
 public:
     /// Sends the pages of Report (prepared, its printer object finished).
@@ -72,7 +74,7 @@ protected:
 
 /// What the entry returns: an object of the library that implements
 /// interfaces by identifier. Deleting it frees it.
-class TSendOutComp
+class MOXFRAMEWORK_EXPORT TSendOutComp
 {
 public:
     virtual ~TSendOutComp() = default;
