@@ -19,8 +19,17 @@ QString THostLog::Format(TSeverity severity, const QString &text)
     return text;
 }
 
-void THostLog::Add(TSeverity severity, const QString &text)
+void THostLog::SetFileAlias(const QString &written, const QString &shownAs)
 {
+    m_aliasWritten = written;
+    m_aliasShown = shownAs;
+}
+
+void THostLog::Add(TSeverity severity, const QString &entry)
+{
+    QString text = entry;
+    if (!m_aliasWritten.isEmpty())
+        text.replace(m_aliasWritten, m_aliasShown);
     if (severity == Error)
         m_errors.append(text);
     else if (severity == Warning)

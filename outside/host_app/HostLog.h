@@ -30,6 +30,10 @@ public:
     void SetEcho(bool echo) { m_echo = echo; }
     /// Called before an entry is printed (a progress line on a terminal makes room).
     void SetBeforeEcho(std::function<void()> beforeEcho) { m_beforeEcho = std::move(beforeEcho); }
+    /// Entries name `shownAs` where they would name `written`: a batch output
+    /// is written to a temporary file beside its target, and the user knows
+    /// only the target. Empty names end it.
+    void SetFileAlias(const QString &written, const QString &shownAs);
     int ErrorCount() const { return m_errors.size(); }
     QStringList Errors() const { return m_errors; }
     QStringList Warnings() const { return m_warnings; }
@@ -44,6 +48,8 @@ Q_SIGNALS:
 private:
     bool m_echo = false;
     std::function<void()> m_beforeEcho;
+    QString m_aliasWritten;
+    QString m_aliasShown;
     QStringList m_errors;
     QStringList m_warnings;
 };

@@ -345,7 +345,9 @@ int THostSession::RunBatch()
     if (!m_options.Pdf.isEmpty()) {
         pdf.emplace(QFileInfo(m_options.Pdf).absoluteFilePath());
         TQRPrinterSettings::SetPrintToPdfFile(pdf->TempName());
+        m_log.SetFileAlias(pdf->TempName(), pdf->FileName());
     }
+    const auto endAlias = qScopeGuard([this] { m_log.SetFileAlias({}, {}); });
     const qsizetype errorsBefore = m_log.ErrorCount();
     TTerminalProgress progress(m_log);
     m_progress = &progress;

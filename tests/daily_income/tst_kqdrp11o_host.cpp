@@ -630,6 +630,7 @@ private Q_SLOTS:
         disk.Release();
         QVERIFY2(run.Exit == 1, qPrintable(run.Output));
         QVERIFY2(run.Output.count(u"No space left on device"_s) == 1, qPrintable(run.Output));
+        QVERIFY2(run.Output.contains(target), qPrintable(run.Output));
         QCOMPARE(ReadAll(target), QByteArray("the report of yesterday"));
         QCOMPARE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     }
