@@ -17,6 +17,7 @@
 #include "platform/data/Field.h"
 #include "platform/os/IniFile.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -245,9 +246,7 @@ void tst_Radical::initTestCase()
     qputenv("XDG_CONFIG_HOME", m_dir.filePath(u"config"_s).toLocal8Bit());
     qputenv("MOX_REGISTRY_USER_DIR", m_dir.filePath(u"user"_s).toLocal8Bit());
     qputenv("MOX_REGISTRY_MACHINE_DIR", m_dir.filePath(u"machine"_s).toLocal8Bit());
-    auto dialogs = std::make_unique<TScriptedDialogService>();
-    m_dialogs = dialogs.get();
-    Dialogs::SetService(std::move(dialogs));
+    m_dialogs = TestSupport::UseScriptedDialogs();
     m_host = std::make_unique<TTestHost>();
     Application()->SetMainForm(m_host.get());
     m_computer = urCommon::ComputerName(u"VK"_s);

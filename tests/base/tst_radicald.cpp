@@ -249,8 +249,7 @@ private Q_SLOTS:
 
 void TstRadicalD::initTestCase()
 {
-    qputenv("MOX_REGISTRY_USER_DIR", QFile::encodeName(m_dir.filePath(u"registry/user"_s)));
-    qputenv("MOX_REGISTRY_MACHINE_DIR", QFile::encodeName(m_dir.filePath(u"registry/machine"_s)));
+    TestSupport::UsePrivateRegistry(m_dir);
     // No application server can be reached here.
     qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(u"unix:path="_s + m_dir.filePath(u"no-bus"_s)));
     TDemoOptions options;
@@ -260,9 +259,7 @@ void TstRadicalD::initTestCase()
     QString error;
     QVERIFY2(DemoInstallation::Create(options, &error), qPrintable(error));
 
-    auto dialogs = std::make_unique<TScriptedDialogService>();
-    m_dialogs = dialogs.get();
-    Dialogs::SetService(std::move(dialogs));
+    m_dialogs = TestSupport::UseScriptedDialogs();
 
     THostOptions host;
     host.Install = options.Out;

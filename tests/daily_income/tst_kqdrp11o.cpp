@@ -93,9 +93,7 @@ private Q_SLOTS:
         for (const QString &folder : {u"RPTFORMAT"_s, u"modify"_s, u"LASTCND"_s, u"TEMP"_s})
             QDir(m_dir->path()).mkpath(folder);
         m_host = std::make_unique<TOptionsHost>();
-        auto dialogs = std::make_unique<TScriptedDialogService>();
-        m_dialogs = dialogs.get();
-        Dialogs::SetService(std::move(dialogs));
+        m_dialogs = TestSupport::UseScriptedDialogs();
     }
 
     void cleanup()

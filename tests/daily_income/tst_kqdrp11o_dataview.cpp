@@ -136,8 +136,7 @@ class tst_Kqdrp11oDataView : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qputenv("MOX_REGISTRY_USER_DIR", QFile::encodeName(m_dir.filePath(u"registry/user"_s)));
-        qputenv("MOX_REGISTRY_MACHINE_DIR", QFile::encodeName(m_dir.filePath(u"registry/machine"_s)));
+        TestSupport::UsePrivateRegistry(m_dir);
         m_install = m_dir.filePath(u"install"_s);
         TDemoOptions options;
         options.Out = m_install;
@@ -145,9 +144,7 @@ private Q_SLOTS:
         options.ModulesFrom = BuildDir() + u"/bin"_s;
         QString error;
         QVERIFY2(DemoInstallation::Create(options, &error), qPrintable(error));
-        auto dialogs = std::make_unique<TScriptedDialogService>();
-        m_dialogs = dialogs.get();
-        Dialogs::SetService(std::move(dialogs));
+        m_dialogs = TestSupport::UseScriptedDialogs();
         // A custom format's added information shares the folder; it is no style.
         QFile other(StyleFolder() + u"Tfmtkqdrp11_月報AddtionInfo.xml"_s);
         QVERIFY(other.open(QIODevice::WriteOnly));

@@ -27,6 +27,7 @@
 #include "report/RPPreviewF.h"
 #include "report/RPToolbarT.h"
 #include "tests/support/OptionsWindow.h"
+#include "tests/support/TestSupport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -103,9 +104,7 @@ private Q_SLOTS:
         // moxhost finds the button picture library beside itself in bin/; this
         // test program lives in tests/.
         urPictureStore::SetInstallDir(options.ModulesFrom);
-        auto dialogs = std::make_unique<TScriptedDialogService>();
-        m_dialogs = dialogs.get();
-        Dialogs::SetService(std::move(dialogs));
+        m_dialogs = TestSupport::UseScriptedDialogs();
     }
 
     void cleanup()

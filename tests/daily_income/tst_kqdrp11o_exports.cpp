@@ -315,9 +315,7 @@ private Q_SLOTS:
         options.ModulesFrom = qEnvironmentVariable("MOX_BUILD_DIR", QDir::currentPath()) + u"/bin"_s;
         QString error;
         QVERIFY2(DemoInstallation::Create(options, &error), qPrintable(error));
-        auto dialogs = std::make_unique<TScriptedDialogService>();
-        m_dialogs = dialogs.get();
-        Dialogs::SetService(std::move(dialogs));
+        m_dialogs = TestSupport::UseScriptedDialogs();
         m_python = ExportTest::PythonWith(u"xlrd"_s);
         m_soffice = QStandardPaths::findExecutable(u"soffice"_s);
         if (m_python.isEmpty() || m_soffice.isEmpty() || QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())

@@ -4,6 +4,7 @@
 #include "platform/core/Component.h"
 #include "platform/os/DynamicModule.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/TestSupport.h"
 
 #include <QTest>
 #include <QWidget>
@@ -55,9 +56,7 @@ private:
 
 void tst_PluginEntry::init()
 {
-    auto dialogs = std::make_unique<TScriptedDialogService>();
-    m_dialogs = dialogs.get();
-    Dialogs::SetService(std::move(dialogs));
+    m_dialogs = TestSupport::UseScriptedDialogs();
 }
 
 void tst_PluginEntry::exportedEntryCreatesTheWindow()

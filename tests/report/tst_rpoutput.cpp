@@ -16,6 +16,7 @@
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
 #include "report/contracts/BmpToFile.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,9 +133,7 @@ private Q_SLOTS:
         QVERIFY(m_install->IsValid());
         m_host = std::make_unique<TLayoutHost>();
         m_owner = std::make_unique<TOutputOwner>(m_install->Root());
-        auto dialogs = std::make_unique<TScriptedDialogService>();
-        m_dialogs = dialogs.get();
-        Dialogs::SetService(std::move(dialogs));
+        m_dialogs = TestSupport::UseScriptedDialogs();
     }
 
     void cleanup()

@@ -103,9 +103,7 @@ private Q_SLOTS:
         m_host->SetMessage(u"110001032"_s, u"報表含有圖片，匯出檔案時無法輸出圖片，是否繼續匯出？"_s);
         m_host->SetMessage(u"120001009"_s, u"檔案 [%s] 已經存在，是否覆蓋？"_s);
         m_owner = std::make_unique<TOutputOwner>(m_install->Root());
-        auto dialogs = std::make_unique<TScriptedDialogService>();
-        m_dialogs = dialogs.get();
-        Dialogs::SetService(std::move(dialogs));
+        m_dialogs = TestSupport::UseScriptedDialogs();
     }
 
     void cleanup()

@@ -1,12 +1,14 @@
 #include "tests/support/TestSupport.h"
 
 #include "platform/reports/QRDocument.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -54,6 +56,20 @@ QTimer *OnModal(std::function<void(QWidget *)> work)
     });
     timer->start();
     return timer;
+}
+
+void UsePrivateRegistry(const QTemporaryDir &dir)
+{
+    qputenv("MOX_REGISTRY_USER_DIR", QFile::encodeName(dir.filePath(u"registry/user"_s)));
+    qputenv("MOX_REGISTRY_MACHINE_DIR", QFile::encodeName(dir.filePath(u"registry/machine"_s)));
+}
+
+TScriptedDialogService *UseScriptedDialogs()
+{
+    auto dialogs = std::make_unique<TScriptedDialogService>();
+    TScriptedDialogService *service = dialogs.get();
+    Dialogs::SetService(std::move(dialogs));
+    return service;
 }
 
 QString BuildDir()

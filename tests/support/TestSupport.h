@@ -17,7 +17,9 @@
 
 struct TQRItemText;
 
+class QTemporaryDir;
 class QTimer;
+class TScriptedDialogService;
 
 namespace TestSupport {
 
@@ -47,6 +49,14 @@ QByteArray ReadAll(const QString &fileName);
 /// Writes the file (and the folders to it) with the bytes; false when it
 /// cannot.
 bool WriteFile(const QString &fileName, const QByteArray &data);
+
+/// Keeps the settings store (user and machine) of this test run in the
+/// folder, away from the user's own.
+void UsePrivateRegistry(const QTemporaryDir &dir);
+
+/// Makes a scripted dialog service the system's dialog service; the service
+/// stays owned by the system.
+TScriptedDialogService *UseScriptedDialogs();
 
 /// True when the tests run in continuous integration (CI=true), where a
 /// missing reader or server is a fault of the set-up, not a reason to skip.

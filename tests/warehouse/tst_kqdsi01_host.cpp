@@ -234,8 +234,7 @@ private Q_SLOTS:
         QString error;
         if (!m_bus.Start(&error))
             MOX_SKIP_OR_FAIL(qPrintable(error));
-        qputenv("MOX_REGISTRY_USER_DIR", QFile::encodeName(m_dir.filePath(u"registry/user"_s)));
-        qputenv("MOX_REGISTRY_MACHINE_DIR", QFile::encodeName(m_dir.filePath(u"registry/machine"_s)));
+        TestSupport::UsePrivateRegistry(m_dir);
         TDemoOptions options;
         options.Out = m_dir.filePath(u"sqlite"_s);
         options.Lines = 50;
@@ -253,9 +252,7 @@ private Q_SLOTS:
             QVERIFY2(DemoInstallation::Create(options, &error), qPrintable(error));
             m_installs.insert(u"postgresql"_s, options.Out);
         }
-        auto dialogs = std::make_unique<TScriptedDialogService>();
-        m_dialogs = dialogs.get();
-        Dialogs::SetService(std::move(dialogs));
+        m_dialogs = TestSupport::UseScriptedDialogs();
     }
 
     void cleanupTestCase()
