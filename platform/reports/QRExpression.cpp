@@ -697,6 +697,18 @@ bool TQRExpression::HasAggregates() const
     return !m_aggregates.empty();
 }
 
+bool TQRExpression::NameSlots(std::vector<int> &slots) const
+{
+    for (const TNode &node : m_nodes) {
+        if (node.Op == TOp::Aggregate
+            || (node.Op == TOp::Function && (node.Func == TFunc::Date || node.Func == TFunc::Time)))
+            return false;
+        if (node.Op == TOp::Name && node.Slot >= 0)
+            slots.push_back(node.Slot);
+    }
+    return true;
+}
+
 void TQRExpression::UpdateAggregates()
 {
     for (TAggregate &a : m_aggregates) {

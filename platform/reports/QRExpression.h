@@ -98,6 +98,10 @@ public:
     /// The value for the current record.
     TQRExprValue Evaluate() const;
     bool HasAggregates() const;
+    /// Adds the slots of the names the expression reads to `slots` and
+    /// returns true when its value depends on nothing else (no aggregate,
+    /// DATE or TIME); false otherwise.
+    bool NameSlots(std::vector<int> &slots) const;
     /// Adds the current record to every aggregate of the expression.
     void UpdateAggregates();
     void ResetAggregates();

@@ -160,6 +160,12 @@ void TQRPreparation::BeginPrint()
             throw EQRError(g->Band->Name() + u".Expression: "_s + e.Message());
         }
     }
+    m_groupSlots.clear();
+    m_groupsReadNamesOnly = std::all_of(m_groups.cbegin(), m_groups.cend(),
+                                        [this](const auto &g) { return g->Expression.NameSlots(m_groupSlots); });
+    std::sort(m_groupSlots.begin(), m_groupSlots.end());
+    m_groupSlots.erase(std::unique(m_groupSlots.begin(), m_groupSlots.end()), m_groupSlots.end());
+    m_groupSlotValues.assign(m_groupSlots.size(), TQRExprValue());
 }
 
 void TQRPreparation::EndPrint()
@@ -704,8 +710,26 @@ bool TQRPreparation::NextRecord()
     return more;
 }
 
+bool TQRPreparation::GroupNamesChanged()
+{
+    if (!m_groupsReadNamesOnly)
+        return true;
+    bool changed = false;
+    for (size_t i = 0; i < m_groupSlots.size(); ++i) {
+        TQRExprValue value = ReadName(m_groupSlots[i]);
+        if (!value.SameAs(m_groupSlotValues[i])) {
+            m_groupSlotValues[i] = std::move(value);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 qsizetype TQRPreparation::ChangedGroup()
 {
+    // Groups that depend on names only stay while the names do.
+    if (!GroupNamesChanged())
+        return -1;
     // The groups' expressions read the same record, and no event runs
     // between them: each name is read once.
     struct THeldNames
@@ -714,6 +738,10 @@ qsizetype TQRPreparation::ChangedGroup()
         ~THeldNames() { p->m_namesHeld = false; }
     } held{this};
     m_heldNames.assign(m_slots.size(), std::nullopt);
+    if (m_groupsReadNamesOnly) {
+        for (size_t i = 0; i < m_groupSlots.size(); ++i)
+            m_heldNames[size_t(m_groupSlots[i])] = m_groupSlotValues[i];
+    }
     m_namesHeld = true;
     qsizetype changed = -1;
     for (size_t i = 0; i < m_groups.size(); ++i) {
@@ -745,6 +773,7 @@ void TQRPreparation::PrintRecords()
     if (!m_dataSet && !m_report->OnNeedData().IsEmpty())
         m_report->OnNeedData().Call<TQuickRep::TQROnNeedDataEvent>(m_report, more);
     if (more) {
+        GroupNamesChanged();
         for (const auto &g : m_groups)
             g->Value = g->Expression.Evaluate();
         PrintGroupHeaders(0);

@@ -110,6 +110,10 @@ private:
     // The outermost group whose value changed with the current record (its
     // value and those of the groups inside it taken up), or -1.
     qsizetype ChangedGroup();
+    // Reads the names the groups depend on and keeps their values: whether
+    // any differs from the record before. Always true when the groups
+    // depend on more than names.
+    bool GroupNamesChanged();
     // Footers of the changed group and those inside it, then their headers.
     void PrintGroupChange(qsizetype changed);
 
@@ -181,6 +185,11 @@ private:
     // While set, names keep the value they read first (ChangedGroup).
     mutable bool m_namesHeld = false;
     mutable std::vector<std::optional<TQRExprValue>> m_heldNames;
+    // When the groups' values depend on names only: those names and their
+    // values on the record before (GroupNamesChanged).
+    bool m_groupsReadNamesOnly = false;
+    std::vector<int> m_groupSlots;
+    std::vector<TQRExprValue> m_groupSlotValues;
 
     // Caches.
     struct TColorEntry

@@ -93,6 +93,23 @@ private Q_SLOTS:
         QCOMPARE(layout.Report->QRPrinter()->Status(), TQRPrinter::mpFinished);
     }
 
+    void groupFollowsTheValueNotItsParts()
+    {
+        // "D1" + "A" and "D" + "1A" are the same value: one document group,
+        // though each name the expression reads has changed.
+        TGroupLayout layout;
+        layout.DeptHeader->SetExpression(u"'all'"_s);
+        layout.Data->Close();
+        layout.Data->CreateDataSet();
+        layout.AddRow(u"D1"_s, u"A"_s, u"n1"_s, 1);
+        layout.AddRow(u"D"_s, u"1A"_s, u"n2"_s, 2);
+        layout.AddRow(u"D"_s, u"1B"_s, u"n3"_s, 3);
+        QVERIFY(layout.Report->Prepare());
+        const QStringList expected = {u"PH"_s,   u"H1 D1"_s, u"H2 A"_s, u"n1"_s,   u"n2"_s, u"F2 1A"_s,
+                                      u"H2 1B"_s, u"n3"_s,   u"F2 1B"_s, u"F1 D"_s, u"SUM"_s, u"PF"_s};
+        QCOMPARE(layout.Texts(1), expected);
+    }
+
     void pageBreaksWhenABandDoesNotFit()
     {
         TListLayout layout;
