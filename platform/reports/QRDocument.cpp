@@ -28,14 +28,16 @@ size_t qHash(const TQRDocument::TFontKey &key, size_t seed)
     return qHashMulti(seed, key.Name, key.Height, key.Style, key.Charset, key.Pitch);
 }
 
-size_t qHash(const TQRDocument::TTextKey &key, size_t seed)
+namespace {
+
+// Report texts are short and looked up for every item: a multiplicative
+// hash over four characters at a time costs a fraction of qHash's.
+quint64 TextHash(QStringView text, quint64 numberBits)
 {
-    // Report texts are short and looked up for every item: a multiplicative
-    // hash over four characters at a time costs a fraction of qHash's.
     constexpr quint64 Factor = 0x9E3779B97F4A7C15ull;
-    quint64 h = (quint64(seed) ^ key.NumberBits ^ quint64(key.Text.size())) * Factor;
-    const QChar *chars = key.Text.constData();
-    const qsizetype size = key.Text.size();
+    quint64 h = (numberBits ^ quint64(text.size())) * Factor;
+    const QChar *chars = text.data();
+    const qsizetype size = text.size();
     qsizetype i = 0;
     for (; i + 4 <= size; i += 4) {
         quint64 block;
@@ -45,8 +47,10 @@ size_t qHash(const TQRDocument::TTextKey &key, size_t seed)
     }
     for (; i < size; ++i)
         h = (h ^ chars[i].unicode()) * Factor;
-    return size_t(h ^ (h >> 32));
+    return h ^ (h >> 32);
 }
+
+} // namespace
 
 TQRDocument::TQRDocument() = default;
 TQRDocument::~TQRDocument() = default;
@@ -74,6 +78,7 @@ void TQRDocument::Clear()
     m_numberFormats = {QString()};
     m_recentTexts.clear();
     m_textIndex.clear();
+    m_indexedTexts = 0;
     m_texts.clear();
 }
 
@@ -153,31 +158,47 @@ const TQRItemText *TQRDocument::InternText(const QString &text, double number)
         return &NoItemText;
     if (m_recentTexts.empty())
         m_recentTexts.resize(RecentTexts);
-    const auto data = reinterpret_cast<quintptr>(text.constData());
-    TRecentText &recent = m_recentTexts[((data >> 4) ^ size_t(text.size()) ^ bits ^ (bits >> 32)) % RecentTexts];
+    const QChar *data = text.constData();
+    TRecentText &recent =
+        m_recentTexts[((reinterpret_cast<quintptr>(data) >> 4) ^ size_t(text.size()) ^ bits ^ (bits >> 32))
+                      % RecentTexts];
     const bool byData = OwnsItsData(text);
-    if (byData && recent.Content && recent.Text.constData() == text.constData() && recent.Text.size() == text.size()
-        && recent.NumberBits == bits)
+    if (byData && recent.Content && recent.NumberBits == bits && recent.Content->Text.size() == text.size()
+        && (recent.Content->Text.constData() == data || recent.Text.constData() == data))
         return recent.Content;
-    TTextKey key{text, bits};
-    const auto it = m_textIndex.constFind(key);
-    const TQRItemText *entry = it != m_textIndex.cend() ? *it : nullptr;
-    if (!entry) {
-        // The document keeps a text of its own for data it does not share.
-        if (!byData)
-            key.Text = QString(text.constData(), text.size());
-        entry = &m_texts.emplace_back(TQRItemText{key.Text, number});
-        // Texts far apart may each keep a content of their own: a bounded
-        // index stays in the processor's caches however long the report.
-        if (m_textIndex.size() >= MaxIndexedTexts)
-            m_textIndex.clear();
-        m_textIndex.insert(std::move(key), entry);
-    }
+    const TQRItemText *entry = IndexedText(text, bits);
     if (byData) {
-        recent.Text = text;
-        recent.NumberBits = bits;
         recent.Content = entry;
+        recent.NumberBits = bits;
+        if (entry->Text.constData() == data)
+            recent.Text.clear();
+        else
+            recent.Text = text;
     }
+    return entry;
+}
+
+const TQRItemText *TQRDocument::IndexedText(const QString &text, quint64 bits)
+{
+    if (m_textIndex.empty())
+        m_textIndex.resize(IndexSlots);
+    const quint64 hash = TextHash(text, bits);
+    size_t i = size_t(hash) & (IndexSlots - 1);
+    for (; m_textIndex[i].Content; i = (i + 1) & (IndexSlots - 1)) {
+        const TIndexSlot &slot = m_textIndex[i];
+        if (slot.Hash == hash && std::bit_cast<quint64>(slot.Content->Number) == bits && slot.Content->Text == text)
+            return slot.Content;
+    }
+    if (m_indexedTexts >= MaxIndexedTexts) {
+        std::fill(m_textIndex.begin(), m_textIndex.end(), TIndexSlot());
+        m_indexedTexts = 0;
+        i = size_t(hash) & (IndexSlots - 1);
+    }
+    // The document keeps a text of its own for data it does not share.
+    const TQRItemText *entry = &m_texts.emplace_back(
+        TQRItemText{OwnsItsData(text) ? text : QString(text.constData(), text.size()), std::bit_cast<double>(bits)});
+    m_textIndex[i] = TIndexSlot{hash, entry};
+    ++m_indexedTexts;
     return entry;
 }
 

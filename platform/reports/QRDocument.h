@@ -229,6 +229,10 @@ public:
     const TQRItemText *InternText(const QString &text, double number = 0);
 
 private:
+    // The content for a text and the bits of its number from the index,
+    // added when it has none.
+    const TQRItemText *IndexedText(const QString &text, quint64 numberBits);
+
     struct TFontKey
     {
         QString Name;
@@ -239,13 +243,6 @@ private:
         friend bool operator==(const TFontKey &, const TFontKey &) = default;
     };
     friend size_t qHash(const TFontKey &key, size_t seed);
-    struct TTextKey
-    {
-        QString Text;
-        quint64 NumberBits;
-        friend bool operator==(const TTextKey &, const TTextKey &) = default;
-    };
-    friend size_t qHash(const TTextKey &key, size_t seed);
 
     QSizeF m_pageSize;
     QHash<int, QSizeF> m_pageSizes; // the pages whose paper is not m_pageSize
@@ -265,18 +262,30 @@ private:
     // Texts stay where they are while the document grows (items point to
     // them), and move with it.
     std::deque<TQRItemText> m_texts;
-    QHash<TTextKey, const TQRItemText *> m_textIndex;
+    // The contents by text and number: open addressing over a table twice
+    // the size of the texts it indexes. Texts far apart may each keep a
+    // content of their own: the bounded index is emptied when full, and
+    // stays in the processor's caches however long the report.
+    struct TIndexSlot
+    {
+        quint64 Hash = 0;
+        const TQRItemText *Content = nullptr;
+    };
+    static constexpr qsizetype MaxIndexedTexts = 1 << 16;
+    static constexpr size_t IndexSlots = 2 * MaxIndexedTexts;
+    std::vector<TIndexSlot> m_textIndex;
+    qsizetype m_indexedTexts = 0;
     // The texts interned last, by their data: a text that prints again is
     // mostly the same data again (a record store's text, a caption, a
-    // formatted number kept by its layout). The slot's copy keeps the data
-    // alive, so the same data is the same text.
+    // formatted number kept by its layout). The data stays alive while the
+    // content shares it, or else while the slot keeps a copy, so the same
+    // data is the same text.
     struct TRecentText
     {
-        QString Text;
+        QString Text; // only when the content's text has other data
         quint64 NumberBits = 0;
         const TQRItemText *Content = nullptr;
     };
     static constexpr size_t RecentTexts = 4096;
-    static constexpr qsizetype MaxIndexedTexts = 1 << 16;
     std::vector<TRecentText> m_recentTexts;
 };
