@@ -153,12 +153,11 @@ void TQRCustomLabel::BeginPrint(TQRPreparation &preparation)
     m_printText.clear();
     m_printIsNumber = false;
     m_printLateBound = false;
-    m_measuredText.clear();
+    m_emittedText.clear();
     m_measuredFont = -1;
+    m_internedContent = nullptr;
     m_internedMask.clear();
     m_internedMaskIndex = -1;
-    m_internedText.clear();
-    m_internedContent = nullptr;
 }
 
 void TQRCustomLabel::PrepareValue(TQRPreparation &preparation)
@@ -224,12 +223,10 @@ double TQRCustomLabel::AlignedLeft(const QRect &box, double width, int bandWidth
 double TQRCustomLabel::PrintedWidth(TQRPreparation &preparation, quint16 font)
 {
     // Captions that stay print on every page: measured once.
-    if (m_measuredFont != font || m_measuredText.constData() != m_printText.constData()
-        || m_measuredText.size() != m_printText.size()) {
+    if (m_measuredFont != font) {
         // A late-bound text measures with the values known so far.
         m_measuredWidth = preparation.TextWidth(font, m_printLateBound ? preparation.Document().ResolveLate(m_printText)
                                                                        : m_printText);
-        m_measuredText = m_printText;
         m_measuredFont = font;
     }
     return m_measuredWidth;
@@ -248,11 +245,9 @@ quint8 TQRCustomLabel::NumberFormatIndex(TQRPreparation &preparation)
 const TQRItemText *TQRCustomLabel::PrintedContent(TQRPreparation &preparation)
 {
     const double number = m_printIsNumber ? m_printNumber : 0;
-    if (!m_internedContent || !OwnsItsData(m_printText) || m_internedText.constData() != m_printText.constData()
-        || m_internedText.size() != m_printText.size()
+    if (!m_internedContent || !OwnsItsData(m_printText)
         || std::bit_cast<quint64>(m_internedNumber) != std::bit_cast<quint64>(number)) {
         m_internedContent = preparation.Document().InternText(m_printText, number);
-        m_internedText = m_printText;
         m_internedNumber = number;
     }
     return m_internedContent;
@@ -264,6 +259,11 @@ void TQRCustomLabel::EmitItems(TQRPreparation &preparation, const QPointF &origi
     const bool frameOrFill = Frame()->AnySide() || (!Transparent() && Color() != clWhite && Color() != clNone);
     if (m_printText.isEmpty() && !frameOrFill)
         return;
+    if (m_emittedText.constData() != m_printText.constData() || m_emittedText.size() != m_printText.size()) {
+        m_emittedText = m_printText;
+        m_measuredFont = -1;
+        m_internedContent = nullptr;
+    }
     const QRect box = StoredGeometry(this);
     double width = box.width();
     if (m_autoSize && !m_wordWrap)

@@ -107,18 +107,17 @@ private:
     bool m_printLateBound = false;
     double m_printNumber = 0;
     mutable bool m_boundsDirty = false;
-    // The text measured last (shared, so the same data is the same text).
-    QString m_measuredText;
+    // The text printed last (shared, so the same data is the same text) and
+    // what was worked out for it: a caption that stays is neither measured
+    // nor looked up again.
+    QString m_emittedText;
     int m_measuredFont = -1;
     double m_measuredWidth = 0;
+    double m_internedNumber = 0;
+    const TQRItemText *m_internedContent = nullptr;
     // The mask interned last and its index.
     QString m_internedMask;
     int m_internedMaskIndex = -1;
-    // The content interned last, for the text (shared, as m_measuredText)
-    // and number it was interned for: a caption that stays needs no lookup.
-    QString m_internedText;
-    double m_internedNumber = 0;
-    const TQRItemText *m_internedContent = nullptr;
 };
 
 /// A fixed text, or a number a layout formatted for it: then the page item
