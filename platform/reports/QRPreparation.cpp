@@ -6,6 +6,7 @@
 #include "platform/reports/QRBands.h"
 #include "platform/reports/QRCtrls.h"
 #include "platform/reports/QRPage.h"
+#include "platform/reports/QRPageBuffers.h"
 #include "platform/reports/QRPrinter.h"
 #include "platform/reports/QRStrings.h"
 #include "platform/reports/QRUnits.h"
@@ -58,7 +59,9 @@ private:
 
 } // namespace
 
-TQRPreparation::TQRPreparation(TQuickRep *report, TQRPrinter *printer) : m_report(report), m_printer(printer) {}
+TQRPreparation::TQRPreparation(TQuickRep *report, TQRPrinter *printer)
+    : m_report(report), m_printer(printer), m_pageBuffers(std::make_unique<TQRPageBuffers>())
+{}
 
 TQRPreparation::~TQRPreparation() = default;
 
@@ -436,7 +439,7 @@ void TQRPreparation::StartPage()
     // The pages of a report look alike: room for as many items as the fullest
     // page had, so that items are neither moved to grow a page nor to shrink it.
     m_page = &m_document->AddPage();
-    m_page->Items.reserve(m_mostItems);
+    m_page->Items = m_pageBuffers->Take(m_mostItems);
     ++m_pageNumber;
     m_y = m_top;
     m_pageHasBody = false;

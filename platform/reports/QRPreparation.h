@@ -27,6 +27,7 @@ class TQRCustomBand;
 class TQRGroup;
 class TQRPrintable;
 class TQRPrinter;
+class TQRPageBuffers;
 class TQRStringsBand;
 class TQRSubDetail;
 class TQuickRep;
@@ -173,6 +174,7 @@ private:
     bool m_lastPage = false;
     int m_pageNumber = 0;
     qsizetype m_mostItems = 0; // on one page so far
+    std::unique_ptr<TQRPageBuffers> m_pageBuffers;
     int m_detailNumber = 0;
     int m_recordCount = 0;
     bool m_cancelled = false;
