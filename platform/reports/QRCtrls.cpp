@@ -153,9 +153,9 @@ void TQRCustomLabel::BeginPrint(TQRPreparation &preparation)
     m_printText.clear();
     m_printIsNumber = false;
     m_printLateBound = false;
-    m_emittedText.clear();
-    m_measuredFont = -1;
+    m_printValue.clear();
     m_internedContent = nullptr;
+    m_measuredFont = -1;
     m_internedMask.clear();
     m_internedMaskIndex = -1;
 }
@@ -163,22 +163,22 @@ void TQRCustomLabel::BeginPrint(TQRPreparation &preparation)
 void TQRCustomLabel::PrepareValue(TQRPreparation &preparation)
 {
     bool isNumber = false;
-    bool lateBound = false;
     double number = 0;
-    QString text = PrintValue(preparation, isNumber, number);
+    // Texts are assigned only where they differ from the record before's: a
+    // caption that stays costs no copy.
+    PrintValue(preparation, m_printValue, isNumber, number);
+    if (!m_printText.isSharedWith(m_printValue))
+        m_printText = m_printValue;
+    m_printLateBound = false;
     if (!m_onPrint.IsEmpty()) {
-        QString value = text;
-        m_onPrint.Call<TQRLabelOnPrintEvent>(this, value);
+        m_onPrint.Call<TQRLabelOnPrintEvent>(this, m_printText);
         // A handler that rewrites the text prints a text, not the number;
         // it may leave placeholders for values known when the pass ends.
-        if (!value.isSharedWith(text) && value != text) {
+        if (!m_printText.isSharedWith(m_printValue) && m_printText != m_printValue) {
             isNumber = false;
-            lateBound = TQRDocument::HasLatePlaceholder(value);
+            m_printLateBound = TQRDocument::HasLatePlaceholder(m_printText);
         }
-        text = std::move(value);
     }
-    m_printLateBound = lateBound;
-    m_printText = std::move(text);
     m_printIsNumber = isNumber;
     m_printNumber = number;
 }
@@ -232,10 +232,16 @@ double TQRCustomLabel::PrintedWidth(TQRPreparation &preparation, quint16 font)
     return m_measuredWidth;
 }
 
+const QString &TQRCustomLabel::NumberMask() const
+{
+    static const QString none;
+    return none;
+}
+
 quint8 TQRCustomLabel::NumberFormatIndex(TQRPreparation &preparation)
 {
-    const QString mask = NumberMask();
-    if (m_internedMaskIndex < 0 || mask != m_internedMask) {
+    const QString &mask = NumberMask();
+    if (m_internedMaskIndex < 0 || (!mask.isSharedWith(m_internedMask) && mask != m_internedMask)) {
         m_internedMaskIndex = preparation.Document().InternNumberFormat(mask);
         m_internedMask = mask;
     }
@@ -245,8 +251,7 @@ quint8 TQRCustomLabel::NumberFormatIndex(TQRPreparation &preparation)
 const TQRItemText *TQRCustomLabel::PrintedContent(TQRPreparation &preparation)
 {
     const double number = m_printIsNumber ? m_printNumber : 0;
-    if (!m_internedContent || !OwnsItsData(m_printText)
-        || std::bit_cast<quint64>(m_internedNumber) != std::bit_cast<quint64>(number)) {
+    if (!m_internedContent || std::bit_cast<quint64>(m_internedNumber) != std::bit_cast<quint64>(number)) {
         m_internedContent = preparation.Document().InternText(m_printText, number);
         m_internedNumber = number;
     }
@@ -259,10 +264,13 @@ void TQRCustomLabel::EmitItems(TQRPreparation &preparation, const QPointF &origi
     const bool frameOrFill = Frame()->AnySide() || (!Transparent() && Color() != clWhite && Color() != clNone);
     if (m_printText.isEmpty() && !frameOrFill)
         return;
-    if (m_emittedText.constData() != m_printText.constData() || m_emittedText.size() != m_printText.size()) {
-        m_emittedText = m_printText;
-        m_measuredFont = -1;
+    // What was worked out for the text printed before holds while the
+    // content shares the text's data.
+    if (m_internedContent
+        && (!OwnsItsData(m_printText) || m_internedContent->Text.constData() != m_printText.constData()
+            || m_internedContent->Text.size() != m_printText.size())) {
         m_internedContent = nullptr;
+        m_measuredFont = -1;
     }
     const QRect box = StoredGeometry(this);
     double width = box.width();
@@ -313,13 +321,14 @@ void TQRLabel::SetNumberCaption(const QString &caption, double value, const QStr
     m_numberMask = mask;
 }
 
-QString TQRLabel::PrintValue(TQRPreparation &, bool &isNumber, double &number)
+void TQRLabel::PrintValue(TQRPreparation &, QString &text, bool &isNumber, double &number)
 {
     if (m_hasNumber) {
         isNumber = true;
         number = m_number;
     }
-    return m_caption;
+    if (!text.isSharedWith(m_caption))
+        text = m_caption;
 }
 
 QString TQRLabel::DesignValue() const
@@ -364,19 +373,22 @@ void TQRDBText::EndPrint()
     TQRCustomLabel::EndPrint();
 }
 
-QString TQRDBText::PrintValue(TQRPreparation &, bool &isNumber, double &number)
+void TQRDBText::PrintValue(TQRPreparation &, QString &text, bool &isNumber, double &number)
 {
-    if (!m_field || m_field->IsNull())
-        return QString();
+    if (!m_field || m_field->IsNull()) {
+        text = QString();
+        return;
+    }
     const TFieldType type = m_field->DataType();
     if (DataTypes::IsNumericType(type)) {
         number = m_field->AsFloat();
         isNumber = true;
-        return m_mask.isEmpty() ? m_field->DisplayText() : DisplayFormat::FormatFloat(m_mask, number);
+        text = m_mask.isEmpty() ? m_field->DisplayText() : DisplayFormat::FormatFloat(m_mask, number);
+    } else if (DataTypes::IsDateTimeType(type) && !m_mask.isEmpty()) {
+        text = DisplayFormat::FormatDateTime(m_mask, m_field->AsDateTime());
+    } else {
+        text = m_field->DisplayText();
     }
-    if (DataTypes::IsDateTimeType(type) && !m_mask.isEmpty())
-        return DisplayFormat::FormatDateTime(m_mask, m_field->AsDateTime());
-    return m_field->DisplayText();
 }
 
 QString TQRDBText::DesignValue() const
@@ -416,20 +428,22 @@ void TQRExpr::AfterBandPrint(TQRPreparation &)
         m_compiled.ResetAggregates();
 }
 
-QString TQRExpr::PrintValue(TQRPreparation &, bool &isNumber, double &number)
+void TQRExpr::PrintValue(TQRPreparation &, QString &text, bool &isNumber, double &number)
 {
     TQRExprValue value = m_compiled.Evaluate();
     switch (value.Kind()) {
     case TQRExprValue::Number:
         number = value.ToNumber();
         isNumber = true;
-        return DisplayFormat::FormatFloat(m_mask, number);
+        text = DisplayFormat::FormatFloat(m_mask, number);
+        break;
     case TQRExprValue::DateTime:
-        return DisplayFormat::FormatDateTime(m_mask, value.ToDateTime());
+        text = DisplayFormat::FormatDateTime(m_mask, value.ToDateTime());
+        break;
     default:
+        text = std::move(value).ToText();
         break;
     }
-    return std::move(value).ToText();
 }
 
 QString TQRExpr::DesignValue() const
@@ -459,7 +473,12 @@ void TQRSysData::SetText(const QString &text)
     ContentChanged();
 }
 
-QString TQRSysData::PrintValue(TQRPreparation &preparation, bool &isNumber, double &number)
+void TQRSysData::PrintValue(TQRPreparation &preparation, QString &text, bool &isNumber, double &number)
+{
+    text = SystemText(preparation, isNumber, number);
+}
+
+QString TQRSysData::SystemText(TQRPreparation &preparation, bool &isNumber, double &number) const
 {
     auto numeric = [this, &isNumber, &number](int value) -> QString {
         number = value;
@@ -509,9 +528,9 @@ void TQRMemo::SetLines(TQRStrings *lines)
         m_lines->Assign(lines);
 }
 
-QString TQRMemo::PrintValue(TQRPreparation &, bool &, double &)
+void TQRMemo::PrintValue(TQRPreparation &, QString &text, bool &, double &)
 {
-    return m_lines->Text();
+    text = m_lines->Text();
 }
 
 QString TQRMemo::DesignValue() const

@@ -67,12 +67,14 @@ public:
     void UpdateBounds() const override;
 
 protected:
-    /// The text as it prints before OnPrint; sets isNumber and number when
-    /// the value printed is a number.
-    virtual QString PrintValue(TQRPreparation &preparation, bool &isNumber, double &number) = 0;
+    /// Sets `text` to the text as it prints before OnPrint, and isNumber and
+    /// number when the value printed is a number. `text` holds the value of
+    /// the record before: an override assigns only a text that differs, so
+    /// that a caption that stays is not copied.
+    virtual void PrintValue(TQRPreparation &preparation, QString &text, bool &isNumber, double &number) = 0;
     /// The mask a number that PrintValue gave was formatted with; empty when
     /// it shows as plain text.
-    virtual QString NumberMask() const { return {}; }
+    virtual const QString &NumberMask() const;
     /// The text shown while designing; AutoSize measures it outside printing.
     virtual QString DesignValue() const;
     /// The content changed: AutoSize adjusts the width.
@@ -102,19 +104,20 @@ private:
     bool m_autoStretch = false;
     bool m_wordWrap = false;
     TMethod m_onPrint;
+    QString m_printValue; // before OnPrint
     QString m_printText;
     bool m_printIsNumber = false;
     bool m_printLateBound = false;
     double m_printNumber = 0;
     mutable bool m_boundsDirty = false;
-    // The text printed last (shared, so the same data is the same text) and
-    // what was worked out for it: a caption that stays is neither measured
-    // nor looked up again.
-    QString m_emittedText;
+    // The content of the text and number printed last, and the text's
+    // width: a caption that stays is neither looked up nor measured again.
+    // While the content shares the text's data, the data stays alive, so the
+    // same data is the same text.
+    const TQRItemText *m_internedContent = nullptr;
+    double m_internedNumber = 0;
     int m_measuredFont = -1;
     double m_measuredWidth = 0;
-    double m_internedNumber = 0;
-    const TQRItemText *m_internedContent = nullptr;
     // The mask interned last and its index.
     QString m_internedMask;
     int m_internedMaskIndex = -1;
@@ -141,8 +144,8 @@ public:
     double Number() const { return m_number; }
 
 protected:
-    QString PrintValue(TQRPreparation &preparation, bool &isNumber, double &number) override;
-    QString NumberMask() const override { return m_numberMask; }
+    void PrintValue(TQRPreparation &preparation, QString &text, bool &isNumber, double &number) override;
+    const QString &NumberMask() const override { return m_numberMask; }
     QString DesignValue() const override;
 
 private:
@@ -177,8 +180,8 @@ public:
 protected:
     void BeginPrint(TQRPreparation &preparation) override;
     void EndPrint() override;
-    QString PrintValue(TQRPreparation &preparation, bool &isNumber, double &number) override;
-    QString NumberMask() const override { return m_mask; }
+    void PrintValue(TQRPreparation &preparation, QString &text, bool &isNumber, double &number) override;
+    const QString &NumberMask() const override { return m_mask; }
     QString DesignValue() const override;
 
 private:
@@ -219,8 +222,8 @@ public:
 protected:
     void BeginPrint(TQRPreparation &preparation) override;
     void AfterBandPrint(TQRPreparation &preparation) override;
-    QString PrintValue(TQRPreparation &preparation, bool &isNumber, double &number) override;
-    QString NumberMask() const override { return m_mask; }
+    void PrintValue(TQRPreparation &preparation, QString &text, bool &isNumber, double &number) override;
+    const QString &NumberMask() const override { return m_mask; }
     QString DesignValue() const override;
 
 private:
@@ -251,10 +254,12 @@ public:
     void SetText(const QString &text);
 
 protected:
-    QString PrintValue(TQRPreparation &preparation, bool &isNumber, double &number) override;
+    void PrintValue(TQRPreparation &preparation, QString &text, bool &isNumber, double &number) override;
     QString DesignValue() const override;
 
 private:
+    QString SystemText(TQRPreparation &preparation, bool &isNumber, double &number) const;
+
     TQRSysDataType m_data = qrsTime;
     QString m_text;
 };
@@ -273,7 +278,7 @@ public:
     void SetLines(TQRStrings *lines);
 
 protected:
-    QString PrintValue(TQRPreparation &preparation, bool &isNumber, double &number) override;
+    void PrintValue(TQRPreparation &preparation, QString &text, bool &isNumber, double &number) override;
     QString DesignValue() const override;
 
 private:
