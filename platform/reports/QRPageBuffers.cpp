@@ -1,5 +1,7 @@
 #include "platform/reports/QRPageBuffers.h"
 
+#include <algorithm>
+
 TQRPageBuffers::TQRPageBuffers() = default;
 
 TQRPageBuffers::~TQRPageBuffers()
@@ -29,8 +31,7 @@ QList<TQRPageItem> TQRPageBuffers::Take(qsizetype capacity)
         if (!m_ready.empty()) {
             QList<TQRPageItem> list = std::move(m_ready.front());
             m_ready.pop_front();
-            // The thread is woken for a batch, not for every page.
-            const bool low = m_ready.size() == LowWater;
+            const bool low = m_ready.size() == ReadyLists() / 2;
             lock.unlock();
             if (low)
                 m_wake.notify_one();
@@ -43,14 +44,20 @@ QList<TQRPageItem> TQRPageBuffers::Take(qsizetype capacity)
     return list;
 }
 
+size_t TQRPageBuffers::ReadyLists() const
+{
+    const size_t bytes = size_t(m_capacity) * sizeof(TQRPageItem);
+    return std::clamp(bytes ? ReadyBytes / bytes : MaxReady, MinReady, MaxReady);
+}
+
 void TQRPageBuffers::Run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || m_ready.size() <= LowWater; });
+        m_wake.wait(lock, [this] { return m_stop || m_ready.size() <= ReadyLists() / 2; });
         if (m_stop)
             return;
-        while (!m_stop && m_ready.size() < Ready) {
+        while (!m_stop && m_ready.size() < ReadyLists()) {
             const qsizetype capacity = m_capacity;
             lock.unlock();
             // Writing the items touches every page of the list's memory;

@@ -32,8 +32,14 @@ public:
 private:
     void Run();
 
-    static constexpr size_t Ready = 16;   // lists made ready
-    static constexpr size_t LowWater = 8; // fewer left wakes the thread
+    // The lists made ready: as many as fit in ReadyBytes, within bounds.
+    // Fewer than half of them left wakes the thread: it is woken for a
+    // batch, not for every page.
+    size_t ReadyLists() const;
+    static constexpr size_t ReadyBytes = 2 << 20;
+    static constexpr size_t MinReady = 2;
+    static constexpr size_t MaxReady = 64;
+
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<QList<TQRPageItem>> m_ready;
