@@ -28,12 +28,13 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 
+#include <bit>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int MaxPageGroupBytes = 30;
-constexpr qsizetype MaxNumberTexts = 4096; // per number kind
 
 // The text against the zero text of as many decimals as it has ("0." and a
 // zero for each digit after its first point), by UTF-16 code units; the zero
@@ -177,8 +178,6 @@ void TRPBaseFmt::LoadSettings()
         const int decimals = ContextValue(TurDecoder::CommonInfo, u"CAA01"_s + QString::number(kind - 1)).toInt(&ok);
         FDecimals[size_t(kind)] = ok ? decimals : 0;
     }
-    for (QHash<double, QString> &texts : FNumberTexts)
-        texts.clear();
     SetupNumberLabels();
 }
 
@@ -270,42 +269,52 @@ QStringList TRPBaseFmt::MissingColumns()
 
 // ---- numbers and labels
 
+TRPBaseFmt::TNumberKind &TRPBaseFmt::NumberKind(int Kind) const
+{
+    // Every kind outside 1..7 has no decimals and groups thousands: one mask.
+    const size_t kind = Kind >= 1 && Kind <= 7 ? size_t(Kind) : 0;
+    TNumberKind &known = FNumberKinds[kind];
+    const int decimals = kind == 0 ? 0 : FDecimals[kind];
+    if (known.Decimals != decimals)
+        known.Reset(decimals, kind != 6);
+    return known;
+}
+
+void TRPBaseFmt::TNumberKind::Reset(int decimals, bool thousands)
+{
+    Mask = urCommon::NumberMask(QString(), decimals, thousands);
+    Decimals = decimals;
+    // The texts were made with the old mask.
+    Texts.clear();
+}
+
+const QString &TRPBaseFmt::NumberText(TNumberKind &Kind, double Value)
+{
+    if (Kind.Texts.empty())
+        Kind.Texts.resize(NumberTextSlots);
+    const quint64 bits = std::bit_cast<quint64>(Value);
+    TNumberText &slot = Kind.Texts[(bits * 0x9E3779B97F4A7C15ull) >> (64 - NumberTextBits)];
+    if (slot.Bits != bits || slot.Text.isNull()) {
+        slot.Text = DisplayFormat::FormatFloat(Kind.Mask, Value);
+        slot.Bits = bits;
+    }
+    return slot.Text;
+}
+
 QString TRPBaseFmt::NumberMask(int Kind) const
 {
-    const int decimals = Decimals(Kind);
-    if (Kind < 1 || Kind > 7)
-        return urCommon::NumberMask(QString(), decimals, Kind != 6);
-    TNumberMask &known = FNumberMasks[size_t(Kind)];
-    if (known.Decimals != decimals) {
-        known.Mask = urCommon::NumberMask(QString(), decimals, Kind != 6);
-        known.Decimals = decimals;
-    }
-    return known.Mask;
+    return NumberKind(Kind).Mask;
 }
 
 QString TRPBaseFmt::FormatNumber(int Kind, double Value) const
 {
-    return FormatNumber(Kind, NumberMask(Kind), Value);
-}
-
-QString TRPBaseFmt::FormatNumber(int Kind, const QString &Mask, double Value) const
-{
-    if (Kind < 1 || Kind > 7)
-        return DisplayFormat::FormatFloat(Mask, Value);
-    QHash<double, QString> &texts = FNumberTexts[size_t(Kind)];
-    const auto known = texts.constFind(Value);
-    if (known != texts.cend())
-        return *known;
-    QString text = DisplayFormat::FormatFloat(Mask, Value);
-    if (texts.size() < MaxNumberTexts)
-        texts.insert(Value, text);
-    return text;
+    return NumberText(NumberKind(Kind), Value);
 }
 
 void TRPBaseFmt::SetNumberCaption(TQRLabel *Label, int Kind, double Value) const
 {
-    const QString mask = NumberMask(Kind);
-    Label->SetNumberCaption(FormatNumber(Kind, mask, Value), Value, mask);
+    TNumberKind &kind = NumberKind(Kind);
+    Label->SetNumberCaption(NumberText(kind, Value), Value, kind.Mask);
 }
 
 void TRPBaseFmt::RegisterNumberLabel(const QString &Name, bool HideByRights, const QString &RightName, int Kind)

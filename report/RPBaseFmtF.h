@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class TFont;
 class TQRCustomBand;
@@ -397,22 +398,36 @@ private:
     QObject *ComponentObject(const QString &Name) const;
     [[noreturn]] void MissingComponent(const QString &Name) const;
     TRPCtrlObj *NumberLabel(QObject *Sender) const;
-    QString FormatNumber(int Kind, const QString &Mask, double Value) const;
+    // A text formatted before and the bits of its value; a null text marks a
+    // free slot.
+    struct TNumberText
+    {
+        quint64 Bits = 0;
+        QString Text;
+    };
+    static constexpr int NumberTextBits = 13;
+    static constexpr size_t NumberTextSlots = size_t(1) << NumberTextBits;
+    // A number kind's mask and the texts made with it, by the bits of their
+    // values (a slot keeps the latest): reports print the same quantities and
+    // prices over and over.
+    struct TNumberKind
+    {
+        int Decimals = -1; ///< those the mask was made for
+        QString Mask;
+        std::vector<TNumberText> Texts; ///< NumberTextSlots once used
+        // A new mask: no texts.
+        void Reset(int decimals, bool thousands);
+    };
+    // The kind's mask and texts ([0] stands for every kind outside 1..7),
+    // made afresh when its decimals changed.
+    TNumberKind &NumberKind(int Kind) const;
+    static const QString &NumberText(TNumberKind &Kind, double Value);
 
     TQuickRep *FQuickRep1 = nullptr;
     TurADODataSet *FurADODataSet1 = nullptr;
     std::map<QString, std::unique_ptr<TRPCtrlObj>, TCaseLess> FNumberLabels;
     QHash<const QObject *, TRPCtrlObj *> FNumberLabelControls; ///< FNumberLabels by control
-    // Texts already formatted, by kind: reports print the same quantities and
-    // prices over and over.
-    mutable std::array<QHash<double, QString>, 8> FNumberTexts;
-    // Each kind's mask, made again only when its decimals change.
-    struct TNumberMask
-    {
-        int Decimals = -1;
-        QString Mask;
-    };
-    mutable std::array<TNumberMask, 8> FNumberMasks;
+    mutable std::array<TNumberKind, 8> FNumberKinds;
     QList<std::pair<QByteArray, int>> FPageGroups;
     std::map<QString, TRPDrillTarget, TCaseLess> FDrillTargets;
     QList<TRPClickArea> FClickAreas;

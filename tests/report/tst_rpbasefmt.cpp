@@ -10,6 +10,7 @@
 
 #include "platform/core/Colors.h"
 #include "platform/core/Font.h"
+#include "platform/data/DisplayFormat.h"
 #include "platform/os/Big5.h"
 #include "platform/reports/QRBands.h"
 #include "platform/reports/QRCtrls.h"
@@ -309,6 +310,40 @@ private Q_SLOTS:
         QCOMPARE(layout->Decimals(kind), decimals.toInt());
         QCOMPARE(layout->Decimals(0), 0);
         QCOMPARE(layout->Decimals(8), 0);
+    }
+
+    void numberTextsFollowDecimals()
+    {
+        TLayoutContext context;
+        NewOwner(context);
+        const std::unique_ptr<TTestFmt> layout = NewLayout();
+        layout->LoadSettings();
+        // Texts made before are those made afresh, value by value, also when
+        // more values are printed than a kind keeps texts for.
+        for (const int kind : {2, 6}) {
+            const QString mask = layout->NumberMask(kind);
+            for (int pass = 0; pass < 2; ++pass) {
+                for (int i = -12000; i < 12000; i += 3) {
+                    const double value = i / 4.0;
+                    QCOMPARE(layout->FormatNumber(kind, value), DisplayFormat::FormatFloat(mask, value));
+                }
+            }
+        }
+        QCOMPARE(layout->FormatNumber(3, 1234.5), u"1,234.50"_s);
+        QCOMPARE(layout->FormatNumber(2, 1234.5), u"1,234.50"_s);
+        // New decimals of a kind: its texts follow them, the other kinds keep theirs.
+        context.Decimals[2] = u"0"_s;
+        m_owner->LoadContext(LayoutHost::Context(context));
+        layout->LoadSettings();
+        QCOMPARE(layout->FormatNumber(3, 1234.5), u"1,235"_s);
+        QCOMPARE(layout->FormatNumber(2, 1234.5), u"1,234.50"_s);
+        // Kinds outside 1..7 have no decimals.
+        for (const int kind : {0, 8, -1})
+            QCOMPARE(layout->FormatNumber(kind, -1234.5), u"-1,235"_s);
+        layout->SetNumberCaption(layout->lblAmount, 3, 1234.5);
+        QCOMPARE(layout->lblAmount->Caption(), u"1,235"_s);
+        QVERIFY(layout->lblAmount->HasNumber());
+        QCOMPARE(layout->lblAmount->Number(), 1234.5);
     }
 
     void numberColours_data()
