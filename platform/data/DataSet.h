@@ -303,6 +303,15 @@ protected:
     void CalculateFields(const TRecordRef &record);
     /// The record the fields read in the current state.
     TRecordRef ActiveRecord();
+    /// The cursor whose current record the fields read, in browse state while
+    /// no other row is peeked; nullptr otherwise (ActiveRecord tells). Asked
+    /// for every value a report prints: inline, and read anew each time, as
+    /// the cursor may move or be replaced underneath (a record set's own
+    /// navigation, reopening it).
+    const TRecordView *BrowseCursor() const
+    {
+        return m_peekRow < 0 && (m_state == dsBrowse || m_state == dsBlockRead) ? CursorView() : nullptr;
+    }
     /// FieldValues of the named fields as they read in a record (in
     /// dsCalcFields state, so calculated values come from its buffer).
     QVariant RecordFieldValues(const TRecordRef &record, QStringView fieldNames);

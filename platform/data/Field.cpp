@@ -3,10 +3,16 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DisplayFormat.h"
 #include "platform/data/RecordStore.h"
+#include "platform/data/RecordView.h"
 
 #include <limits>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// What a null stored text reads as.
+const QString NullText;
+} // namespace
 
 TField::TField(TComponent *owner) : TField(owner, ftString) {}
 
@@ -138,31 +144,47 @@ QVariant TField::RawValue() const
 
 // Reports and grids read fields record after record: the typed reads below
 // take the stored value directly where they can, instead of through a variant.
-const TColumnData *TField::StoreCell(int &row) const
+// Browse state, the common case, is resolved here, inline in every read.
+inline TField::TStoreCell TField::StoreCell() const
 {
-    if (!m_dataSet || m_slot < 0 || !IsDataField() || m_column < 0)
-        return nullptr;
+    const TDataSet *dataSet = m_dataSet.data();
+    if (!dataSet || m_slot < 0 || !IsDataField() || m_column < 0)
+        return {};
+    if (const TRecordView *cursor = dataSet->BrowseCursor()) {
+        const int row = cursor->CurrentRow();
+        return row >= 0 ? TStoreCell{&cursor->Store().Column(m_column), row} : TStoreCell{};
+    }
+    return StoreCellOfActiveRecord();
+}
+
+TField::TStoreCell TField::StoreCellOfActiveRecord() const
+{
     const TDataSet::TRecordRef record = m_dataSet->ActiveRecord();
     if ((record.Buffer && record.BufferHoldsData) || !record.Store || record.Row < 0)
+        return {};
+    return {&record.Store->Column(m_column), record.Row};
+}
+
+inline const QString *TField::StoredText() const
+{
+    const TStoreCell cell = StoreCell();
+    if (!cell.Column || cell.Column->Storage() != TColumnData::TStorage::Text)
         return nullptr;
-    row = record.Row;
-    return &record.Store->Column(m_column);
+    return cell.Column->IsNull(cell.Row) ? &NullText : &cell.Column->Text(cell.Row);
 }
 
 bool TField::IsNull() const
 {
-    int row = 0;
-    if (const TColumnData *column = StoreCell(row))
-        return column->IsNull(row);
+    const TStoreCell cell = StoreCell();
+    if (cell.Column)
+        return cell.Column->IsNull(cell.Row);
     return !RawValue().isValid();
 }
 
 QString TField::AsString() const
 {
-    int row = 0;
-    const TColumnData *column = StoreCell(row);
-    if (column && column->Storage() == TColumnData::TStorage::Text)
-        return column->IsNull(row) ? QString() : column->Text(row);
+    if (const QString *text = StoredText())
+        return *text;
     return DataTypes::ValueToText(RawValue());
 }
 
@@ -181,12 +203,11 @@ qint64 TField::AsLargeInt() const
 
 double TField::AsFloat() const
 {
-    int row = 0;
-    const TColumnData *column = StoreCell(row);
-    if (column && column->Storage() == TColumnData::TStorage::Float)
-        return column->IsNull(row) ? 0.0 : column->Float(row);
-    if (column && column->Storage() == TColumnData::TStorage::Decimal)
-        return column->IsNull(row) ? 0.0 : column->Decimal(row).ToDouble();
+    const TStoreCell cell = StoreCell();
+    if (cell.Column && cell.Column->Storage() == TColumnData::TStorage::Float)
+        return cell.Column->IsNull(cell.Row) ? 0.0 : cell.Column->Float(cell.Row);
+    if (cell.Column && cell.Column->Storage() == TColumnData::TStorage::Decimal)
+        return cell.Column->IsNull(cell.Row) ? 0.0 : cell.Column->Decimal(cell.Row).ToDouble();
     return DataTypes::ValueToDouble(RawValue());
 }
 
@@ -238,10 +259,8 @@ QString TField::DisplayText() const
     if (m_onGetText.Call<TFieldGetTextEvent>(const_cast<TField *>(this), text, true))
         return text;
     // Text shows as stored: display formats are for numbers and dates.
-    int row = 0;
-    const TColumnData *column = StoreCell(row);
-    if (column && column->Storage() == TColumnData::TStorage::Text)
-        return column->IsNull(row) ? QString() : column->Text(row);
+    if (const QString *stored = StoredText())
+        return *stored;
     return FormatDisplayText(RawValue());
 }
 

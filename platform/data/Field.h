@@ -175,8 +175,18 @@ private:
 
     QVariant RawValue() const;
     /// The stored column and row the field reads in the data set's current
-    /// state; nullptr when the value comes from a record buffer instead.
-    const TColumnData *StoreCell(int &row) const;
+    /// state; no column when the value comes from a record buffer instead.
+    struct TStoreCell
+    {
+        const TColumnData *Column = nullptr;
+        int Row = -1;
+    };
+    TStoreCell StoreCell() const;
+    TStoreCell StoreCellOfActiveRecord() const;
+    /// The stored text the field reads (an empty one for null), to be copied
+    /// at once; nullptr when the value is not stored text (a record buffer,
+    /// another kind of column).
+    const QString *StoredText() const;
     void WriteValue(const QVariant &value);
     void CheckRange(const QVariant &value) const;
     QString FormatDisplayText(const QVariant &value) const;

@@ -3,9 +3,12 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/data/RecordSet.h"
+#include "platform/data/RecordView.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +63,16 @@ std::unique_ptr<TADODataSet> MakeDataSet(TForm *owner = nullptr)
     return ds;
 }
 
+// The typed reads of the fixture's Name and Price, as one text.
+QString TypedReads(const TDataSet &ds)
+{
+    const TField *name = ds.FieldByName(u"Name"_s);
+    const TField *price = ds.FieldByName(u"Price"_s);
+    return u"%1%2 %3%4"_s.arg(name->AsString(), name->IsNull() ? u"(null)"_s : QString())
+        .arg(price->AsFloat())
+        .arg(price->IsNull() ? u"(null)"_s : QString());
+}
+
 } // namespace
 
 class TstDataSet : public QObject
@@ -84,6 +97,7 @@ private Q_SLOTS:
     void bookmarksSurviveSorting();
     void filtered();
     void defaultAndPersistentFields();
+    void typedReadsFollowTheRecordRead();
 };
 
 void TstDataSet::navigation()
@@ -554,6 +568,132 @@ void TstDataSet::defaultAndPersistentFields()
     ds.Close();
     QVERIFY(defaultField.isNull());
     QCOMPARE(ds.FieldCount(), 0);
+}
+
+// Typed reads take browse state's record straight from the cursor: every
+// other record a field may read, and every change of the cursor or its store
+// made underneath, must show through them as through the values.
+void TstDataSet::typedReadsFollowTheRecordRead()
+{
+    TForm form;
+    struct TCase
+    {
+        const char *Name;
+        std::function<QString(TADODataSet &)> Act;
+        QString Expected;
+    };
+    const auto setName = [](TDataSet &ds, const QString &name) { ds.FieldByName(u"Name"_s)->SetAsString(name); };
+    const QList<TCase> cases = {
+        {"browse",
+         [](TADODataSet &ds) {
+             ds.SetRecNo(2);
+             return TypedReads(ds);
+         },
+         u"apricot 2"_s},
+        {"edit buffer",
+         [&](TADODataSet &ds) {
+             ds.SetRecNo(2);
+             ds.Edit();
+             setName(ds, u"Pear"_s);
+             ds.FieldByName(u"Price"_s)->Clear();
+             return TypedReads(ds);
+         },
+         u"Pear 0(null)"_s},
+        {"insert buffer",
+         [](TADODataSet &ds) {
+             ds.Insert();
+             return TypedReads(ds);
+         },
+         u"(null) 0(null)"_s},
+        {"cancelled edit",
+         [&](TADODataSet &ds) {
+             ds.Edit();
+             setName(ds, u"Pear"_s);
+             ds.Cancel();
+             return TypedReads(ds);
+         },
+         u"Apple 10.5"_s},
+        {"record peeked by a grid",
+         [&](TADODataSet &ds) {
+             QString read;
+             ds.FieldByName(u"Qty"_s)->SetOnGetText(TMethod::FromCallable<TFieldGetTextEvent>(
+                 &form, &read, [&read](TField *f, QString &, bool) { read = TypedReads(*f->DataSet()); }));
+             ds.DisplayTextAt(ds.FieldByName(u"Qty"_s), 2);
+             return QString(read + u" / "_s + TypedReads(ds));
+         },
+         u"Banana 0(null) / Apple 10.5"_s},
+        {"record calculated",
+         [&](TADODataSet &ds) {
+             QString read;
+             ds.Close();
+             const TFieldDefs defs = ds.FieldDefs();
+             for (int i = 0; i < defs.Count(); ++i) {
+                 auto *f = new TField(&ds, defs[i].DataType);
+                 f->SetFieldName(defs[i].Name);
+                 f->SetDataSet(&ds);
+             }
+             auto *calc = new TField(&ds, ftString);
+             calc->SetFieldName(u"Calc"_s);
+             calc->SetFieldKind(fkCalculated);
+             calc->SetDataSet(&ds);
+             ds.SetOnCalcFields(TMethod::FromCallable<TDataSetNotifyEvent>(
+                 &form, &read, [&read](TDataSet *d) { read = TypedReads(*d); }));
+             ds.Open();
+             ds.FieldValueAt(calc, 3);
+             return QString(read + u" / "_s + TypedReads(ds));
+         },
+         u"O'Brien 0.01 / Apple 10.5"_s},
+        {"deleted record",
+         [](TADODataSet &ds) {
+             ds.SetRecNo(2);
+             ds.Delete();
+             return TypedReads(ds);
+         },
+         u"Banana 0(null)"_s},
+        {"filtered",
+         [](TADODataSet &ds) {
+             ds.SetFilter(u"[Name]='B*'"_s);
+             ds.SetFiltered(true);
+             return TypedReads(ds);
+         },
+         u"Banana 0(null)"_s},
+        {"store grown by another cursor",
+         [](TADODataSet &ds) {
+             ds.SetRecNo(2);
+             const std::unique_ptr<TRecordSet> clone = ds.Recordset()->Clone();
+             clone->AddNew();
+             clone->SetValue(0, u"Zed"_s);
+             return QString(TypedReads(ds) + u" of "_s + QString::number(ds.RecordCount()));
+         },
+         u"apricot 2 of 5"_s},
+        {"cursor moved underneath",
+         [](TADODataSet &ds) {
+             ds.Recordset()->MoveNext();
+             return TypedReads(ds);
+         },
+         u"apricot 2"_s},
+        {"record set reopened underneath",
+         [&](TADODataSet &ds) {
+             const auto other = MakeDataSet();
+             other->Edit();
+             setName(*other, u"Kiwi"_s);
+             other->Post();
+             ds.Recordset()->Open(other->Recordset()->View()->SharedStore());
+             return TypedReads(ds);
+         },
+         u"Kiwi 10.5"_s},
+        {"record set closed underneath",
+         [](TADODataSet &ds) {
+             ds.Recordset()->Close();
+             return TypedReads(ds);
+         },
+         u"(null) 0(null)"_s},
+    };
+    for (const TCase &c : cases) {
+        auto ds = MakeDataSet();
+        QCOMPARE(QString::fromLatin1(c.Name) + u": "_s + c.Act(*ds),
+                 QString::fromLatin1(c.Name) + u": "_s + c.Expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstDataSet)
