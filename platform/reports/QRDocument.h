@@ -286,6 +286,6 @@ private:
         quint64 NumberBits = 0;
         const TQRItemText *Content = nullptr;
     };
-    static constexpr size_t RecentTexts = 4096;
+    static constexpr size_t RecentTexts = 16384;
     std::vector<TRecentText> m_recentTexts;
 };
