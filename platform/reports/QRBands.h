@@ -57,9 +57,9 @@ public:
     /// The band prints at the bottom of the page, above the page footer.
     bool AlignToBottom() const { return m_alignToBottom; }
     void SetAlignToBottom(bool value) { m_alignToBottom = value; }
-    TMethod BeforePrint() const { return m_beforePrint; }
+    const TMethod &BeforePrint() const { return m_beforePrint; }
     void SetBeforePrint(const TMethod &m) { m_beforePrint = m; }
-    TMethod AfterPrint() const { return m_afterPrint; }
+    const TMethod &AfterPrint() const { return m_afterPrint; }
     void SetAfterPrint(const TMethod &m) { m_afterPrint = m; }
 
 protected:

@@ -58,7 +58,7 @@ public:
     void SetAutoStretch(bool value) { m_autoStretch = value; }
     bool WordWrap() const { return m_wordWrap; }
     void SetWordWrap(bool value);
-    TMethod OnPrint() const { return m_onPrint; }
+    const TMethod &OnPrint() const { return m_onPrint; }
     void SetOnPrint(const TMethod &m) { m_onPrint = m; }
 
     /// The text the control printed last.

@@ -145,9 +145,9 @@ public:
     TQRPrinterSettings *PrinterSettings() const { return m_printerSettings; }
     void SetPrinterSettings(TQRPrinterSettings *settings);
 
-    TMethod BeforePrint() const { return m_beforePrint; }
+    const TMethod &BeforePrint() const { return m_beforePrint; }
     void SetBeforePrint(const TMethod &m) { m_beforePrint = m; }
-    TMethod AfterPrint() const { return m_afterPrint; }
+    const TMethod &AfterPrint() const { return m_afterPrint; }
     void SetAfterPrint(const TMethod &m) { m_afterPrint = m; }
     /// The preview event (TNotifyEvent): raised by Preview before the pages
     /// are prepared, so that a handler can bind a progress window or a viewer
