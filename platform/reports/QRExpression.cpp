@@ -71,7 +71,7 @@ QString TQRExprValue::ToText() const &
     case Boolean:
         return m_boolean ? u"True"_s : u"False"_s;
     case DateTime:
-        return DisplayFormat::FormatDateTime(QString(), m_dateTime);
+        return DisplayFormat::FormatDateTime(QString(), ToDateTime());
     }
     return QString();
 }
@@ -125,7 +125,7 @@ bool TQRExprValue::SameAs(const TQRExprValue &other) const
     case Boolean:
         return m_boolean == other.m_boolean;
     case DateTime:
-        return m_dateTime == other.m_dateTime;
+        return ToDateTime() == other.ToDateTime();
     }
     return false;
 }

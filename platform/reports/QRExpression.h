@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 /// A layout that cannot be printed as it stands: an expression that does not
@@ -39,7 +40,7 @@ public:
     /// The number; texts that read as numbers give that number, others 0.
     double ToNumber() const;
     bool ToBoolean() const;
-    QDateTime ToDateTime() const { return m_dateTime; }
+    QDateTime ToDateTime() const { return m_dateTime.value_or(QDateTime()); }
 
     /// Equal kind and value (texts compare exactly); a group starts anew
     /// when its expression's value is not the same as on the record before.
@@ -50,7 +51,8 @@ private:
     double m_number = 0;
     bool m_boolean = false;
     QString m_text;
-    QDateTime m_dateTime;
+    // Only a date-time value has one: other values copy without it.
+    std::optional<QDateTime> m_dateTime;
 };
 
 /// What the names in an expression refer to: data fields and the report's
