@@ -335,7 +335,7 @@ void Tfmtkqdrp11::bndDetailBeforePrint(TQRCustomBand *, bool &)
 {
     const QString docNo = Text(FColumns.KEA001);
     if (docNo != FLastDocNo) {
-        lblKEA003->SetCaption(urCommon::FormatDateText(Text(FColumns.KEA003), FIsROC, FDateSeparator));
+        lblKEA003->SetCaption(DateText(Text(FColumns.KEA003)));
         lblKEA001->SetCaption(docNo);
         lblDFA002->SetCaption(Text(FColumns.DFA002));
         lblDBA002->SetCaption(Text(FColumns.DBA002));

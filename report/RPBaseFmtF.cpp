@@ -171,6 +171,19 @@ int TRPBaseFmt::Decimals(int Kind) const
     return Kind >= 1 && Kind <= 7 ? FDecimals[size_t(Kind)] : 0;
 }
 
+const QString &TRPBaseFmt::DateText(const QString &Date) const
+{
+    TShownDate &shown = FShownDate;
+    if (!shown.Valid || shown.Date != Date || shown.IsROC != FIsROC || shown.Separator != FDateSeparator) {
+        shown.Text = urCommon::FormatDateText(Date, FIsROC, FDateSeparator);
+        shown.Date = Date;
+        shown.IsROC = FIsROC;
+        shown.Separator = FDateSeparator;
+        shown.Valid = true;
+    }
+    return shown.Text;
+}
+
 void TRPBaseFmt::LoadSettings()
 {
     for (int kind = 1; kind <= 7; ++kind) {

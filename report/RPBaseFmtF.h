@@ -160,6 +160,10 @@ public:
     QString OrderPart() const { return FOrderPart; }
     /// The decimal places of number kind 1 to 7; 0 for any other kind.
     int Decimals(int Kind) const;
+    /// A date text ("yyyymmdd") as the layout shows dates:
+    /// urCommon::FormatDateText with IsROC and DateSeparator. The reference
+    /// holds until the next call.
+    const QString &DateText(const QString &Date) const;
 
     // ---- numbers, labels and texts
 
@@ -428,6 +432,17 @@ private:
     std::map<QString, std::unique_ptr<TRPCtrlObj>, TCaseLess> FNumberLabels;
     QHash<const QObject *, TRPCtrlObj *> FNumberLabelControls; ///< FNumberLabels by control
     mutable std::array<TNumberKind, 8> FNumberKinds;
+    // The date DateText showed last and what it was shown with: the records
+    // of a day follow each other.
+    struct TShownDate
+    {
+        bool Valid = false;
+        QString Date;
+        bool IsROC = false;
+        QString Separator;
+        QString Text;
+    };
+    mutable TShownDate FShownDate;
     QList<std::pair<QByteArray, int>> FPageGroups;
     std::map<QString, TRPDrillTarget, TCaseLess> FDrillTargets;
     QList<TRPClickArea> FClickAreas;

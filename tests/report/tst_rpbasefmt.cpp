@@ -346,6 +346,28 @@ private Q_SLOTS:
         QCOMPARE(layout->lblAmount->Number(), 1234.5);
     }
 
+    void dateTexts()
+    {
+        // The text follows the date and each of the date settings.
+        const std::unique_ptr<TTestFmt> layout = NewLayout();
+        const struct
+        {
+            QString Date;
+            bool IsROC;
+            QString Separator;
+            QString Text;
+        } cases[] = {
+            {u"20240131"_s, false, u"/"_s, u"2024/01/31"_s}, {u"20240131"_s, false, u"/"_s, u"2024/01/31"_s},
+            {u"20240131"_s, true, u"/"_s, u"113/01/31"_s},   {u"20240131"_s, true, u"."_s, u"113.01.31"_s},
+            {u"20240201"_s, true, u"."_s, u"113.02.01"_s},   {QString(), true, u"."_s, QString()},
+            {u"20240201"_s, true, u"."_s, u"113.02.01"_s},
+        };
+        for (const auto &c : cases) {
+            layout->SetDateSettings(c.IsROC, c.Separator);
+            QCOMPARE(layout->DateText(c.Date), c.Text);
+        }
+    }
+
     void numberColours_data()
     {
         QTest::addColumn<QString>("value");
