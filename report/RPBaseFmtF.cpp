@@ -348,6 +348,10 @@ void TRPBaseFmt::RegisterNumberLabel(const QString &Name, bool HideByRights, con
     if (expr)
         expr->SetMask(NumberMask(Kind));
     it->second->FOnPrint = label->OnPrint();
+    if (!FNumberLabelControls.contains(object)) {
+        connect(object, &QObject::destroyed, &FNumberLabelWatch,
+                [this, object] { FNumberLabelControls.remove(object); });
+    }
     FNumberLabelControls.insert(object, it->second.get());
     bool hide = false;
     if (HideByRights) {
@@ -359,18 +363,23 @@ void TRPBaseFmt::RegisterNumberLabel(const QString &Name, bool HideByRights, con
                            : TMethod::Bind(this, &TRPBaseFmt::FormatNumberLabel));
 }
 
-TRPCtrlObj *TRPBaseFmt::NumberLabel(QObject *Sender) const
+TRPCtrlObj *TRPBaseFmt::NumberLabel(const QObject *Sender) const
 {
     return FNumberLabelControls.value(Sender);
 }
 
 void TRPBaseFmt::FormatNumberLabel(QObject *Sender, QString &Value)
 {
-    auto *label = qobject_cast<TQRCustomLabel *>(Sender);
-    if (!label)
-        return;
-    if (const TRPCtrlObj *saved = NumberLabel(Sender))
-        saved->FOnPrint.Call<TQRCustomLabel::TQRLabelOnPrintEvent>(Sender, Value);
+    TQRCustomLabel *label = nullptr;
+    if (const TRPCtrlObj *registered = NumberLabel(Sender)) {
+        label = static_cast<TQRCustomLabel *>(Sender);
+        registered->FOnPrint.Call<TQRCustomLabel::TQRLabelOnPrintEvent>(Sender, Value);
+    } else {
+        // The handler may be given by name to a label that was not registered.
+        label = qobject_cast<TQRCustomLabel *>(Sender);
+        if (!label)
+            return;
+    }
     TColor color = clBlack;
     if (!FPrintBlack) {
         const int order = CompareWithZeroText(Value);
@@ -384,9 +393,9 @@ void TRPBaseFmt::FormatNumberLabel(QObject *Sender, QString &Value)
 
 void TRPBaseFmt::MaskLabelValue(QObject *Sender, QString &Value)
 {
-    auto *label = qobject_cast<TQRCustomLabel *>(Sender);
-    if (!label || !NumberLabel(Sender))
+    if (!NumberLabel(Sender))
         return;
+    const auto *label = static_cast<const TQRCustomLabel *>(Sender);
     Value = QString(label->Width() / WidthOfW(*label->Font()), u'*');
 }
 

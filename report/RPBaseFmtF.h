@@ -401,7 +401,8 @@ private:
 
     QObject *ComponentObject(const QString &Name) const;
     [[noreturn]] void MissingComponent(const QString &Name) const;
-    TRPCtrlObj *NumberLabel(QObject *Sender) const;
+    // The registration of Sender; nullptr when it is not a registered label.
+    TRPCtrlObj *NumberLabel(const QObject *Sender) const;
     // A text formatted before and the bits of its value; a null text marks a
     // free slot.
     struct TNumberText
@@ -430,7 +431,12 @@ private:
     TQuickRep *FQuickRep1 = nullptr;
     TurADODataSet *FurADODataSet1 = nullptr;
     std::map<QString, std::unique_ptr<TRPCtrlObj>, TCaseLess> FNumberLabels;
-    QHash<const QObject *, TRPCtrlObj *> FNumberLabelControls; ///< FNumberLabels by control
+    /// FNumberLabels by control: only live controls, all of them labels.
+    QHash<const QObject *, TRPCtrlObj *> FNumberLabelControls;
+    // Removes a control from FNumberLabelControls when it is freed. Declared
+    // after it, it goes first: controls freed with the layout find no
+    // connection to a hash that is gone.
+    QObject FNumberLabelWatch;
     mutable std::array<TNumberKind, 8> FNumberKinds;
     // The date DateText showed last and what it was shown with: the records
     // of a day follow each other.

@@ -428,6 +428,37 @@ private Q_SLOTS:
         layout->RegisterNumberLabel(u"lblNone"_s, false, u"cost"_s, 2);
     }
 
+    void freedLabelLeavesItsRegistration()
+    {
+        // A label in the place of a freed number label (the allocator tends
+        // to give it the same address) is not taken for it: it prints
+        // through the handler it was given, without the freed one's.
+        const std::unique_ptr<TTestFmt> layout = NewLayout();
+        layout->LoadSettings();
+        QWidget *band = layout->lblAmount->parentWidget();
+        int calls = 0;
+        static const int key = 0;
+        auto *freed = new TQRLabel(layout.get(), band);
+        freed->SetName(u"lblFreed"_s);
+        freed->SetOnPrint(TMethod::FromCallable<TQRCustomLabel::TQRLabelOnPrintEvent>(
+            layout.get(), &key, [&calls](QObject *, QString &value) {
+                ++calls;
+                value += u"!"_s;
+            }));
+        layout->RegisterNumberLabel(u"lblFreed"_s, false, u"cost"_s, 3);
+        delete freed;
+        auto *next = new TQRLabel(layout.get(), band);
+        next->SetName(u"lblNext"_s);
+        next->SetLeft(300);
+        next->SetCaption(u"-7"_s);
+        TRPBaseFmt *base = layout.get();
+        next->SetOnPrint(TMethod::Bind(base, &TRPBaseFmt::FormatNumberLabel));
+        const TQRPageItem *item = FindText(Prepare(*layout), u"-7"_s);
+        QVERIFY(item);
+        QCOMPARE(item->Color, Colors::ToQColor(clRed).rgba());
+        QCOMPARE(calls, 0);
+    }
+
     void maskByRights_data()
     {
         QTest::addColumn<QString>("appPower");
