@@ -42,6 +42,9 @@ constexpr int MaxPageGroupBytes = 30;
 // printed by the thousand: the zero text is not made.
 int CompareWithZeroText(QStringView text)
 {
+    // The zero text starts with '0': any other first character decides.
+    if (!text.isEmpty() && text.front() != u'0')
+        return text.front() < u'0' ? -1 : 1;
     qsizetype dot = 0;
     while (dot < text.size() && text[dot] != u'.')
         ++dot;
