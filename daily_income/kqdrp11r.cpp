@@ -339,19 +339,19 @@ void Tfmtkqdrp11::bndDetailBeforePrint(TQRCustomBand *, bool &)
         lblKEA001->SetCaption(docNo);
         lblDFA002->SetCaption(Text(FColumns.DFA002));
         lblDBA002->SetCaption(Text(FColumns.DBA002));
+        FLastDocNo = docNo;
     } else {
         lblKEA003->SetCaption(QString());
         lblKEA001->SetCaption(QString());
         lblDFA002->SetCaption(QString());
         lblDBA002->SetCaption(QString());
     }
-    FLastDocNo = docNo;
     lblKEB003->SetCaption(Text(FColumns.KEB003));
     lblDEA002->SetCaption(Text(FColumns.KEB004));
     const double quantity = Number(FColumns.KEB007);
     SetNumberCaption(lblKEB007, 1, quantity);
     lblKEB005->SetCaption(Text(FColumns.KEB005));
-    if (Text(FColumns.KEB013) == u"T")
+    if (Text(FColumns.KEB013) == u"T"_s)
         lblKEB010->SetCaption(u"贈品"_s);
     else
         SetNumberCaption(lblKEB010, 2, Number(FColumns.KEB010));
