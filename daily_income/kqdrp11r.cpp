@@ -123,7 +123,9 @@ Tfmtkqdrp11::~Tfmtkqdrp11() = default;
 
 void Tfmtkqdrp11::ReadCompanySettings()
 {
-    FProductType = ContextValue(TurDecoder::CompanyInfo, u"ProductType"_s);
+    const QString productType = ContextValue(TurDecoder::CompanyInfo, u"ProductType"_s);
+    FWithReturns = productType == kDA1;
+    FByStore = productType == kDA2;
     FCurrency = ContextValue(TurDecoder::CommonInfo, u"CAA004"_s);
 }
 
@@ -185,7 +187,7 @@ bool Tfmtkqdrp11::PrepareQuery(QVariant &Params)
     lblDate->SetCaption(urCommon::FormatDateText(dateFrom, FIsROC, FDateSeparator) + u" ~ "_s
                         + urCommon::FormatDateText(dateTo, FIsROC, FDateSeparator));
 
-    if (FProductType != kDA2) {
+    if (!FByStore) {
         QRLabel17->SetCaption(u"彙總數量："_s);
         QRLabel15->SetCaption(u"彙總金額："_s);
         QRLabel11->SetEnabled(false);
@@ -230,7 +232,7 @@ bool Tfmtkqdrp11::PrepareQuery(QVariant &Params)
 
     FSelectPart = u" select  *  "_s;
     FFromPart = u" from ("_s;
-    if (FProductType == kDA1) {
+    if (FWithReturns) {
         FFromPart += sales + u" union  "_s + returns;
         FOrderPart = u" order by KEA003,SOURCE,KEA001,KEB002 "_s;
     } else {
@@ -259,7 +261,7 @@ bool Tfmtkqdrp11::ExecuteQuery()
         return false;
     // A format's own statement may select anything: its documents print
     // their header amounts.
-    if (FProductType != kDA2 || !FAddedSQL.isEmpty() || FStoreAmountsSQL.isEmpty() || urADODataSet1()->IsEmpty())
+    if (!FByStore || !FAddedSQL.isEmpty() || FStoreAmountsSQL.isEmpty() || urADODataSet1()->IsEmpty())
         return true;
     return ReadStoreAmounts();
 }
@@ -311,7 +313,7 @@ void Tfmtkqdrp11::QuickRep1BeforePrint(TQuickRep *Sender, bool &PrintReport)
 void Tfmtkqdrp11::bndPageHeaderBeforePrint(TQRCustomBand *Sender, bool &PrintBand)
 {
     TRPDetailFmt::bndPageHeaderBeforePrint(Sender, PrintBand);
-    if (FProductType == kDA1) {
+    if (FWithReturns) {
         QRLabel1->SetCaption(u"銷/退貨日期"_s);
         QRLabel2->SetCaption(u"銷/退貨單號"_s);
     }
@@ -319,7 +321,7 @@ void Tfmtkqdrp11::bndPageHeaderBeforePrint(TQRCustomBand *Sender, bool &PrintBan
 
 void Tfmtkqdrp11::grHeaderOutBeforePrint(TQRCustomBand *, bool &)
 {
-    if (FProductType != kDA2)
+    if (!FByStore)
         return;
     const QString store = Text(FColumns.KEB006);
     if (store != FLastStore) {
@@ -357,7 +359,7 @@ void Tfmtkqdrp11::bndDetailBeforePrint(TQRCustomBand *, bool &)
         SetNumberCaption(lblKEB010, 2, Number(FColumns.KEB010));
     SetNumberCaption(lblKEB011, SameCurrency() ? 4 : 3, Number(FColumns.KEB011));
     FDocQty += quantity;
-    if (FProductType == kDA1)
+    if (FWithReturns)
         lblKEA001->SetCaption((Text(FColumns.SOURCE) == u"33" ? u"銷 "_s : u"退 "_s) + docNo);
 }
 

@@ -124,7 +124,8 @@ private:
     /// Kind 4 (3 for another currency) for amounts, 5 (7) for the tax.
     bool SameCurrency() const;
 
-    QString FProductType;
+    bool FWithReturns = false; ///< product type "DA1": the sales-return lines too
+    bool FByStore = false;     ///< product type "DA2": by warehouse
     QString FCurrency;
     TColumns FColumns;
     /// The statement of the line amounts by document and warehouse ("DA2").
