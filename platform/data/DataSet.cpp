@@ -578,6 +578,8 @@ void TDataSet::DataEvent(TDataEvent event, TField *field, int info)
 
 void TDataSet::NotifySources(TDataEvent event, TField *field, int info)
 {
+    if (m_dataSources.isEmpty())
+        return;
     const QList<QPointer<TDataSource>> sources = m_dataSources;
     for (const QPointer<TDataSource> &source : sources) {
         if (source)
@@ -597,19 +599,9 @@ void TDataSet::RemoveDataSource(TDataSource *source)
     m_dataSources.removeAll(nullptr);
 }
 
-void TDataSet::CallEvent(const TMethod &event)
+void TDataSet::CallHandler(const TMethod &event)
 {
     event.Call<TDataSetNotifyEvent>(this);
-}
-
-void TDataSet::DoBeforeScroll()
-{
-    CallEvent(m_beforeScroll);
-}
-
-void TDataSet::DoAfterScroll()
-{
-    CallEvent(m_afterScroll);
 }
 
 // --- editing ----------------------------------------------------------------

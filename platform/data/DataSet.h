@@ -282,11 +282,16 @@ protected:
     /// Destroys the default fields.
     void DestroyFields();
 
-    // Events and notifications.
-    void DoBeforeScroll();
-    void DoAfterScroll();
+    // Events and notifications. Most events have no handler, and a report
+    // moves through every record: the check for one is inline.
+    void DoBeforeScroll() { CallEvent(m_beforeScroll); }
+    void DoAfterScroll() { CallEvent(m_afterScroll); }
     void DataEvent(TDataEvent event, TField *field = nullptr, int info = 0);
-    void CallEvent(const TMethod &event);
+    void CallEvent(const TMethod &event)
+    {
+        if (!event.IsEmpty())
+            CallHandler(event);
+    }
 
     // Temporary states: fields read the record the state designates.
     TDataSetState SetTempState(TDataSetState state);
@@ -346,6 +351,7 @@ private:
     void AddDataSource(TDataSource *source);
     void RemoveDataSource(TDataSource *source);
     void NotifySources(TDataEvent event, TField *field, int info);
+    void CallHandler(const TMethod &event);
     void CheckFieldsClosed() const;
     bool RecordMatches(const QList<TField *> &fields, const QVariantList &values, int position, TLocateOptions options);
     int FindRecord(const QString &keyFields, const QVariant &keyValues, TLocateOptions options);

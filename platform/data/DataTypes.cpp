@@ -235,41 +235,6 @@ QString FieldTypeName(TFieldType type)
     return key ? QString::fromLatin1(key) : QString::number(int(type));
 }
 
-bool IsStringType(TFieldType type)
-{
-    return type == ftString || type == ftFixedChar || type == ftWideString || type == ftFixedWideChar;
-}
-
-bool IsMemoType(TFieldType type)
-{
-    return type == ftMemo || type == ftWideMemo;
-}
-
-bool IsTextType(TFieldType type)
-{
-    return IsStringType(type) || IsMemoType(type) || type == ftGuid || type == ftUnknown;
-}
-
-bool IsIntegerType(TFieldType type)
-{
-    return type == ftSmallint || type == ftInteger || type == ftWord || type == ftLargeint || type == ftAutoInc;
-}
-
-bool IsDecimalType(TFieldType type)
-{
-    return type == ftCurrency || type == ftBCD || type == ftFMTBcd;
-}
-
-bool IsNumericType(TFieldType type)
-{
-    return IsIntegerType(type) || type == ftFloat || IsDecimalType(type);
-}
-
-bool IsDateTimeType(TFieldType type)
-{
-    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
-}
-
 qint64 DateTimeCode(QDate date, QTime time)
 {
     const qint64 day = date.isValid() ? date.toJulianDay() : 0;

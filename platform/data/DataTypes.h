@@ -91,13 +91,42 @@ Q_FLAG_NS(TFilterOptions)
 /// Name of a field type ("ftString").
 MOXPLATFORM_EXPORT QString FieldTypeName(TFieldType type);
 
-MOXPLATFORM_EXPORT bool IsStringType(TFieldType type);  ///< ftString, ftFixedChar, ftWideString, ftFixedWideChar
-bool IsMemoType(TFieldType type);                       ///< ftMemo, ftWideMemo
-bool IsTextType(TFieldType type);                       ///< strings, memos and GUIDs: values held as text
-bool IsIntegerType(TFieldType type);                    ///< ftSmallint, ftInteger, ftWord, ftLargeint, ftAutoInc
-MOXPLATFORM_EXPORT bool IsDecimalType(TFieldType type); ///< ftCurrency, ftBCD, ftFMTBcd
-MOXPLATFORM_EXPORT bool IsNumericType(TFieldType type); ///< integers, ftFloat and decimals
-bool IsDateTimeType(TFieldType type);                   ///< ftDate, ftTime, ftDateTime, ftTimeStamp
+// Kinds of field types; asked for every value a report prints: inline.
+/// ftString, ftFixedChar, ftWideString, ftFixedWideChar
+constexpr bool IsStringType(TFieldType type)
+{
+    return type == ftString || type == ftFixedChar || type == ftWideString || type == ftFixedWideChar;
+}
+/// ftMemo, ftWideMemo
+constexpr bool IsMemoType(TFieldType type)
+{
+    return type == ftMemo || type == ftWideMemo;
+}
+/// Strings, memos and GUIDs: values held as text.
+constexpr bool IsTextType(TFieldType type)
+{
+    return IsStringType(type) || IsMemoType(type) || type == ftGuid || type == ftUnknown;
+}
+/// ftSmallint, ftInteger, ftWord, ftLargeint, ftAutoInc
+constexpr bool IsIntegerType(TFieldType type)
+{
+    return type == ftSmallint || type == ftInteger || type == ftWord || type == ftLargeint || type == ftAutoInc;
+}
+/// ftCurrency, ftBCD, ftFMTBcd
+constexpr bool IsDecimalType(TFieldType type)
+{
+    return type == ftCurrency || type == ftBCD || type == ftFMTBcd;
+}
+/// Integers, ftFloat and decimals.
+constexpr bool IsNumericType(TFieldType type)
+{
+    return IsIntegerType(type) || type == ftFloat || IsDecimalType(type);
+}
+/// ftDate, ftTime, ftDateTime, ftTimeStamp
+constexpr bool IsDateTimeType(TFieldType type)
+{
+    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
+}
 
 /// Date-time values are kept as one number: Julian day × 86 400 000 plus the
 /// milliseconds of the day. Dates have no time, times have day 0. The value

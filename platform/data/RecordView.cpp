@@ -67,24 +67,6 @@ void TRecordView::Rebuild()
         m_position = std::min(std::max(m_position, m_order.empty() ? -1 : 0), int(m_order.size()));
 }
 
-int TRecordView::Count() const
-{
-    Sync();
-    return int(m_order.size());
-}
-
-int TRecordView::Position() const
-{
-    Sync();
-    return m_position;
-}
-
-void TRecordView::SetPosition(int position)
-{
-    Sync();
-    m_position = std::clamp(position, -1, int(m_order.size()));
-}
-
 bool TRecordView::Bof() const
 {
     Sync();

@@ -6,6 +6,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -38,10 +39,23 @@ public:
     TRecordStore &Store() const { return *m_store; }
     const std::shared_ptr<TRecordStore> &SharedStore() const { return m_store; }
 
-    int Count() const;
-    int Position() const;
+    // Asked for every record a data set moves to: inline.
+    int Count() const
+    {
+        Sync();
+        return int(m_order.size());
+    }
+    int Position() const
+    {
+        Sync();
+        return m_position;
+    }
     /// Moves to a position, clamped to -1 .. Count().
-    void SetPosition(int position);
+    void SetPosition(int position)
+    {
+        Sync();
+        m_position = std::clamp(position, -1, int(m_order.size()));
+    }
     bool Bof() const;
     bool Eof() const;
     /// The store row of the current record, -1 when there is none. Asked for
