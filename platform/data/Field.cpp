@@ -188,6 +188,13 @@ QString TField::AsString() const
     return DataTypes::ValueToText(RawValue());
 }
 
+bool TField::AsStringEquals(QStringView text) const
+{
+    if (const QString *stored = StoredText())
+        return *stored == text;
+    return DataTypes::ValueToText(RawValue()) == text;
+}
+
 int TField::AsInteger() const
 {
     const qint64 v = DataTypes::ValueToInt64(RawValue());

@@ -123,6 +123,8 @@ public:
     // the requested kind raises EConvertError.
     bool IsNull() const;
     QString AsString() const;
+    /// AsString() == text, without taking a copy of the stored value.
+    bool AsStringEquals(QStringView text) const;
     int AsInteger() const;
     qint64 AsLargeInt() const;
     double AsFloat() const;

@@ -68,6 +68,9 @@ QString TypedReads(const TDataSet &ds)
 {
     const TField *name = ds.FieldByName(u"Name"_s);
     const TField *price = ds.FieldByName(u"Price"_s);
+    const QString text = name->AsString();
+    if (!name->AsStringEquals(text) || name->AsStringEquals(QString(text + u'~')))
+        return u"AsStringEquals disagrees with AsString"_s;
     return u"%1%2 %3%4"_s.arg(name->AsString(), name->IsNull() ? u"(null)"_s : QString())
         .arg(price->AsFloat())
         .arg(price->IsNull() ? u"(null)"_s : QString());
@@ -378,6 +381,10 @@ void TstDataSet::fieldValues()
     QCOMPARE(price->AsVariant().typeId(), QMetaType::Double);
     QCOMPARE(day->AsString(), u"2006-01-01"_s);
     QCOMPARE(day->AsDateTime(), QDateTime(QDate(2006, 1, 1), QTime(0, 0)));
+    // Values that are not stored text compare as AsString reads them.
+    QVERIFY(qty->AsStringEquals(u"3"));
+    QVERIFY(!qty->AsStringEquals(u"3.0"));
+    QVERIFY(day->AsStringEquals(u"2006-01-01"));
     QVERIFY_THROWS_EXCEPTION(EConvertError, name->AsInteger());
     QCOMPARE(ds->FieldValues(u"Name;Qty"_s), QVariant(QVariantList{u"Apple"_s, 3}));
 
