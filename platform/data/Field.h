@@ -183,12 +183,14 @@ private:
         const TColumnData *Column = nullptr;
         int Row = -1;
     };
-    TStoreCell StoreCell() const;
+    // Inline, defined and used in Field.cpp only: typed reads resolve browse
+    // state there without a call.
+    inline TStoreCell StoreCell() const;
     TStoreCell StoreCellOfActiveRecord() const;
     /// The stored text the field reads (an empty one for null), to be copied
     /// at once; nullptr when the value is not stored text (a record buffer,
     /// another kind of column).
-    const QString *StoredText() const;
+    inline const QString *StoredText() const;
     void WriteValue(const QVariant &value);
     void CheckRange(const QVariant &value) const;
     QString FormatDisplayText(const QVariant &value) const;
