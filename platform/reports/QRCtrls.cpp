@@ -307,7 +307,9 @@ TQRLabel::~TQRLabel() = default;
 void TQRLabel::SetCaption(const QString &caption)
 {
     m_hasNumber = false;
-    if (m_caption.isSharedWith(caption) || m_caption == caption)
+    // Event code sets captions for every record: most differ in length.
+    if (m_caption.size() == caption.size()
+        && (m_caption.isSharedWith(caption) || caption.isEmpty() || m_caption == caption))
         return;
     m_caption = caption;
     ContentChanged();
@@ -318,7 +320,8 @@ void TQRLabel::SetNumberCaption(const QString &caption, double value, const QStr
     SetCaption(caption);
     m_hasNumber = true;
     m_number = value;
-    m_numberMask = mask;
+    if (!m_numberMask.isSharedWith(mask))
+        m_numberMask = mask;
 }
 
 void TQRLabel::PrintValue(TQRPreparation &, QString &text, bool &isNumber, double &number)
