@@ -45,6 +45,8 @@ public:
     /// Equal kind and value (texts compare exactly); a group starts anew
     /// when its expression's value is not the same as on the record before.
     bool SameAs(const TQRExprValue &other) const;
+    /// The text of a String value (empty for other kinds).
+    const QString &Text() const { return m_text; }
 
 private:
     TKind m_kind = Null;

@@ -719,13 +719,22 @@ bool TQRPreparation::GroupNamesChanged()
         return true;
     bool changed = false;
     for (size_t i = 0; i < m_groupSlots.size(); ++i) {
-        TQRExprValue value = ReadName(m_groupSlots[i]);
-        if (!value.SameAs(m_groupSlotValues[i])) {
-            m_groupSlotValues[i] = std::move(value);
-            changed = true;
-        }
+        if (NameStillReads(m_groupSlots[i], m_groupSlotValues[i]))
+            continue;
+        m_groupSlotValues[i] = ReadName(m_groupSlots[i]);
+        changed = true;
     }
     return changed;
+}
+
+bool TQRPreparation::NameStillReads(int slot, const TQRExprValue &value) const
+{
+    // A text field is compared where it is stored (ReadName reads null as "").
+    const TField *field = m_slots[size_t(slot)].Field;
+    if (field && value.Kind() == TQRExprValue::String && m_slots[size_t(slot)].Variable < 0
+        && DataTypes::IsTextType(field->DataType()))
+        return field->AsStringEquals(value.Text());
+    return ReadName(slot).SameAs(value);
 }
 
 qsizetype TQRPreparation::ChangedGroup()

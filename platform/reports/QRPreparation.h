@@ -115,6 +115,8 @@ private:
     // any differs from the record before. Always true when the groups
     // depend on more than names.
     bool GroupNamesChanged();
+    // Whether a name reads `value` (TQRExprValue::SameAs) on this record.
+    bool NameStillReads(int slot, const TQRExprValue &value) const;
     // Footers of the changed group and those inside it, then their headers.
     void PrintGroupChange(qsizetype changed);
 
