@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <vector>
 
 /// The values of one column, stored compactly by kind: text as indexes into a
@@ -44,7 +45,14 @@ public:
         }
     }
     // Typed reads of a row that is not null.
-    const QString &Text(int row) const { return m_texts[m_textIds[size_t(row)]]; }
+    const QString &Text(int row) const
+    {
+        // Rows are mostly read in order, a report's work in between: the
+        // hardware loses these slow streams, so the ids a few cache lines
+        // ahead are asked for early.
+        __builtin_prefetch(m_textIds.data() + std::min(size_t(row) + TextIdsAhead, m_textIds.size() - 1));
+        return m_texts[m_textIds[size_t(row)]];
+    }
     qint64 Integer(int row) const { return m_ints[size_t(row)]; }
     double Float(int row) const { return m_floats[size_t(row)]; }
     TDecimal Decimal(int row) const { return TDecimal(m_decimals[size_t(row)], m_scale); }
@@ -83,6 +91,8 @@ public:
     int Compare(int rowA, int rowB, bool caseInsensitive) const;
 
 private:
+    static constexpr size_t TextIdsAhead = 64;
+
     void AppendNullFlag(bool isNull);
     bool RaiseScale(int scale);
 
