@@ -34,6 +34,12 @@ QString Text(const TField *field)
     return field ? field->AsString() : QString();
 }
 
+// Text(field) == text, without a copy of the stored text.
+bool TextIs(const TField *field, QStringView text)
+{
+    return field ? field->AsStringEquals(text) : text.isEmpty();
+}
+
 double Number(const TField *field)
 {
     return field ? field->AsFloat() : 0.0;
@@ -156,7 +162,7 @@ void Tfmtkqdrp11::FindColumns()
 
 bool Tfmtkqdrp11::SameCurrency() const
 {
-    return Text(FColumns.KEA008) == FCurrency;
+    return TextIs(FColumns.KEA008, FCurrency);
 }
 
 QString Tfmtkqdrp11::LookupStoreName(const QString &Code)
@@ -353,20 +359,20 @@ void Tfmtkqdrp11::bndDetailBeforePrint(TQRCustomBand *, bool &)
     const double quantity = Number(FColumns.KEB007);
     SetNumberCaption(lblKEB007, 1, quantity);
     lblKEB005->SetCaption(Text(FColumns.KEB005));
-    if (Text(FColumns.KEB013) == u"T"_s)
+    if (TextIs(FColumns.KEB013, u"T"))
         lblKEB010->SetCaption(u"贈品"_s);
     else
         SetNumberCaption(lblKEB010, 2, Number(FColumns.KEB010));
     SetNumberCaption(lblKEB011, SameCurrency() ? 4 : 3, Number(FColumns.KEB011));
     FDocQty += quantity;
     if (FWithReturns)
-        lblKEA001->SetCaption((Text(FColumns.SOURCE) == u"33" ? u"銷 "_s : u"退 "_s) + docNo);
+        lblKEA001->SetCaption((TextIs(FColumns.SOURCE, u"33") ? u"銷 "_s : u"退 "_s) + docNo);
 }
 
 void Tfmtkqdrp11::grFooterIn2BeforePrint(TQRCustomBand *, bool &PrintBand)
 {
     PrintBand = FPrintDocTotals;
-    const bool taxed = Text(FColumns.KEA021) != u"0";
+    const bool taxed = !TextIs(FColumns.KEA021, u"0");
     for (TQRLabel *label : {lblKEA024C, lblKEA024, lblKEA025, lblKEA025C, lblKEA030, lblKEA030C})
         label->SetEnabled(taxed);
     grFooterIn2->SetHeight(taxed ? 75 : 30);
