@@ -19,12 +19,6 @@ using DataPacket::TDeltaRow;
 
 namespace {
 
-QString ErrorText(const QSqlError &error)
-{
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
-}
-
 bool Exec(QSqlQuery &q, const QString &sql, const QVariantList &binds)
 {
     if (!q.prepare(sql))
@@ -127,7 +121,7 @@ QString TTableProvider::DataRequest(const QString &request, int packetRecords)
     auto cursor = std::make_unique<QSqlQuery>(m_db.Sql());
     cursor->setForwardOnly(true);
     if (!Exec(*cursor, sql, binds))
-        throw EAppServerError(u"Reading %1 failed: %2"_s.arg(m_table.Table, ErrorText(cursor->lastError())));
+        throw EAppServerError(u"Reading %1 failed: %2"_s.arg(m_table.Table, SqlErrorText(cursor->lastError())));
     m_cursor = std::move(cursor);
     m_requested = true;
     int records = 0;
@@ -153,7 +147,7 @@ void TTableProvider::ReadRows(TRecordStore &store, int count)
             const QSqlError error = m_cursor->lastError();
             m_cursor.reset();
             if (error.isValid())
-                throw EAppServerError(u"Reading %1 failed: %2"_s.arg(m_table.Table, ErrorText(error)));
+                throw EAppServerError(u"Reading %1 failed: %2"_s.arg(m_table.Table, SqlErrorText(error)));
             break;
         }
         const int row = store.AppendRow();
@@ -289,7 +283,7 @@ QString TTableProvider::ApplyUpdates(const QString &deltaPacket, int maxErrors, 
     }
     TApplyTransaction transaction(m_db.Sql());
     if (!transaction.Begin())
-        throw EAppServerError(u"The updates cannot start a transaction: "_s + ErrorText(m_db.Sql().lastError()));
+        throw EAppServerError(u"The updates cannot start a transaction: "_s + SqlErrorText(m_db.Sql().lastError()));
     QSqlQuery q(m_db.Sql());
     TDelta failed;
     failed.Fields = delta->Fields;
@@ -329,7 +323,7 @@ QString TTableProvider::ApplyUpdates(const QString &deltaPacket, int maxErrors, 
         q.exec(u"SAVEPOINT mox_change"_s);
         QString why;
         if (!Exec(q, sql, binds))
-            why = ErrorText(q.lastError());
+            why = SqlErrorText(q.lastError());
         else if (row.Kind != TChangeKind::Insert && q.numRowsAffected() != 1)
             why = u"The record was changed or deleted by another user."_s;
         if (!why.isEmpty())
@@ -343,7 +337,7 @@ QString TTableProvider::ApplyUpdates(const QString &deltaPacket, int maxErrors, 
     errorCount = int(failed.Rows.size());
     if (maxErrors < 0 || errorCount <= maxErrors) {
         if (!transaction.Commit())
-            throw EAppServerError(u"The updates could not be saved: "_s + ErrorText(m_db.Sql().lastError()));
+            throw EAppServerError(u"The updates could not be saved: "_s + SqlErrorText(m_db.Sql().lastError()));
     }
     return failed.Rows.isEmpty() ? QString() : DataPacket::WriteDelta(failed);
 }

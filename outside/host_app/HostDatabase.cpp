@@ -24,14 +24,6 @@ QString QuoteName(const QString &name)
     return u'"' + QString(name).replace(u"\""_s, u"\"\""_s) + u'"';
 }
 
-QString SqlErrorText(const QSqlError &error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    return text;
-}
-
 // "ident [ASC|DESC], ..." and nothing else.
 bool IsOrderList(const QString &order)
 {
@@ -111,6 +103,14 @@ bool UseStandardStrings(const QSqlDatabase &db, QString *why)
 }
 
 } // namespace
+
+QString SqlErrorText(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    return text;
+}
 
 std::optional<QString> TQueryAnswer::RecordSet(QString *error) const
 {

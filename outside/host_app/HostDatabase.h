@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class QSqlError;
 struct TCodePacket;
 struct TProcedureCall;
 
@@ -97,3 +98,6 @@ private:
     std::optional<TSqlDialect> m_dialect;
     std::optional<QStringList> m_tables;
 };
+
+/// The database's own text of an error, or Qt's when the driver gives none.
+QString SqlErrorText(const QSqlError &error);
