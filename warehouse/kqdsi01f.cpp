@@ -95,8 +95,7 @@ TdmRadical *TfrmKQDSI01::GetDataModule()
     if (!FModule) {
         FModule = new TdmKQDSI01(this);
         FModule->SetName(u"dmKQDSI01"_s);
-        // The module's creation needs the context: the window has it now.
-        FModule->ReadContext();
+        // The module's creation reads the context: the window has it now.
         FModule->AfterConstruction();
         dsMaster->SetDataSet(FModule->MasterDataSet());
     }
