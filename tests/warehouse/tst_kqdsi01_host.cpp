@@ -21,6 +21,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuardedApplication.h"
 
+#include "tests/support/PgTestDatabase.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TestSupport.h"
 
@@ -35,7 +36,6 @@
 #include <QLibrary>
 #include <QPointer>
 #include <QProcess>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -153,29 +153,6 @@ int SaveWarehouses(const QString &install, int count)
     return 0;
 }
 
-// Runs a statement on the PostgreSQL server's maintenance database.
-bool PgAdmin(const QString &sql)
-{
-    bool ok = false;
-    {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(u"QPSQL"_s, u"admin"_s);
-        admin.setHostName(qEnvironmentVariable("MOX_PG_HOST"));
-        admin.setPort(qEnvironmentVariable("MOX_PG_PORT", u"5432"_s).toInt());
-        admin.setUserName(qEnvironmentVariable("MOX_PG_USER", u"postgres"_s));
-        admin.setDatabaseName(u"postgres"_s);
-        if (admin.open()) {
-            QSqlQuery q(admin);
-            ok = q.exec(sql);
-            if (!ok)
-                qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        } else {
-            qWarning("%s", qPrintable(admin.lastError().text()));
-        }
-    }
-    QSqlDatabase::removeDatabase(u"admin"_s);
-    return ok;
-}
-
 } // namespace
 
 class tst_Kqdsi01Host : public QObject
@@ -185,7 +162,7 @@ class tst_Kqdsi01Host : public QObject
 private:
     QTemporaryDir m_dir;
     QHash<QString, QString> m_installs; ///< by backend: "sqlite", "postgresql"
-    QString m_pgDatabase;
+    TPgTestDatabase m_pgDatabase;
     TPrivateBus m_bus;
     TScriptedDialogService *m_dialogs = nullptr;
     std::unique_ptr<THostSession> m_session;
@@ -243,23 +220,16 @@ private Q_SLOTS:
         QVERIFY2(DemoInstallation::Create(options, &error), qPrintable(error));
         m_installs.insert(u"sqlite"_s, options.Out);
         if (!qEnvironmentVariableIsEmpty("MOX_PG_HOST")) {
-            m_pgDatabase = u"tst_kqdsi01_%1"_s.arg(QCoreApplication::applicationPid());
-            QVERIFY(PgAdmin(u"CREATE DATABASE "_s + m_pgDatabase + u" ENCODING 'UTF8' TEMPLATE template0"_s));
+            QVERIFY2(m_pgDatabase.Create(u"tst_kqdsi01"_s, &error), qPrintable(error));
             options.Out = m_dir.filePath(u"postgresql"_s);
-            options.Database = u"host=%1 port=%2 user=%3 dbname=%4"_s.arg(
-                qEnvironmentVariable("MOX_PG_HOST"), qEnvironmentVariable("MOX_PG_PORT", u"5432"_s),
-                qEnvironmentVariable("MOX_PG_USER", u"postgres"_s), m_pgDatabase);
+            options.Database = m_pgDatabase.ConnectionString();
             QVERIFY2(DemoInstallation::Create(options, &error), qPrintable(error));
             m_installs.insert(u"postgresql"_s, options.Out);
         }
         m_dialogs = TestSupport::UseScriptedDialogs();
     }
 
-    void cleanupTestCase()
-    {
-        if (!m_pgDatabase.isEmpty())
-            PgAdmin(u"DROP DATABASE IF EXISTS "_s + m_pgDatabase);
-    }
+    void cleanupTestCase() { m_pgDatabase.Drop(); }
 
     void cleanup()
     {

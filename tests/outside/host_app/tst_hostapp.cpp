@@ -4,6 +4,7 @@
 #include "outside/host_app/HostConnection.h"
 #include "outside/host_app/HostDatabase.h"
 
+#include "tests/support/PgTestDatabase.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -12,9 +13,6 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -66,7 +64,7 @@ private:
     QString m_sqliteInstall;
     QString m_pgInstall;
     QString m_pgConnection;
-    QString m_pgDatabase;
+    TPgTestDatabase m_pgDatabase;
 
     static QString Moxhost() { return qEnvironmentVariable("MOX_BUILD_DIR") + u"/bin/moxhost"_s; }
 
@@ -147,25 +145,10 @@ private Q_SLOTS:
         QVERIFY(AddTestPrograms(options.Out, u"DATA/DEMO2.db"_s));
         m_sqliteInstall = options.Out;
 
-        const QString host = qEnvironmentVariable("MOX_PG_HOST");
-        if (host.isEmpty())
+        if (TPgTestDatabase::Server().isEmpty())
             return;
-        const QString server = u"host=%1 port=%2 user=%3"_s.arg(host, qEnvironmentVariable("MOX_PG_PORT", u"5432"_s),
-                                                                qEnvironmentVariable("MOX_PG_USER", u"postgres"_s));
-        m_pgDatabase = u"moxhosttest_%1"_s.arg(QCoreApplication::applicationPid());
-        {
-            QSqlDatabase admin = QSqlDatabase::addDatabase(u"QPSQL"_s, u"admin"_s);
-            admin.setHostName(host);
-            admin.setPort(qEnvironmentVariable("MOX_PG_PORT", u"5432"_s).toInt());
-            admin.setUserName(qEnvironmentVariable("MOX_PG_USER", u"postgres"_s));
-            admin.setDatabaseName(u"postgres"_s);
-            QVERIFY2(admin.open(), qPrintable(admin.lastError().text()));
-            QSqlQuery q(admin);
-            QVERIFY2(q.exec(u"CREATE DATABASE "_s + m_pgDatabase + u" ENCODING 'UTF8' TEMPLATE template0"_s),
-                     qPrintable(q.lastError().text()));
-        }
-        QSqlDatabase::removeDatabase(u"admin"_s);
-        m_pgConnection = server + u" dbname="_s + m_pgDatabase;
+        QVERIFY2(m_pgDatabase.Create(u"moxhosttest"_s, &error), qPrintable(error));
+        m_pgConnection = m_pgDatabase.ConnectionString();
         options.Out = m_dir.filePath(u"postgresql"_s);
         options.Database = m_pgConnection;
         QVERIFY2(DemoInstallation::Create(options, &error), qPrintable(error));
@@ -174,21 +157,7 @@ private Q_SLOTS:
         m_pgInstall = options.Out;
     }
 
-    void cleanupTestCase()
-    {
-        if (m_pgDatabase.isEmpty())
-            return;
-        {
-            QSqlDatabase admin = QSqlDatabase::addDatabase(u"QPSQL"_s, u"admin"_s);
-            admin.setHostName(qEnvironmentVariable("MOX_PG_HOST"));
-            admin.setPort(qEnvironmentVariable("MOX_PG_PORT", u"5432"_s).toInt());
-            admin.setUserName(qEnvironmentVariable("MOX_PG_USER", u"postgres"_s));
-            admin.setDatabaseName(u"postgres"_s);
-            if (admin.open())
-                QSqlQuery(admin).exec(u"DROP DATABASE IF EXISTS "_s + m_pgDatabase);
-        }
-        QSqlDatabase::removeDatabase(u"admin"_s);
-    }
+    void cleanupTestCase() { m_pgDatabase.Drop(); }
 
     void everyRequestKind_data()
     {
