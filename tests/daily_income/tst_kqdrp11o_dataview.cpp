@@ -9,7 +9,6 @@
 #include "tst_rpbaseopt_windows.h"
 
 #include "controls/urEdit.h"
-#include "demo/DemoInstallation.h"
 #include "outside/host_app/HostOptions.h"
 #include "outside/host_app/HostSession.h"
 #include "outside/host_app/MainForm.h"
@@ -24,6 +23,7 @@
 #include "report/RPDataviewStyleListF.h"
 
 #include "tests/support/ExternalReaders.h"
+#include "tests/support/HostDemo.h"
 #include "tests/support/OptionsWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -136,14 +136,9 @@ class tst_Kqdrp11oDataView : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        TestSupport::UsePrivateRegistry(m_dir);
-        m_install = m_dir.filePath(u"install"_s);
-        TDemoOptions options;
-        options.Out = m_install;
-        options.Lines = 300;
-        options.ModulesFrom = BuildDir() + u"/bin"_s;
         QString error;
-        QVERIFY2(DemoInstallation::Create(options, &error), qPrintable(error));
+        m_install = TestSupport::CreateHostDemo(m_dir, 300, &error);
+        QVERIFY2(!m_install.isEmpty(), qPrintable(error));
         m_dialogs = TestSupport::UseScriptedDialogs();
         // A custom format's added information shares the folder; it is no style.
         QFile other(StyleFolder() + u"Tfmtkqdrp11_月報AddtionInfo.xml"_s);

@@ -12,7 +12,6 @@
 #include "controls/urChkBox.h"
 #include "controls/urEdit.h"
 #include "controls/urPage.h"
-#include "demo/DemoInstallation.h"
 #include "designer/AlignF.h"
 #include "designer/ColorBox.h"
 #include "designer/FontDlg.h"
@@ -33,6 +32,7 @@
 #include "platform/ui/GuardedApplication.h"
 #include "report/RPBaseFmtF.h"
 #include "tests/support/ExternalReaders.h"
+#include "tests/support/HostDemo.h"
 #include "tests/support/OptionsWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -148,14 +148,9 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        TestSupport::UsePrivateRegistry(m_dir);
-        m_install = m_dir.filePath(u"install"_s);
-        TDemoOptions options;
-        options.Out = m_install;
-        options.Lines = 300;
-        options.ModulesFrom = BuildDir() + u"/bin"_s;
         QString error;
-        QVERIFY2(DemoInstallation::Create(options, &error), qPrintable(error));
+        m_install = TestSupport::CreateHostDemo(m_dir, 300, &error);
+        QVERIFY2(!m_install.isEmpty(), qPrintable(error));
         m_dialogs = TestSupport::UseScriptedDialogs();
     }
 

@@ -9,7 +9,6 @@
 
 #include "controls/urEdit.h"
 #include "controls/urPage.h"
-#include "demo/DemoInstallation.h"
 #include "outside/host_app/HostOptions.h"
 #include "outside/host_app/HostSession.h"
 #include "outside/host_app/MainForm.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/GuardedApplication.h"
 
 #include "tests/support/FullDisk.h"
+#include "tests/support/HostDemo.h"
 #include "tests/support/OptionsWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -159,14 +159,9 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        TestSupport::UsePrivateRegistry(m_dir);
-        m_install = m_dir.filePath(u"install"_s);
-        TDemoOptions options;
-        options.Out = m_install;
-        options.Lines = 300;
-        options.ModulesFrom = BuildDir() + u"/bin"_s;
         QString error;
-        QVERIFY2(DemoInstallation::Create(options, &error), qPrintable(error));
+        m_install = TestSupport::CreateHostDemo(m_dir, 300, &error);
+        QVERIFY2(!m_install.isEmpty(), qPrintable(error));
         m_dialogs = TestSupport::UseScriptedDialogs();
     }
 

@@ -6,7 +6,6 @@
 
 #include "tst_rpbaseopt_windows.h"
 
-#include "demo/DemoInstallation.h"
 #include "outside/host_app/HostOptions.h"
 #include "outside/host_app/HostSession.h"
 #include "outside/host_app/MainForm.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuardedApplication.h"
 
+#include "tests/support/HostDemo.h"
 #include "tests/support/OptionsWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -75,15 +75,9 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        TestSupport::UsePrivateRegistry(m_dir);
-        m_install = m_dir.filePath(u"install"_s);
-        TDemoOptions options;
-        options.Out = m_install;
-        options.Lines = 100;
-        options.Companies = {u"DEMO2"_s};
-        options.ModulesFrom = BuildDir() + u"/bin"_s;
         QString error;
-        QVERIFY2(DemoInstallation::Create(options, &error), qPrintable(error));
+        m_install = TestSupport::CreateHostDemo(m_dir, 100, &error, {u"DEMO2"_s});
+        QVERIFY2(!m_install.isEmpty(), qPrintable(error));
         m_dialogs = TestSupport::UseScriptedDialogs();
         THostOptions host;
         host.Install = m_install;
