@@ -27,8 +27,8 @@
 #include "tests/support/OptionsWindow.h"
 #include "tests/support/TestSupport.h"
 
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -153,8 +153,7 @@ private Q_SLOTS:
         QVERIFY2(session.Start(&error), qPrintable(error));
         QPointer<TRPBaseOpt> w = OpenWindow(session);
         QVERIFY2(w, qPrintable(m_dialogs->Messages().join(u'\n')));
-        const QString artefacts = BuildDir() + u"/tests/artefacts"_s;
-        QDir().mkpath(artefacts);
+        const QString artefacts = TestSupport::ArtefactDir();
         const QString pdf = m_dir.filePath(u"dataview.pdf"_s);
 
         // The field format dialog: a column hidden, a caption renamed, a column wider.

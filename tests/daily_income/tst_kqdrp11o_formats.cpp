@@ -247,7 +247,7 @@ private Q_SLOTS:
         chk->SetChecked(true);
         admin->chkDesignClick(nullptr);
         QVERIFY(Control<QWidget>(admin, u"btnDesign")->isEnabled());
-        QVERIFY(admin->grab().save(BuildDir() + u"/tests/artefacts/tst_kqdrp11o_formats_admin.png"_s));
+        QVERIFY(admin->grab().save(TestSupport::Artefact(u"tst_kqdrp11o_formats_admin.png"_s)));
     }
 
     // A format designed in the designer and saved on "120001000", then
@@ -312,7 +312,7 @@ private Q_SLOTS:
         QCOMPARE(moved->Box.top(), standardCaption->Box.top());
         QVERIFY(FindWord(words, u"自訂標題"_s));
         QVERIFY(QProcess::execute(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"60"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf,
-                                                  BuildDir() + u"/tests/artefacts/tst_kqdrp11o_formats_custom"_s})
+                                                  TestSupport::Artefact(u"tst_kqdrp11o_formats_custom"_s)})
                 == 0);
 
         // Exports use the format too.
@@ -497,8 +497,8 @@ private Q_SLOTS:
         QVERIFY(editor->AddedSQL().contains(u"/*where*/"_s));
         QVERIFY(editor->isVisible());
         QVERIFY(QDir().mkpath(BuildDir() + u"/tests/artefacts"_s));
-        QVERIFY(layout->grab().save(BuildDir() + u"/tests/artefacts/tst_kqdrp11o_designer.png"_s));
-        QVERIFY(editor->grab().save(BuildDir() + u"/tests/artefacts/tst_kqdrp11o_designer_editor.png"_s));
+        QVERIFY(layout->grab().save(TestSupport::Artefact(u"tst_kqdrp11o_designer.png"_s)));
+        QVERIFY(editor->grab().save(TestSupport::Artefact(u"tst_kqdrp11o_designer_editor.png"_s)));
 
         // Closing the designed window: "120001000", Yes saves.
         m_dialogs->Clear();
@@ -523,7 +523,7 @@ private Q_SLOTS:
         QVERIFY(!FindWord(words, u"品號"_s));
         QVERIFY(FindWord(words, u"Added"_s));
         QVERIFY(QProcess::execute(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"60"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf,
-                                                  BuildDir() + u"/tests/artefacts/tst_kqdrp11o_designer_pdf"_s})
+                                                  TestSupport::Artefact(u"tst_kqdrp11o_designer_pdf"_s)})
                 == 0);
 
         // Designed again: the saved state.

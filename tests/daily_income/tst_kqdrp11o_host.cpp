@@ -237,8 +237,7 @@ private Q_SLOTS:
         QCOMPARE(Control<TRPMemo>(w, u"mmoNote")->Lines().size(), 3);
         pages->SetActivePage(Control<TTabSheet>(w, u"tbsBase"));
 
-        const QString artefacts = BuildDir() + u"/tests/artefacts"_s;
-        QDir().mkpath(artefacts);
+        const QString artefacts = TestSupport::ArtefactDir();
         QVERIFY(w->grab().save(artefacts + u"/tst_kqdrp11o_host.png"_s));
         for (const char16_t *sheet : {u"tbsSigninNote", u"tbsDesign"}) {
             pages->SetActivePage(Control<TTabSheet>(w, sheet));

@@ -35,7 +35,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using TestSupport::BuildDir;
 using TestSupport::FindOptionsWindow;
 using TestSupport::ProcessDeferredDeletes;
 
@@ -101,8 +100,7 @@ private Q_SLOTS:
         QVERIFY(!w->StudyButton()->isVisible()); // the demo program has no videos
         const QStringList items = {u"下一個(&T)\tCtrl+F6"_s, u"-"_s, u"程式版號(&V)\tCtrl+Alt+V"_s};
         QCOMPARE(ActionTexts(button->menu()), items);
-        const QString artefacts = BuildDir() + u"/tests/artefacts"_s;
-        QDir().mkpath(artefacts);
+        const QString artefacts = TestSupport::ArtefactDir();
         QVERIFY(w->grab().save(artefacts + u"/tst_kqdrp11o_menu.png"_s));
 
         // The version item shows what the host says of the program.
@@ -171,7 +169,7 @@ private Q_SLOTS:
         QVERIFY2(study->isVisible(), qPrintable(w->StudyFiles()));
         QVERIFY(!study->icon().isNull());
         QCOMPARE(study->geometry().right(), w->WindowMenuButton()->x() - 3);
-        QVERIFY(w->grab().save(BuildDir() + u"/tests/artefacts/tst_kqdrp11o_menu_study.png"_s));
+        QVERIFY(w->grab().save(TestSupport::Artefact(u"tst_kqdrp11o_menu_study.png"_s)));
         QTest::mouseClick(study, Qt::LeftButton);
         QTRY_VERIFY(QFileInfo(played).size() > 0);
         QFile text(played);
