@@ -8,6 +8,16 @@ namespace FilterCondition {
 
 namespace {
 
+// The position of a column among the table's (without regard to case), or -1.
+qsizetype ColumnIndex(const QStringList &columns, const QString &name)
+{
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
 // Raised inside the parser; Parse turns it into its error text.
 struct TParseError
 {
@@ -164,7 +174,7 @@ private:
         case TSqlToken::QuotedName:
             if (t->kind == TSqlToken::QuotedName && !t->text.startsWith(u'['))
                 break; // "..." is a string in some dialects: not taken
-            if (const qsizetype i = ColumnIndex(t->Name()); i >= 0) {
+            if (const qsizetype i = ColumnIndex(m_columns, t->Name()); i >= 0) {
                 if (PeekPunctIs(u'(') || PeekPunctIs(u'.'))
                     break;
                 return m_columns[i].toUpper();
@@ -180,15 +190,6 @@ private:
     {
         const TSqlToken *t = Peek();
         return t && t->IsPunct(c);
-    }
-
-    qsizetype ColumnIndex(const QString &name) const
-    {
-        for (qsizetype i = 0; i < m_columns.size(); ++i) {
-            if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        return -1;
     }
 
     QVariant NumberValue(const QString &text, bool negative)
@@ -237,19 +238,14 @@ std::optional<TSqlCondition> Parse(const QString &text, const QStringList &colum
 
 std::optional<QString> ParseOrderBy(const QString &text, const QStringList &columns, QString *error)
 {
+    if (text.trimmed().isEmpty())
+        return QString();
     QStringList items;
     const QStringList parts = text.split(u',');
     for (const QString &part : parts) {
-        if (text.trimmed().isEmpty())
-            break;
         const QStringList words = part.simplified().split(u' ', Qt::SkipEmptyParts);
-        QString column;
-        if (!words.isEmpty()) {
-            for (const QString &c : columns) {
-                if (c.compare(words[0], Qt::CaseInsensitive) == 0)
-                    column = c.toUpper();
-            }
-        }
+        const qsizetype index = words.isEmpty() ? -1 : ColumnIndex(columns, words[0]);
+        const QString column = index < 0 ? QString() : columns[index].toUpper();
         const bool directionOk = words.size() == 1
                                  || (words.size() == 2
                                      && (words[1].compare(u"ASC"_s, Qt::CaseInsensitive) == 0
