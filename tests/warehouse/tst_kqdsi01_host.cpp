@@ -21,6 +21,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/GuardedApplication.h"
 
+#include "tests/support/CompanyDatabases.h"
 #include "tests/support/PgTestDatabase.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TestSupport.h"
@@ -167,13 +168,6 @@ private:
     TScriptedDialogService *m_dialogs = nullptr;
     std::unique_ptr<THostSession> m_session;
 
-    static void AddBackends()
-    {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("sqlite") << u"sqlite"_s;
-        QTest::newRow("postgresql") << u"postgresql"_s;
-    }
-
     // The installation of the backend of the test row.
     QString Install()
     {
@@ -244,7 +238,7 @@ private Q_SLOTS:
         m_dialogs->Clear();
     }
 
-    void addedWarehouseIsStoredAndPicked_data() { AddBackends(); }
+    void addedWarehouseIsStoredAndPicked_data() { TCompanyDatabases::AddBackends(); }
     void addedWarehouseIsStoredAndPicked()
     {
         const QString install = Install();
@@ -414,7 +408,7 @@ private Q_SLOTS:
         QVERIFY(Control<TurCustomDBEdit>(window, u"edDDA002")->ReadOnly());
     }
 
-    void secondSaveOfAChangedWarehouseIsAConflict_data() { AddBackends(); }
+    void secondSaveOfAChangedWarehouseIsAConflict_data() { TCompanyDatabases::AddBackends(); }
     void secondSaveOfAChangedWarehouseIsAConflict()
     {
         const QString install = Install();
@@ -452,7 +446,7 @@ private Q_SLOTS:
         second->close();
     }
 
-    void twoProgramsNumberAtOnce_data() { AddBackends(); }
+    void twoProgramsNumberAtOnce_data() { TCompanyDatabases::AddBackends(); }
     void twoProgramsNumberAtOnce()
     {
         const QString install = Install();
