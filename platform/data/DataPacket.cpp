@@ -190,31 +190,6 @@ std::optional<qint64> ReadDateTimeCode(QStringView text, TFieldType type)
     return DataTypes::DateTimeCode(*date, type == ftDate ? QTime() : *time);
 }
 
-QString ValueText(const QVariant &value, TFieldType type)
-{
-    switch (TColumnData::StorageOf(type)) {
-    case TColumnData::TStorage::Text:
-        return value.toString();
-    case TColumnData::TStorage::Integer:
-        return QString::number(value.toLongLong());
-    case TColumnData::TStorage::Float:
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case TColumnData::TStorage::Decimal:
-        return value.value<TDecimal>().ToString();
-    case TColumnData::TStorage::Boolean:
-        return value.toBool() ? u"TRUE"_s : u"FALSE"_s;
-    case TColumnData::TStorage::DateTime:
-        if (type == ftDate)
-            return DateTimeText(DataTypes::DateTimeCode(value.toDate(), QTime()), type);
-        if (type == ftTime)
-            return DateTimeText(DataTypes::DateTimeCode(QDate(), value.toTime()), type);
-        return DateTimeText(DataTypes::DateTimeCode(value.toDateTime().date(), value.toDateTime().time()), type);
-    case TColumnData::TStorage::Bytes:
-        return QString::fromLatin1(value.toByteArray().toBase64());
-    }
-    return {};
-}
-
 // The value of an attribute in the representation of the field type; an
 // invalid variant when the text does not read as that type.
 QVariant ReadValue(QStringView text, TFieldType type)
@@ -549,7 +524,27 @@ bool TPacketReader::ReadRows()
 
 QString ValueText(const QVariant &value, TFieldType type)
 {
-    return DataPacket::ValueText(value, type);
+    switch (TColumnData::StorageOf(type)) {
+    case TColumnData::TStorage::Text:
+        return value.toString();
+    case TColumnData::TStorage::Integer:
+        return QString::number(value.toLongLong());
+    case TColumnData::TStorage::Float:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case TColumnData::TStorage::Decimal:
+        return value.value<TDecimal>().ToString();
+    case TColumnData::TStorage::Boolean:
+        return value.toBool() ? u"TRUE"_s : u"FALSE"_s;
+    case TColumnData::TStorage::DateTime:
+        if (type == ftDate)
+            return DateTimeText(DataTypes::DateTimeCode(value.toDate(), QTime()), type);
+        if (type == ftTime)
+            return DateTimeText(DataTypes::DateTimeCode(QDate(), value.toTime()), type);
+        return DateTimeText(DataTypes::DateTimeCode(value.toDateTime().date(), value.toDateTime().time()), type);
+    case TColumnData::TStorage::Bytes:
+        return QString::fromLatin1(value.toByteArray().toBase64());
+    }
+    return {};
 }
 
 void WriteHead(QXmlStreamWriter &xml, const TFieldDefs &defs, bool delta)
