@@ -304,34 +304,25 @@ private:
     // Stores the values of the ROW the reader stands on in a store row.
     bool StoreValues(int storeRow, int row)
     {
-        for (const QXmlStreamAttribute &attribute : m_xml.attributes()) {
-            const QString name = attribute.name().toString();
-            if (name == u"RowState")
-                continue;
-            const int column = ColumnOf(name);
-            if (column < 0)
-                return Fail(u"row %1 has the value of an undeclared field '%2'"_s.arg(row + 1).arg(name));
+        return ReadValues(row, [&](int column, QStringView text) {
             TColumnData &data = m_store->Column(column);
             if (data.Storage() == TColumnData::TStorage::DateTime) {
-                const auto code = ReadDateTimeCode(attribute.value(), data.DataType());
+                const auto code = ReadDateTimeCode(text, data.DataType());
                 if (!code)
-                    return Fail(
-                        u"'%1' is not a value of field '%2' (row %3)"_s.arg(attribute.value(), name).arg(row + 1));
+                    return FailValue(column, text, row);
                 data.SetDateTime(storeRow, *code);
-                continue;
+                return true;
             }
-            const auto value = ReadValue(column, attribute.value(), row);
+            const auto value = ReadValue(column, text, row);
             if (!value)
                 return false;
             try {
                 m_store->SetValue(column, storeRow, *value);
             } catch (const Exception &e) {
-                return Fail(u"'%1' does not fit field '%2' (row %3): %4"_s.arg(attribute.value(), name)
-                                .arg(row + 1)
-                                .arg(e.Message()));
+                return FailNotFitting(column, text, row, e);
             }
-        }
-        return true;
+            return true;
+        });
     }
 
     std::shared_ptr<TRecordStore> m_store;
@@ -373,10 +364,26 @@ std::optional<QVariant> TPacketReader::ReadValue(int column, QStringView text, i
 {
     const QVariant value = DataPacket::ReadValue(text, m_defs[column].DataType);
     if (!value.isValid()) {
-        Fail(u"'%1' is not a value of field '%2' (row %3)"_s.arg(text, m_defs[column].Name).arg(row + 1));
+        FailValue(column, text, row);
         return std::nullopt;
     }
     return value;
+}
+
+bool TPacketReader::FailValue(int column, QStringView text, int row)
+{
+    return Fail(u"'%1' is not a value of field '%2' (row %3)"_s.arg(text, m_defs[column].Name).arg(row + 1));
+}
+
+bool TPacketReader::FailNotFitting(int column, QStringView text, int row, const Exception &e)
+{
+    return Fail(
+        u"'%1' does not fit field '%2' (row %3): %4"_s.arg(text, m_defs[column].Name).arg(row + 1).arg(e.Message()));
+}
+
+bool TPacketReader::FailUndeclared(QStringView name, int row)
+{
+    return Fail(u"row %1 has the value of an undeclared field '%2'"_s.arg(row + 1).arg(name));
 }
 
 std::optional<int> TPacketReader::RowState(int row)

@@ -70,25 +70,20 @@ protected:
         TDeltaRow change;
         change.Changed.fill(false, columns);
         QVariantList values(columns);
-        for (const QXmlStreamAttribute &attribute : m_xml.attributes()) {
-            const QString name = attribute.name().toString();
-            if (name == u"RowState")
-                continue;
-            const int column = ColumnOf(name);
-            if (column < 0)
-                return Fail(u"row %1 has the value of an undeclared field '%2'"_s.arg(row + 1).arg(name));
-            const auto value = ReadValue(column, attribute.value(), row);
+        const bool read = ReadValues(row, [&](int column, QStringView text) {
+            const auto value = ReadValue(column, text, row);
             if (!value)
                 return false;
             try {
                 values[column] = DataTypes::ConvertValue(*value, Defs()[column].DataType);
             } catch (const Exception &e) {
-                return Fail(u"'%1' does not fit field '%2' (row %3): %4"_s.arg(attribute.value(), name)
-                                .arg(row + 1)
-                                .arg(e.Message()));
+                return FailNotFitting(column, text, row, e);
             }
             change.Changed[column] = true;
-        }
+            return true;
+        });
+        if (!read)
+            return false;
         if (m_original && *state != int(TChangeKind::Modify))
             return Fail(u"row %1 follows original values but is not a change (RowState 8)"_s.arg(row + 1));
         switch (*state) {

@@ -72,9 +72,30 @@ protected:
     const TFieldDefs &Defs() const { return m_defs; }
     /// The column of a field name, -1 when no field declares it.
     int ColumnOf(QStringView name) const;
+    /// Hands the value of every field the ROW the reader stands on carries
+    /// (its RowState aside) to store(column, text), which returns false after
+    /// a Fail; fails on a field that no one declares.
+    template <typename TStore>
+    bool ReadValues(int row, TStore &&store)
+    {
+        for (const QXmlStreamAttribute &attribute : m_xml.attributes()) {
+            if (attribute.name() == u"RowState")
+                continue;
+            const int column = ColumnOf(attribute.name());
+            if (column < 0)
+                return FailUndeclared(attribute.name(), row);
+            if (!store(column, attribute.value()))
+                return false;
+        }
+        return true;
+    }
     /// The value of an attribute as the column's field type reads it (its
     /// storage representation); nothing after a Fail.
     std::optional<QVariant> ReadValue(int column, QStringView text, int row);
+    /// Fails for a text that does not read as the column's field type.
+    bool FailValue(int column, QStringView text, int row);
+    /// Fails for a value that the column cannot hold.
+    bool FailNotFitting(int column, QStringView text, int row, const Exception &e);
     /// The RowState of the ROW the reader stands on, 0 when it has none;
     /// nothing after a Fail.
     std::optional<int> RowState(int row);
@@ -85,6 +106,7 @@ protected:
     QXmlStreamReader m_xml;
 
 private:
+    bool FailUndeclared(QStringView name, int row);
     bool ReadPacket();
     bool ReadMetaData();
     bool ReadField();
