@@ -866,14 +866,10 @@ bool TRecordSetReader::TPrivate::StoreDateTime(int column, std::string_view valu
         reader.LastDate.assign(value);
         reader.LastCode = code;
     }
-    if (lateRow >= 0) {
-        if (reader.Type == ftDate)
-            return SetLate(column, lateRow, DataTypes::CodeToDate(code));
-        if (reader.Type == ftTime)
-            return SetLate(column, lateRow, DataTypes::CodeToTime(code));
-        return SetLate(column, lateRow, DataTypes::CodeToDateTime(code));
-    }
-    Store->Column(column).AppendDateTime(code);
+    if (lateRow >= 0)
+        Store->Column(column).SetDateTime(lateRow, code);
+    else
+        Store->Column(column).AppendDateTime(code);
     return true;
 }
 
