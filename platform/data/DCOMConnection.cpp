@@ -187,14 +187,15 @@ QDBusMessage TDCOMConnection::Send(const QDBusMessage &message)
         u"The application server %1 cannot be reached (%2): %3"_s.arg(server, kind, reply.errorMessage()));
 }
 
-QDBusMessage TDCOMConnection::Call(const QString &method, const QList<QVariant> &arguments)
+QDBusMessage TDCOMConnection::Call(const QString &method, const QList<QVariant> &arguments,
+                                   const QString &interfaceName)
 {
     if (!m_bus)
         throw EServerUnreachable(
             u"The connection to the application server %1 is not open."_s.arg(m_serverName.trimmed()));
     // Calls go to the process that made the server object, never to a
     // server started anew meanwhile, which would not know it.
-    QDBusMessage call = QDBusMessage::createMethodCall(m_bus->Peer, m_bus->ObjectPath, ServerInterface, method);
+    QDBusMessage call = QDBusMessage::createMethodCall(m_bus->Peer, m_bus->ObjectPath, interfaceName, method);
     call.setArguments(arguments);
     call.setAutoStartService(false);
     return Send(call);
@@ -202,14 +203,8 @@ QDBusMessage TDCOMConnection::Call(const QString &method, const QList<QVariant> 
 
 void TDCOMConnection::SetServerProperty(const QString &name, const QString &value)
 {
-    if (!m_bus)
-        throw EServerUnreachable(
-            u"The connection to the application server %1 is not open."_s.arg(m_serverName.trimmed()));
-    QDBusMessage set =
-        QDBusMessage::createMethodCall(m_bus->Peer, m_bus->ObjectPath, u"org.freedesktop.DBus.Properties"_s, u"Set"_s);
-    set.setArguments({ServerInterface, name, QVariant::fromValue(QDBusVariant(value))});
-    set.setAutoStartService(false);
-    Send(set);
+    Call(u"Set"_s, {ServerInterface, name, QVariant::fromValue(QDBusVariant(value))},
+         u"org.freedesktop.DBus.Properties"_s);
 }
 
 void TDCOMConnection::SetConnectionString(const QString &connectionString)

@@ -89,7 +89,9 @@ public:
 
 private:
     struct TBus;
-    QDBusMessage Call(const QString &method, const QList<QVariant> &arguments);
+    /// Calls a method of the server object; EServerUnreachable while closed.
+    QDBusMessage Call(const QString &method, const QList<QVariant> &arguments,
+                      const QString &interfaceName = ServerInterface);
     QDBusMessage Send(const QDBusMessage &message);
     void SetServerProperty(const QString &name, const QString &value);
 
