@@ -149,16 +149,10 @@ private Q_SLOTS:
         // Redirected copies and the colour settings stay inside the test's folder.
         qunsetenv("USERPROFILE");
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(u"data"_s)));
-        qputenv("MOX_REGISTRY_USER_DIR", QFile::encodeName(m_home.filePath(u"registry/user"_s)));
-        qputenv("MOX_REGISTRY_MACHINE_DIR", QFile::encodeName(m_home.filePath(u"registry/machine"_s)));
+        TestSupport::UsePrivateRegistry(m_home);
     }
 
-    void init()
-    {
-        auto service = std::make_unique<TScriptedDialogService>();
-        m_dialogs = service.get();
-        Dialogs::SetService(std::move(service));
-    }
+    void init() { m_dialogs = TestSupport::UseScriptedDialogs(); }
 
     void readSection_data()
     {

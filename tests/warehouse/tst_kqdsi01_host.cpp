@@ -120,9 +120,7 @@ QSqlDatabase CompanyDatabase(const THostSession &session)
 // codes it saved, one a line, and any message it was shown.
 int SaveWarehouses(const QString &install, int count)
 {
-    auto dialogs = std::make_unique<TScriptedDialogService>();
-    TScriptedDialogService *answers = dialogs.get();
-    Dialogs::SetService(std::move(dialogs));
+    TScriptedDialogService *answers = TestSupport::UseScriptedDialogs();
     THostSession session(HostOptions(install));
     QString error;
     if (!session.Start(&error)) {
