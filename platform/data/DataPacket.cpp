@@ -256,8 +256,8 @@ protected:
             Detail::TChangeInfo info;
             return StoreValues(m_store->AppendRow(), row) && ReadChangeElement(info, row);
         }
-        if (m_originalRow >= 0 && *state != int(TChangeKind::Modify))
-            return Fail(u"row %1 follows original values but is not a change (RowState 8)"_s.arg(row + 1));
+        if (!CheckChangeState(*state, m_originalRow >= 0, true, row))
+            return false;
         const QXmlStreamAttributes attributes = m_xml.attributes();
         int storeRow = m_originalRow;
         switch (*state) {
@@ -268,13 +268,9 @@ protected:
             storeRow = m_store->AppendRow();
             break;
         case int(TChangeKind::Modify):
-            if (m_originalRow < 0)
-                return Fail(u"row %1 is a change without its original values"_s.arg(row + 1));
             m_changes->insert(storeRow, {TChangeKind::Modify, m_store->RowValues(storeRow)});
             m_originalRow = -1;
             break;
-        default:
-            return Fail(u"row %1 has the RowState '%2', not one of a change"_s.arg(row + 1).arg(*state));
         }
         Detail::TChangeInfo info;
         if (!StoreValues(storeRow, row) || !ReadChangeElement(info, row))
@@ -295,10 +291,7 @@ protected:
         return true;
     }
 
-    bool RowsDone() override
-    {
-        return m_originalRow < 0 || Fail(u"the last row holds original values without their change"_s);
-    }
+    bool AwaitsChange() const override { return m_originalRow >= 0; }
 
 private:
     // Stores the values of the ROW the reader stands on in a store row.
@@ -400,6 +393,19 @@ std::optional<int> TPacketReader::RowState(int row)
     return state;
 }
 
+bool TPacketReader::CheckChangeState(int state, bool afterOriginal, bool plainRows, int row)
+{
+    const bool modify = state == int(TChangeKind::Modify);
+    if (afterOriginal && !modify)
+        return Fail(u"row %1 follows original values but is not a change (RowState 8)"_s.arg(row + 1));
+    if (modify && !afterOriginal)
+        return Fail(u"row %1 is a change without its original values"_s.arg(row + 1));
+    if (modify || state == OriginalState || state == int(TChangeKind::Insert) || state == int(TChangeKind::Delete)
+        || (state == 0 && plainRows))
+        return true;
+    return Fail(u"row %1 has the RowState '%2', not one of a change"_s.arg(row + 1).arg(state));
+}
+
 bool TPacketReader::ReadChangeElement(TChangeInfo &info, int row)
 {
     while (m_xml.readNextStartElement()) {
@@ -458,7 +464,7 @@ bool TPacketReader::ReadPacket()
     }
     if (m_xml.hasError())
         return Fail(m_xml.errorString());
-    return RowsDone();
+    return !AwaitsChange() || Fail(u"the last row holds original values without their change"_s);
 }
 
 bool TPacketReader::ReadMetaData()

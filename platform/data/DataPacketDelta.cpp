@@ -84,8 +84,8 @@ protected:
         });
         if (!read)
             return false;
-        if (m_original && *state != int(TChangeKind::Modify))
-            return Fail(u"row %1 follows original values but is not a change (RowState 8)"_s.arg(row + 1));
+        if (!CheckChangeState(*state, m_original.has_value(), false, row))
+            return false;
         switch (*state) {
         case Detail::OriginalState: {
             m_original = std::move(values);
@@ -99,15 +99,11 @@ protected:
             change.Changed.clear();
             break;
         case int(TChangeKind::Modify):
-            if (!m_original)
-                return Fail(u"row %1 is a change without its original values"_s.arg(row + 1));
             change.Kind = TChangeKind::Modify;
             change.Original = std::move(*m_original);
             change.Values = std::move(values);
             m_original.reset();
             break;
-        default:
-            return Fail(u"row %1 has the RowState '%2', not one of a change"_s.arg(row + 1).arg(*state));
         }
         Detail::TChangeInfo info;
         if (!ReadChangeElement(info, row))
@@ -123,10 +119,7 @@ protected:
         return true;
     }
 
-    bool RowsDone() override
-    {
-        return !m_original || Fail(u"the last row holds original values without their change"_s);
-    }
+    bool AwaitsChange() const override { return m_original.has_value(); }
 
 private:
     TDelta m_delta;

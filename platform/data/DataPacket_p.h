@@ -65,8 +65,9 @@ protected:
     /// Reads the ROW element the reader stands on (row numbers from 0), up to
     /// and including its end; false after a Fail.
     virtual bool ReadRow(int row) = 0;
-    /// Checks after the last row; false after a Fail.
-    virtual bool RowsDone() { return true; }
+    /// Whether the last row read holds original values that wait for their
+    /// change; the packet may not end then.
+    virtual bool AwaitsChange() const { return false; }
 
     bool Fail(const QString &message);
     const TFieldDefs &Defs() const { return m_defs; }
@@ -99,6 +100,12 @@ protected:
     /// The RowState of the ROW the reader stands on, 0 when it has none;
     /// nothing after a Fail.
     std::optional<int> RowState(int row);
+    /// Checks the RowState of a row of changes against the row before: a
+    /// modification (8) comes right after the original values (1) it
+    /// changes, nothing else does, and no other state occurs but an insert
+    /// or a delete (or 0, a row without a change, where plainRows may stand
+    /// between); false after a Fail.
+    bool CheckChangeState(int state, bool afterOriginal, bool plainRows, int row);
     /// Reads the rest of the ROW the reader stands on: its CHANGE element, if
     /// any, and its end.
     bool ReadChangeElement(TChangeInfo &info, int row);

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void refusesMalformedDeltas_data();
     void refusesMalformedDeltas();
     void snapshotKeepsPendingChanges();
+    void refusesMalformedSnapshots_data();
+    void refusesMalformedSnapshots();
 };
 
 void TstDataPacket::readsAndWritesTheSample()
@@ -257,6 +259,39 @@ void TstDataPacket::snapshotKeepsPendingChanges()
     QVERIFY(!delta.Rows[3].Values[1].isValid());
     // Without a change, no data packet row carries a RowState.
     QCOMPARE(DataPacket::WriteSnapshot(store, {}), DataPacket::Write(store));
+}
+
+// A snapshot's changed rows follow the rules of a delta's; plain rows may
+// stand between them.
+void TstDataPacket::refusesMalformedSnapshots_data()
+{
+    QTest::addColumn<QString>("packet");
+    QTest::addColumn<QString>("reason");
+
+    const QString head = u"<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"ID\" fieldtype=\"i2\"/>"
+                         u"</FIELDS><PARAMS/></METADATA><ROWDATA><ROW ID=\"1\"/>"_s;
+    const QString tail = u"</ROWDATA></DATAPACKET>"_s;
+    QTest::newRow("unknown row state") << head + u"<ROW RowState=\"64\" ID=\"2\"/>"_s + tail << u"RowState '64'"_s;
+    QTest::newRow("change without original")
+        << head + u"<ROW RowState=\"8\" ID=\"2\"/>"_s + tail << u"without its original"_s;
+    QTest::newRow("original without change")
+        << head + u"<ROW RowState=\"1\" ID=\"2\"/>"_s + tail << u"without their change"_s;
+    QTest::newRow("original then a plain row")
+        << head + u"<ROW RowState=\"1\" ID=\"2\"/><ROW ID=\"3\"/>"_s + tail << u"not a change"_s;
+    QTest::newRow("null of an insert") << head + u"<ROW RowState=\"4\"><CHANGE Null=\"ID\"/></ROW>"_s + tail
+                                       << u"cannot set field 'ID'"_s;
+}
+
+void TstDataPacket::refusesMalformedSnapshots()
+{
+    QFETCH(QString, packet);
+    QFETCH(QString, reason);
+
+    DataPacket::TRowChanges changes;
+    QString error;
+    QVERIFY(!DataPacket::ReadSnapshot(packet, changes, &error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY(changes.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstDataPacket)
