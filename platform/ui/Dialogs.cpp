@@ -171,22 +171,22 @@ bool TQtDialogService::InputQuery(const QString &caption, const QString &prompt,
 
 void TScriptedDialogService::AnswerMessage(int answer)
 {
-    m_answers.append(Answer{false, false, false, answer, {}});
+    m_answers.append(Answer{Answer::Button, answer, {}});
 }
 
 void TScriptedDialogService::AnswerFile(const QString &fileName, int filterIndex)
 {
-    m_answers.append(Answer{true, false, false, 0, fileName, filterIndex});
+    m_answers.append(Answer{Answer::File, 0, fileName, filterIndex});
 }
 
 void TScriptedDialogService::AnswerPrinter(const QString &printerName)
 {
-    m_answers.append(Answer{false, true, false, 0, printerName});
+    m_answers.append(Answer{Answer::Printer, 0, printerName});
 }
 
 void TScriptedDialogService::AnswerInput(const QString &text)
 {
-    m_answers.append(Answer{false, false, true, 0, text});
+    m_answers.append(Answer{Answer::Input, 0, text});
 }
 
 bool TScriptedDialogService::AddScriptLine(const QString &rawLine)
@@ -276,11 +276,15 @@ int TScriptedDialogService::DefaultAnswer(int flags)
     return set.buttons.at(def).second;
 }
 
+bool TScriptedDialogService::NextAnswerIs(Answer::Kind kind) const
+{
+    return !m_answers.isEmpty() && m_answers.constFirst().kind == kind;
+}
+
 int TScriptedDialogService::MessageBox(const QString &text, const QString &caption, int flags)
 {
     TDialogRecord record{TDialogRecord::Message, text, caption, flags, 0, {}};
-    if (!m_answers.isEmpty() && !m_answers.constFirst().isFile && !m_answers.constFirst().isPrinter
-        && !m_answers.constFirst().isInput) {
+    if (NextAnswerIs(Answer::Button)) {
         record.answer = m_answers.takeFirst().button;
     } else {
         record.answer = DefaultAnswer(flags);
@@ -293,7 +297,7 @@ int TScriptedDialogService::MessageBox(const QString &text, const QString &capti
 QString TScriptedDialogService::TakeFile(TDialogRecord::Kind kind, const TFileDialogRequest &request, int &filterIndex)
 {
     TDialogRecord record{kind, request.Title, request.FileName, 0, 0, {}, 0};
-    if (!m_answers.isEmpty() && m_answers.constFirst().isFile) {
+    if (NextAnswerIs(Answer::File)) {
         const Answer answer = m_answers.takeFirst();
         if (answer.filterIndex > 0)
             filterIndex = answer.filterIndex;
@@ -322,7 +326,7 @@ QString TScriptedDialogService::SaveFileName(const TFileDialogRequest &request, 
 bool TScriptedDialogService::PrinterSetup(QString &printerName)
 {
     TDialogRecord record{TDialogRecord::PrinterSetup, printerName, {}, 0, 0, {}, 0};
-    if (!m_answers.isEmpty() && m_answers.constFirst().isPrinter)
+    if (NextAnswerIs(Answer::Printer))
         record.file = m_answers.takeFirst().file;
     else
         ++m_unanswered;
@@ -336,7 +340,7 @@ bool TScriptedDialogService::PrinterSetup(QString &printerName)
 bool TScriptedDialogService::InputQuery(const QString &caption, const QString &prompt, QString &value)
 {
     TDialogRecord record{TDialogRecord::Input, prompt, caption, 0, IDCANCEL, value, 0};
-    if (!m_answers.isEmpty() && m_answers.constFirst().isInput) {
+    if (NextAnswerIs(Answer::Input)) {
         record.file = m_answers.takeFirst().file;
         record.answer = IDOK;
         value = record.file;

@@ -140,13 +140,14 @@ public:
 private:
     struct Answer
     {
-        bool isFile = false;
-        bool isPrinter = false;
-        bool isInput = false;
+        enum Kind { Button, File, Printer, Input };
+        Kind kind = Button;
         int button = 0;
-        QString file;
+        QString file; ///< the file name, printer name or text entered
         int filterIndex = 0;
     };
+    // Whether the next queued answer is of this kind.
+    bool NextAnswerIs(Answer::Kind kind) const;
     QString TakeFile(TDialogRecord::Kind kind, const TFileDialogRequest &request, int &filterIndex);
 
     QList<Answer> m_answers;
