@@ -27,14 +27,34 @@ constexpr std::array<const char *, 17> FaceTables = {"GPOS", "OS/2", "cmap", "cv
 
 constexpr hb_tag_t KernTag = HB_TAG('k', 'e', 'r', 'n');
 
+hb_tag_t TagOf(const char *tag)
+{
+    return HB_TAG(tag[0], tag[1], tag[2], tag[3]);
+}
+
+bool HasTable(hb_face_t *face, const char *tag)
+{
+    hb_blob_t *blob = hb_face_reference_table(face, TagOf(tag));
+    const bool has = hb_blob_get_length(blob) > 0;
+    hb_blob_destroy(blob);
+    return has;
+}
+
+QByteArray TableOf(hb_face_t *face, hb_tag_t tag)
+{
+    hb_blob_t *blob = hb_face_reference_table(face, tag);
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(blob, &length);
+    QByteArray table(data, qsizetype(length));
+    hb_blob_destroy(blob);
+    return table;
+}
+
 // Whether the face has pair kerning: a legacy kern table, or a GPOS kern
 // feature.
 bool FaceKerns(hb_face_t *face)
 {
-    hb_blob_t *kern = hb_face_reference_table(face, KernTag);
-    const bool legacy = hb_blob_get_length(kern) > 0;
-    hb_blob_destroy(kern);
-    if (legacy)
+    if (HasTable(face, "kern"))
         return true;
     hb_tag_t tags[64];
     for (unsigned start = 0;;) {
@@ -86,6 +106,20 @@ QByteArray SfntOf(const std::vector<std::pair<QByteArray, QByteArray>> &tables)
     return out;
 }
 
+// A standalone face of those of FaceTables that `tableData` (a tag to the
+// table's data, empty when the face has none) gives.
+template <class TableData>
+QByteArray FaceProgram(TableData tableData)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> tables;
+    for (const char *tag : FaceTables) {
+        QByteArray data = tableData(tag);
+        if (!data.isEmpty())
+            tables.emplace_back(QByteArray(tag), std::move(data));
+    }
+    return SfntOf(tables);
+}
+
 qint16 S16(const QByteArray &table, int offset)
 {
     if (offset + 2 > table.size())
@@ -124,29 +158,6 @@ QString TQRPdfFace::KeyOf(const QFont &font)
 }
 
 namespace {
-
-hb_tag_t TagOf(const char *tag)
-{
-    return HB_TAG(tag[0], tag[1], tag[2], tag[3]);
-}
-
-bool HasTable(hb_face_t *face, const char *tag)
-{
-    hb_blob_t *blob = hb_face_reference_table(face, TagOf(tag));
-    const bool has = hb_blob_get_length(blob) > 0;
-    hb_blob_destroy(blob);
-    return has;
-}
-
-QByteArray TableOf(hb_face_t *face, hb_tag_t tag)
-{
-    hb_blob_t *blob = hb_face_reference_table(face, tag);
-    unsigned length = 0;
-    const char *data = hb_blob_get_data(blob, &length);
-    QByteArray table(data, qsizetype(length));
-    hb_blob_destroy(blob);
-    return table;
-}
 
 // The face in the font file Qt loaded it from, mapped rather than read:
 // only the pages of the glyphs a report uses are ever touched. Fontconfig
@@ -194,13 +205,7 @@ hb_face_t *FileFace(const QRawFont &raw)
 // not know.
 hb_face_t *CopiedFace(const QRawFont &raw, QByteArray &program)
 {
-    std::vector<std::pair<QByteArray, QByteArray>> tables;
-    for (const char *tag : FaceTables) {
-        QByteArray data = raw.fontTable(tag);
-        if (!data.isEmpty())
-            tables.emplace_back(QByteArray(tag), std::move(data));
-    }
-    program = SfntOf(tables);
+    program = FaceProgram([&raw](const char *tag) { return raw.fontTable(tag); });
     hb_blob_t *blob =
         hb_blob_create(program.constData(), unsigned(program.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t *face = hb_face_create(blob, 0);
@@ -330,13 +335,7 @@ QByteArray TQRPdfFace::Program() const
 {
     if (!m_program.isEmpty())
         return m_program;
-    std::vector<std::pair<QByteArray, QByteArray>> tables;
-    for (const char *tag : FaceTables) {
-        QByteArray data = TableOf(m_face, TagOf(tag));
-        if (!data.isEmpty())
-            tables.emplace_back(QByteArray(tag), std::move(data));
-    }
-    return SfntOf(tables);
+    return FaceProgram([this](const char *tag) { return TableOf(m_face, TagOf(tag)); });
 }
 
 QByteArray TQRPdfFace::Subset(const std::vector<quint16> &glyphs) const
