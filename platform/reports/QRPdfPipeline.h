@@ -38,7 +38,7 @@ struct TBuiltPage
 /// `write` in page order, one call at a time, on whichever of the threads
 /// holds the next page when it is done: no single thread stands between
 /// the others and the file, so a thread the system holds back stalls no
-/// one. At most 16 pages a thread are in flight. False when `write`
+/// one. At most 64 pages a thread are in flight. False when `write`
 /// returned false (nothing more is built then).
 bool BuildPages(const TQRDocument &document, const TQRPdfResources &resources, int first, int last, int threads,
                 int level, const std::function<bool(TBuiltPage &page)> &write);
