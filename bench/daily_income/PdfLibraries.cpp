@@ -22,8 +22,9 @@ TFace ExtractFace(const TQRDocument &document, const QString &folder)
     if (!face)
         return {};
     const QString fileName = folder + u"/bench_face.ttf"_s;
+    const QByteArray program = face->Program();
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(face->Program()) != face->Program().size())
+    if (!file.open(QIODevice::WriteOnly) || file.write(program) != program.size())
         return {};
     return TFace{fileName, 0};
 }
