@@ -13,6 +13,7 @@
 #include "designer/VKDesigner.h"
 #include "host/urDecoder.h"
 #include "report/RPBaseFmtF.h"
+#include "report/RPOutputF.h"
 #include "report/RPToolbarT.h"
 
 #include "platform/core/Application.h"
@@ -713,10 +714,8 @@ void TRPBaseOpt::PrintLayout()
     QString why;
     if (!pdf.isEmpty())
         why = pdf + u": the report could not be printed"_s + BecauseOf(reason);
-    else if (TQRPrinterSettings::PrinterNames().isEmpty())
-        why = u"沒有安裝印表機，報表無法列印！"_s;
     else
-        why = u"報表無法列印，請檢查印表機設定！"_s;
+        why = TRPOutput::NotPrintedText();
     if (FAutoRun || !pdf.isEmpty())
         throw Exception(why);
     Dialogs::MessageBox(why, Caption(), MB_OK | MB_ICONERROR);

@@ -17,7 +17,6 @@
 #include "platform/data/Field.h"
 #include "platform/data/RecordSet.h"
 #include "platform/os/Files.h"
-#include "platform/reports/QRPrinter.h"
 #include "platform/reports/QuickRep.h"
 #include "platform/ui/Dialogs.h"
 
@@ -453,11 +452,7 @@ void TRPDataView::actPrintExecute(QObject *)
         printed = format->PrintOut();
     }
     if (!printed)
-        Dialogs::MessageBox(TQRPrinterSettings::PrinterNames().isEmpty()
-                                    && TQRPrinterSettings::PrintToPdfFile().isEmpty()
-                                ? u"沒有安裝印表機，報表無法列印！"_s
-                                : u"報表無法列印，請檢查印表機設定！"_s,
-                            Caption(), MB_OK | MB_ICONERROR);
+        Dialogs::MessageBox(TRPOutput::NotPrintedText(), Caption(), MB_OK | MB_ICONERROR);
 }
 
 void TRPDataView::actReportViewExecute(QObject *)

@@ -202,6 +202,13 @@ QString TRPOutput::MessageText(const TRPBaseFmt &Format, const QString &MessageI
     return text;
 }
 
+QString TRPOutput::NotPrintedText()
+{
+    return TQRPrinterSettings::PrinterNames().isEmpty() && TQRPrinterSettings::PrintToPdfFile().isEmpty()
+               ? u"沒有安裝印表機，報表無法列印！"_s
+               : u"報表無法列印，請檢查印表機設定！"_s;
+}
+
 int TRPOutput::ShowMessageByID(const TRPBaseFmt &Format, const QString &MessageID, const QVariantList &Args, int Flags,
                                const QString &Caption)
 {

@@ -53,6 +53,10 @@ public:
     /// owner's base window (an owner that is none knows no texts).
     static int ShowMessageByID(const TRPBaseFmt &Format, const QString &MessageID, const QVariantList &Args = {},
                                int Flags = 0, const QString &Caption = {});
+    /// What the user is told when a report could not be printed on the
+    /// printers: "沒有安裝印表機，報表無法列印！" when none is installed (and
+    /// no PDF file is printed to), "報表無法列印，請檢查印表機設定！" otherwise.
+    static QString NotPrintedText();
 
     /// The output object of a report format, made on first use.
     static TRPOutput &Of(TRPBaseFmt &Format);
