@@ -88,7 +88,7 @@ TQRDocument GridDocument(TDataSet &DataSet, TDataViewFmt &Style, const QString &
     font.SetSize(9);
     font.SetCharset(TFont::CHINESEBIG5_CHARSET);
     const quint16 fontIndex = document.InternFont(font);
-    const auto item = [&](const TColumn &column, float top, const QString &text) {
+    const auto item = [&](const TColumn &column, float top, const TQRItemText *content) {
         TQRPageItem cell;
         cell.Kind = TQRItemKind::Text;
         cell.Flags = ifDetail | ifClip;
@@ -99,7 +99,7 @@ TQRDocument GridDocument(TDataSet &DataSet, TDataViewFmt &Style, const QString &
         cell.Height = LineHeight;
         cell.Font = fontIndex;
         cell.Alignment = AlignmentOf(column.Style.Align);
-        cell.Content = document.InternText(text);
+        cell.Content = content;
         if (column.Style.BGColor != TFieldStyle::White)
             cell.Background = RgbOf(column.Style.BGColor);
         return cell;
@@ -115,25 +115,26 @@ TQRDocument GridDocument(TDataSet &DataSet, TDataViewFmt &Style, const QString &
         }
         for (const TColumn &column : std::as_const(columns)) {
             if (record < 0) {
-                TQRPageItem title = item(column, top, column.Style.Caption);
+                TQRPageItem title = item(column, top, document.InternText(column.Style.Caption));
                 title.Alignment = TQRItemAlignment::Center;
                 page->Items.append(title);
                 continue;
             }
             const QString text = DataSet.DisplayTextAt(column.Field, record);
-            TQRPageItem cell = item(column, top, text);
-            if (DataTypes::IsNumericType(column.Field->DataType()) && !text.isEmpty()) {
-                const QVariant value = DataSet.FieldValueAt(column.Field, record);
-                bool isNumber = false;
-                const double number = value.toDouble(&isNumber);
-                if (isNumber) {
-                    cell.Flags |= ifNumber;
-                    cell.NumberFormat = document.InternNumberFormat(NumberMask(text, column.Style.NegStyle));
-                    cell.Content = document.InternText(TFieldStyle::NegativeText(text, column.Style.NegStyle), number);
-                    if (number < 0 && TFieldStyle::NegativeInRed(column.Style.NegStyle))
-                        cell.Color = RgbOf(255);
-                }
+            bool isNumber = false;
+            double number = 0;
+            if (DataTypes::IsNumericType(column.Field->DataType()) && !text.isEmpty())
+                number = DataSet.FieldValueAt(column.Field, record).toDouble(&isNumber);
+            if (!isNumber) {
+                page->Items.append(item(column, top, document.InternText(text)));
+                continue;
             }
+            TQRPageItem cell =
+                item(column, top, document.InternText(TFieldStyle::NegativeText(text, column.Style.NegStyle), number));
+            cell.Flags |= ifNumber;
+            cell.NumberFormat = document.InternNumberFormat(NumberMask(text, column.Style.NegStyle));
+            if (number < 0 && TFieldStyle::NegativeInRed(column.Style.NegStyle))
+                cell.Color = RgbOf(255);
             page->Items.append(cell);
         }
         top += LineHeight;
