@@ -19,7 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int FieldNameWidth = 20;
-constexpr int CaptionWidth = 40;
 constexpr int MaxDefaultLength = 40;
 
 enum TStyleColumn : int { scSeq, scFieldName, scCaption, scLength, scAlign, scBGColor, scVisible, scNegStyle };
@@ -196,7 +195,7 @@ QString TDataViewStyleTable::ToPacket() const
     defs.Add(u"FieldName"_s, ftString,
              int(std::max<qsizetype>(FieldNameWidth, LongestText(m_rows, &TFieldStyle::FieldName))));
     defs.Add(u"Caption"_s, ftString,
-             int(std::max<qsizetype>(CaptionWidth, LongestText(m_rows, &TFieldStyle::Caption))));
+             int(std::max<qsizetype>(TFieldStyle::MaxCaption, LongestText(m_rows, &TFieldStyle::Caption))));
     defs.Add(u"Length"_s, ftInteger);
     defs.Add(u"Align"_s, ftInteger);
     defs.Add(u"BGColor"_s, ftInteger);

@@ -36,6 +36,9 @@ public:
     static constexpr int White = 0x00FFFFFF;
     /// The widest column a style gives, in characters.
     static constexpr int MaxLength = 255;
+    /// The longest caption the field format dialog takes: the width of the
+    /// style file's "Caption" column.
+    static constexpr int MaxCaption = 40;
 
     int Seq = 0;
     QString FieldName;

@@ -18,7 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int MaxCaption = 40;
 constexpr int Swatch = 16;
 
 bool DefaultPickColor(int &color, QWidget *parent)
@@ -63,7 +62,7 @@ public:
         }
         case TDataViewFmtModel::cCaption: {
             auto *edit = new QLineEdit(parent);
-            edit->setMaxLength(MaxCaption);
+            edit->setMaxLength(TFieldStyle::MaxCaption);
             return edit;
         }
         default:
@@ -241,7 +240,7 @@ bool TDataViewFmtModel::setData(const QModelIndex &index, const QVariant &value,
             style.Seq = value.toInt(&ok);
             break;
         case cCaption:
-            style.Caption = value.toString().left(MaxCaption);
+            style.Caption = value.toString().left(TFieldStyle::MaxCaption);
             break;
         case cLength:
             style.Length = value.toInt(&ok);
