@@ -7,9 +7,10 @@
 
 #include "platform/data/ADODataSet.h"
 #include "platform/data/Field.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QTemporaryDir>
@@ -35,12 +36,6 @@ std::unique_ptr<TADODataSet> Amounts()
     }
     data->First();
     return data;
-}
-
-void Touch(const QString &fileName)
-{
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
 // Pixels of the image inside the rectangle that are clearly red.
@@ -69,7 +64,7 @@ private Q_SLOTS:
         for (const QString &name :
              {u"Tfmtkqdrp11.xml"_s, u"Tfmtkqdrp11_月報.xml"_s, u"Tfmtkqdrp11_A.xml"_s,
               u"Tfmtkqdrp11_月報AddtionInfo.xml"_s, u"Tfmtkqdrp11X.xml"_s, u"Tfmtkqdrp11_B.dat"_s, u"Other_C.xml"_s})
-            Touch(dir.filePath(name));
+            QVERIFY(TestSupport::WriteFile(dir.filePath(name), {}));
         TRPDataView view(nullptr);
         view.SetReportName(u"Tfmtkqdrp11"_s);
         view.SetStyleFolder(dir.path());
