@@ -29,6 +29,16 @@ QByteArray ReadFixture(const QString &name)
     return f.readAll();
 }
 
+// The opening of a record set document up to its rows: the usual
+// prefixes and a schema of these attribute types.
+QByteArray SchemaHead(const QByteArray &attributeTypes)
+{
+    return "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' "
+           "xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' xmlns:rs='urn:schemas-microsoft-com:rowset' "
+           "xmlns:z='#RowsetSchema'><s:Schema id='RowsetSchema'><s:ElementType name='row' content='eltOnly'>"
+           + attributeTypes + "</s:ElementType></s:Schema>";
+}
+
 // Every field type, with the extremes worth keeping.
 TFieldDefs AllTypes()
 {
@@ -274,16 +284,13 @@ void TstRecordSet::readsWhateverThePrefixes()
 void TstRecordSet::readsValuesGivenOutOfOrder()
 {
     const QByteArray head =
-        "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' "
-        "xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'><s:Schema id='RowsetSchema'>"
-        "<s:ElementType name='row' content='eltOnly'>"
-        "<s:AttributeType name='T' rs:nullable='true'><s:datatype dt:type='string'/></s:AttributeType>"
-        "<s:AttributeType name='G' rs:nullable='true'><s:datatype dt:type='uuid'/></s:AttributeType>"
-        "<s:AttributeType name='D' rs:nullable='true'><s:datatype dt:type='dateTime'/></s:AttributeType>"
-        "<s:AttributeType name='F' rs:nullable='true'><s:datatype dt:type='r8'/></s:AttributeType>"
-        "<s:AttributeType name='B' rs:nullable='true'><s:datatype dt:type='boolean'/></s:AttributeType>"
-        "<s:AttributeType name='N'><s:datatype dt:type='int'/></s:AttributeType>"
-        "</s:ElementType></s:Schema><rs:data>";
+        SchemaHead("<s:AttributeType name='T' rs:nullable='true'><s:datatype dt:type='string'/></s:AttributeType>"
+                   "<s:AttributeType name='G' rs:nullable='true'><s:datatype dt:type='uuid'/></s:AttributeType>"
+                   "<s:AttributeType name='D' rs:nullable='true'><s:datatype dt:type='dateTime'/></s:AttributeType>"
+                   "<s:AttributeType name='F' rs:nullable='true'><s:datatype dt:type='r8'/></s:AttributeType>"
+                   "<s:AttributeType name='B' rs:nullable='true'><s:datatype dt:type='boolean'/></s:AttributeType>"
+                   "<s:AttributeType name='N'><s:datatype dt:type='int'/></s:AttributeType>")
+        + "<rs:data>";
     const QByteArray guid = "{6F9619FF-8B86-D011-B42D-00C04FC964FF}";
     QString error;
     const QByteArray rows = "<z:row N='1' B='1' F='2.5' D='2024-05-01T08:30:00' G='" + guid
@@ -312,10 +319,7 @@ void TstRecordSet::readsValuesGivenOutOfOrder()
 void TstRecordSet::readsTextsPastTheSharedOnes()
 {
     QByteArray text =
-        "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' "
-        "xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'><s:Schema id='RowsetSchema'>"
-        "<s:ElementType name='row' content='eltOnly'><s:AttributeType name='T'><s:datatype dt:type='string'/>"
-        "</s:AttributeType></s:ElementType></s:Schema><rs:data>";
+        SchemaHead("<s:AttributeType name='T'><s:datatype dt:type='string'/></s:AttributeType>") + "<rs:data>";
     const int distinct = 70000;
     for (int i = 0; i < distinct; ++i)
         text += "<z:row T='t" + QByteArray::number(i) + "'/>";
@@ -338,11 +342,8 @@ void TstRecordSet::rejectsBadInput_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("message");
     const QByteArray head =
-        "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' "
-        "xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'><s:Schema id='RowsetSchema'>"
-        "<s:ElementType name='row' content='eltOnly'><s:AttributeType name='N'><s:datatype dt:type='int'/>"
-        "</s:AttributeType><s:AttributeType name='D' rs:nullable='true'><s:datatype dt:type='dateTime'/>"
-        "</s:AttributeType></s:ElementType></s:Schema>";
+        SchemaHead("<s:AttributeType name='N'><s:datatype dt:type='int'/></s:AttributeType>"
+                   "<s:AttributeType name='D' rs:nullable='true'><s:datatype dt:type='dateTime'/></s:AttributeType>");
     QTest::newRow("empty") << QByteArray() << u"no document"_s;
     QTest::newRow("plain text") << QByteArray("FALSE") << u"text outside"_s;
     QTest::newRow("other document") << QByteArray("<MOX><Response/></MOX>") << u"no rs:data"_s;
@@ -400,12 +401,10 @@ void TstRecordSet::rejectsBadFixtures()
 void TstRecordSet::readsPendingChanges()
 {
     const QByteArray text =
-        "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' "
-        "xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'><s:Schema id='RowsetSchema'>"
-        "<s:ElementType name='row' content='eltOnly'><s:AttributeType name='N'><s:datatype dt:type='int'/>"
-        "</s:AttributeType></s:ElementType></s:Schema><rs:data><z:row N='1'/>"
-        "<rs:update><rs:original><z:row N='2'/></rs:original><z:row N='20'/></rs:update>"
-        "<rs:insert><z:row N='3'/></rs:insert><rs:delete><z:row N='4'/></rs:delete></rs:data></xml>";
+        SchemaHead("<s:AttributeType name='N'><s:datatype dt:type='int'/></s:AttributeType>")
+        + "<rs:data><z:row N='1'/>"
+          "<rs:update><rs:original><z:row N='2'/></rs:original><z:row N='20'/></rs:update>"
+          "<rs:insert><z:row N='3'/></rs:insert><rs:delete><z:row N='4'/></rs:delete></rs:data></xml>";
     QString error;
     auto store = TRecordSetReader::Read(text, &error);
     QVERIFY2(store, qPrintable(error));
@@ -419,11 +418,9 @@ void TstRecordSet::readsLargeTextInWindows()
     // Several megabytes: rows are parsed in windows, some records wrapped in
     // rs:insert so that a window may end inside one; fed in odd pieces.
     QByteArray text =
-        "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' "
-        "xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'><s:Schema id='RowsetSchema'>"
-        "<s:ElementType name='row' content='eltOnly'><s:AttributeType name='N'><s:datatype dt:type='int'/>"
-        "</s:AttributeType><s:AttributeType name='T' rs:nullable='true'><s:datatype dt:type='string'/>"
-        "</s:AttributeType></s:ElementType></s:Schema>\n<rs:data>\n";
+        SchemaHead("<s:AttributeType name='N'><s:datatype dt:type='int'/></s:AttributeType>"
+                   "<s:AttributeType name='T' rs:nullable='true'><s:datatype dt:type='string'/></s:AttributeType>")
+        + "\n<rs:data>\n";
     const int rows = 60000;
     for (int i = 0; i < rows; ++i) {
         const QByteArray row = "<z:row N='" + QByteArray::number(i) + "' T='臺北 &amp; &#x4E2D; "
