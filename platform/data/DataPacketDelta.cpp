@@ -16,10 +16,7 @@ namespace DataPacket {
 
 namespace {
 
-bool IsNullValue(const QVariant &value)
-{
-    return !value.isValid() || value.isNull();
-}
+using DataTypes::IsNullValue;
 
 void WriteValues(QXmlStreamWriter &xml, const TFieldDefs &defs, const QVariantList &values, const QList<bool> *changed)
 {

@@ -185,7 +185,7 @@ bool TDataSet::RecordMatches(const QList<TField *> &fields, const QVariantList &
         TField *field = fields.at(i);
         const QVariant key = values.value(i);
         const QVariant value = FieldValueAt(field, position);
-        const bool keyNull = !key.isValid() || key.isNull();
+        const bool keyNull = DataTypes::IsNullValue(key);
         if (keyNull || !value.isValid()) {
             if (keyNull != !value.isValid())
                 return false;

@@ -19,11 +19,6 @@ constexpr qint64 MsecsPerDay = 86400000;
 // Day 0 of the platform's date-time numbers.
 const QDate DelphiEpoch(1899, 12, 30);
 
-bool IsNullValue(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
-
 [[noreturn]] void ThrowConvert(const QString &text, const QString &kind)
 {
     throw EConvertError(u"'%1' is not a valid %2"_s.arg(text, kind));

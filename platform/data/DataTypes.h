@@ -128,6 +128,12 @@ constexpr bool IsDateTimeType(TFieldType type)
     return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
 }
 
+/// Whether a value is NULL: invalid, or the null value of its type.
+inline bool IsNullValue(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
+
 /// Date-time values are kept as one number: Julian day × 86 400 000 plus the
 /// milliseconds of the day. Dates have no time, times have day 0. The value
 /// is local clock time; it carries no time zone.

@@ -230,7 +230,7 @@ void TColumnData::SetDateTime(int row, qint64 code)
 void TColumnData::Set(int row, const QVariant &value)
 {
     const size_t r = size_t(row);
-    const bool null = !value.isValid() || value.isNull();
+    const bool null = DataTypes::IsNullValue(value);
     switch (m_storage) {
     case TStorage::Text:
         if (null) {
