@@ -7,6 +7,8 @@
 
 #include "platform/core/Exception.h"
 
+#include <QScopedValueRollback>
+
 TDataSetModel::TDataSetModel(QObject *parent) : QAbstractTableModel(parent)
 {
     m_source = new TDataSource(nullptr);
@@ -176,15 +178,13 @@ void TDataSetModel::fetchMore(const QModelIndex &parent)
     if (!canFetchMore(parent))
         return;
     auto *client = qobject_cast<TClientDataSet *>(DataSet());
-    m_fetching = true;
     try {
+        const QScopedValueRollback fetching(m_fetching, true);
         client->GetNextPacket();
     } catch (...) {
-        m_fetching = false;
         Reset();
         throw;
     }
-    m_fetching = false;
     const int count = client->RecordCount();
     const bool sortedIn = !client->IndexFieldNames().isEmpty() || !client->IndexName().isEmpty();
     if (sortedIn || count < m_rowCount) {
