@@ -12,6 +12,8 @@
 #include "platform/reports/QRUnits.h"
 #include "platform/reports/QuickRep.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cmath>
 
@@ -744,11 +746,7 @@ qsizetype TQRPreparation::ChangedGroup()
         return -1;
     // The groups' expressions read the same record, and no event runs
     // between them: each name is read once.
-    struct THeldNames
-    {
-        const TQRPreparation *p;
-        ~THeldNames() { p->m_namesHeld = false; }
-    } held{this};
+    const auto releaseNames = qScopeGuard([this] { m_namesHeld = false; });
     m_heldNames.assign(m_slots.size(), std::nullopt);
     if (m_groupsReadNamesOnly) {
         for (size_t i = 0; i < m_groupSlots.size(); ++i)
@@ -818,11 +816,7 @@ bool TQRPreparation::Run()
     OpenReportDataSet();
     CollectBands();
     OpenSubDetailDataSets();
-    struct TEndPrint
-    {
-        TQRPreparation *p;
-        ~TEndPrint() { p->EndPrint(); }
-    } endPrint{this};
+    const auto endPrint = qScopeGuard([this] { EndPrint(); });
     BeginDocument();
     BeginPrint();
 
