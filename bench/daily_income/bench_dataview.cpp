@@ -15,6 +15,7 @@
 
 #include "DailyIncomeAnswer.h"
 #include "LayoutHost.h"
+#include "ProcessStatus.h"
 
 #include "daily_income/kqdrp11r.h"
 #include "report/RPBatchRun.h"
@@ -26,7 +27,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPixmap>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -38,18 +38,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-long PeakMb()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLong() / 1024;
-    }
-    return 0;
-}
 
 struct TSteps
 {
@@ -146,7 +134,7 @@ bool Run(int lines)
                 "jump_steps=%d jump_mean_ms=%.2f jump_max_ms=%.2f sort_text_ms=%lld sort_number_ms=%lld "
                 "peak_mb=%ld\n",
                 lines, setupMs, firstPaintMs, paged.Count, paged.MeanMs, paged.MaxMs, jumped.Count, jumped.MeanMs,
-                jumped.MaxMs, sortTextMs, sortNumberMs, PeakMb());
+                jumped.MaxMs, sortTextMs, sortNumberMs, ProcessStatus::PeakMb());
     std::fflush(stdout);
     return true;
 }

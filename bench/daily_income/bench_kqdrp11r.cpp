@@ -36,6 +36,7 @@
 #include "DailyIncomeAnswer.h"
 #include "LayoutHost.h"
 #include "PdfLibraries.h"
+#include "ProcessStatus.h"
 
 #include "daily_income/kqdrp11r.h"
 #include "report/RPBatchRun.h"
@@ -48,7 +49,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
@@ -60,27 +60,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-long StatusKb(const char *key)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith(key))
-            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').front().toLong();
-    }
-    return 0;
-}
-
-// Resets VmHWM to the current resident set (Linux 4.0 and later).
-void ResetPeak()
-{
-    QFile clear(u"/proc/self/clear_refs"_s);
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 struct TFigures
 {
@@ -202,7 +181,7 @@ bool Run(int lines, const TSettings &settings, TFigures &f)
             return LayoutHost::RecordSet({u"KEB001"_s, u"KEB006"_s, u"KEB011"_s}, {});
         return sql.contains(u"TempTable"_s) ? answer : QString();
     });
-    ResetPeak();
+    ProcessStatus::ResetPeak();
     TRPBatchOwner owner;
     TLayoutContext context;
     context.ProductType = u"DA2"_s;
@@ -214,8 +193,8 @@ bool Run(int lines, const TSettings &settings, TFigures &f)
     const std::unique_ptr<TRPBaseFmt> layout = RPBatchRun::BuildLayout(owner, u"Tfmtkqdrp11"_s, params, {}, &error);
     f.LoadMs = timer.elapsed();
     answer.clear(); // the host lets its answer go once it is handed over
-    f.LoadPeakMb = StatusKb("VmHWM:") / 1024;
-    ResetPeak();
+    f.LoadPeakMb = ProcessStatus::PeakMb();
+    ProcessStatus::ResetPeak();
     if (!layout) {
         std::printf("%d lines: %s\n", lines, qPrintable(error));
         return false;
@@ -229,7 +208,7 @@ bool Run(int lines, const TSettings &settings, TFigures &f)
     for (int p = 0; p < f.Pages; ++p)
         f.Items += printer->Document().Page(p).Items.size();
 
-    f.PreparePeakMb = StatusKb("VmHWM:") / 1024;
+    f.PreparePeakMb = ProcessStatus::PeakMb();
     f.PeakMb = std::max(f.LoadPeakMb, f.PreparePeakMb);
     if (!settings.DumpFolder.isEmpty()
         && !DumpItems(printer->Document(), settings.DumpFolder + u"/bench_kqdrp11r_%1.items"_s.arg(lines))) {
@@ -238,7 +217,7 @@ bool Run(int lines, const TSettings &settings, TFigures &f)
     }
     if (!settings.WritePdf)
         return true;
-    ResetPeak();
+    ProcessStatus::ResetPeak();
     const QString pdf = settings.Folder + u"/bench_kqdrp11r_%1.pdf"_s.arg(lines);
     TQRPdfOptions options;
     options.Threads = 1;
@@ -254,7 +233,7 @@ bool Run(int lines, const TSettings &settings, TFigures &f)
     f.OwnOneBytes = QFileInfo(pdf + u".1.pdf"_s).size();
     f.OwnBytes = QFileInfo(pdf).size();
     // The peak of the report and its own writer; Qt's engine comes after.
-    f.PdfPeakMb = StatusKb("VmHWM:") / 1024;
+    f.PdfPeakMb = ProcessStatus::PeakMb();
     f.PeakMb = std::max(f.PeakMb, f.PdfPeakMb);
     if (settings.Libraries)
         CompareLibraries(printer->Document(), settings.Folder, pdf, settings.Repeat, f);
