@@ -42,7 +42,8 @@ enum class TResult {
 
 /// Writes the document to the device (open for writing). Nothing but the
 /// device is touched; on failure the device holds a partial file, which the
-/// caller drops. Unsupported is known before anything is written.
+/// caller drops; when the device failed, the error text is the device's
+/// error. Unsupported is known before anything is written.
 MOXPLATFORM_EXPORT TResult Write(const TQRDocument &document, QIODevice &device, const TQRPdfOptions &options = {},
                                  QString *error = nullptr);
 

@@ -185,16 +185,16 @@ bool TQRPrinter::ExportToPdf(const QString &fileName, QString *errorMessage, con
         // Fonts the writer cannot embed go through Qt's PDF engine (nothing
         // was written yet).
         result = WritePdfWithQt(file) ? QRPdfWriter::TResult::Written : QRPdfWriter::TResult::Failed;
-        if (result == QRPdfWriter::TResult::Failed)
+        if (result == QRPdfWriter::TResult::Failed) {
             error = u"The PDF file could not be written"_s;
-    }
-    if (result != QRPdfWriter::TResult::Written) {
-        if (errorMessage) {
-            *errorMessage = error;
-            // The writer may have said the file's error itself.
-            if (file.error() != QFileDevice::NoError && !error.endsWith(file.errorString()))
-                *errorMessage += u": "_s + file.errorString();
+            if (file.error() != QFileDevice::NoError)
+                error += u": "_s + file.errorString();
         }
+    }
+    // The writer's own failure names the file's error itself.
+    if (result != QRPdfWriter::TResult::Written) {
+        if (errorMessage)
+            *errorMessage = error;
         file.cancelWriting();
         return false;
     }
