@@ -5,6 +5,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DCOMConnection.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DataTypes.h"
 #include "platform/data/Field.h"
 
 #include <QRegularExpression>
@@ -105,11 +106,6 @@ private:
     bool m_suppressValidate;
 };
 
-bool IsNullValue(const QVariant &value)
-{
-    return !value.isValid() || value.isNull();
-}
-
 } // namespace
 
 bool SetFieldValue(const QVariant &value, TField *field, bool suppressValidate)
@@ -118,7 +114,8 @@ bool SetFieldValue(const QVariant &value, TField *field, bool suppressValidate)
         return true;
     try {
         TFieldUnlocked unlocked(field, suppressValidate);
-        if (DataTypes::IsNumericType(field->DataType()) && !field->DisplayFormat().isEmpty() && !IsNullValue(value))
+        if (DataTypes::IsNumericType(field->DataType()) && !field->DisplayFormat().isEmpty()
+            && !DataTypes::IsNullValue(value))
             field->SetAsFloat(
                 urCommon::RoundTo(DataTypes::ValueToDouble(value), DisplayDecimals(field->DisplayFormat())));
         else

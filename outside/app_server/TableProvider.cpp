@@ -6,6 +6,7 @@
 #include "outside/host_app/HostPackets.h"
 #include "platform/data/AppServer.h"
 #include "platform/data/DataPacket.h"
+#include "platform/data/DataTypes.h"
 #include "platform/data/RecordStore.h"
 
 #include <QSqlError>
@@ -44,7 +45,7 @@ QString OriginalCondition(const TFieldDefs &fields, const TDeltaRow &row, QVaria
         if (!IsCompared(fields[i].DataType))
             continue;
         const QVariant &value = row.Original.at(i);
-        if (!value.isValid() || value.isNull()) {
+        if (DataTypes::IsNullValue(value)) {
             terms.append(fields[i].Name + u" IS NULL"_s);
         } else {
             terms.append(fields[i].Name + u" = ?"_s);
@@ -294,7 +295,7 @@ QString TTableProvider::ApplyUpdates(const QString &deltaPacket, int maxErrors, 
             QStringList names;
             QStringList marks;
             for (int i = 0; i < fields.Count() && i < row.Values.size(); ++i) {
-                if (!row.Values.at(i).isValid() || row.Values.at(i).isNull())
+                if (DataTypes::IsNullValue(row.Values.at(i)))
                     continue;
                 names.append(fields[i].Name);
                 marks.append(u"?"_s);

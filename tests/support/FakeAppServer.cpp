@@ -1,6 +1,7 @@
 #include "tests/support/FakeAppServer.h"
 
 #include "platform/data/DataPacket.h"
+#include "platform/data/DataTypes.h"
 #include "platform/data/RecordStore.h"
 
 using namespace Qt::StringLiterals;
@@ -16,8 +17,8 @@ namespace {
 
 bool SameValue(const QVariant &a, const QVariant &b)
 {
-    const bool aNull = !a.isValid() || a.isNull();
-    const bool bNull = !b.isValid() || b.isNull();
+    const bool aNull = DataTypes::IsNullValue(a);
+    const bool bNull = DataTypes::IsNullValue(b);
     if (aNull || bNull)
         return aNull == bNull;
     return DataTypes::CompareValues(a, b) == 0;
