@@ -199,7 +199,7 @@ bool TScriptedDialogService::AddScriptLine(const QString &rawLine)
         return true;
     }
     if (line.startsWith(u"input:"_s, Qt::CaseInsensitive)) {
-        AnswerInput(rawLine.trimmed().mid(6));
+        AnswerInput(line.mid(6)); // not trimmed after the colon: blanks may be the text
         return true;
     }
     if (line.startsWith(u"printer:"_s, Qt::CaseInsensitive)) {
