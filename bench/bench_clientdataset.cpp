@@ -7,6 +7,7 @@
 // Prints one line per phase: its name, the best of three runs in ms, and the
 // growth of the resident set's peak over the run (kB).
 
+#include "bench/ProcessStatus.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataPacket.h"
 #include "platform/data/Field.h"
@@ -24,18 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-long PeakKb()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    }
-    return 0;
-}
 
 QString Table(int rows)
 {
@@ -77,7 +66,7 @@ QString Table(int rows)
 
 void Phase(const char *name, const std::function<int()> &run)
 {
-    const long before = PeakKb();
+    const long before = ProcessStatus::Kb("VmHWM:");
     qint64 best = -1;
     int rows = 0;
     for (int i = 0; i < 3; ++i) {
@@ -87,7 +76,8 @@ void Phase(const char *name, const std::function<int()> &run)
         const qint64 ms = timer.elapsed();
         best = best < 0 ? ms : std::min(best, ms);
     }
-    std::printf("%-28s %8lld ms %8ld kB  (%d rows)\n", name, static_cast<long long>(best), PeakKb() - before, rows);
+    std::printf("%-28s %8lld ms %8ld kB  (%d rows)\n", name, static_cast<long long>(best),
+                ProcessStatus::Kb("VmHWM:") - before, rows);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 // with the input text included, and peak - (base + input) the phase's own.
 
 #include "base/urADODataSet.h"
+#include "bench/ProcessStatus.h"
 #include "platform/data/Field.h"
 #include "platform/data/RecordSetWriter.h"
 #include "platform/os/Big5.h"
@@ -42,23 +43,11 @@ namespace {
 
 constexpr int Repeats = 5;
 
-long StatusKb(const char *key)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qsizetype(strlen(key))).trimmed().split(' ').front().toLong();
-    }
-    return 0;
-}
-
 // The peak resident set since the last ResetPeak (VmHWM), or the process's
 // maximum (ru_maxrss) where the kernel cannot reset it.
 long PeakKb()
 {
-    const long hwm = StatusKb("VmHWM:");
+    const long hwm = ProcessStatus::Kb("VmHWM:");
     if (hwm > 0)
         return hwm;
     rusage usage{};
@@ -66,16 +55,9 @@ long PeakKb()
     return usage.ru_maxrss;
 }
 
-void ResetPeak()
-{
-    QFile clear(u"/proc/self/clear_refs"_s);
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 long CurrentKb()
 {
-    return StatusKb("VmRSS:");
+    return ProcessStatus::Kb("VmRSS:");
 }
 
 // Common characters, all in code page 950.
@@ -300,7 +282,7 @@ int RunPhase(const QString &phase, const QString &file)
     }
     const long withInput = CurrentKb();
     // The input's preparation (decoding) is not part of the phase.
-    ResetPeak();
+    ProcessStatus::ResetPeak();
     TResult r;
     int rows = 0;
     if (phase == u"pugixml"_s) {

@@ -18,6 +18,7 @@
 // peak is read from its /proc status after the phase. CPU times are the
 // phase process's and the server's (per run, the server's averaged).
 
+#include "bench/ProcessStatus.h"
 #include "demo/DemoSeed.h"
 #include "outside/host_app/HostDatabase.h"
 #include "platform/data/ClientDataSet.h"
@@ -49,23 +50,6 @@ namespace {
 
 constexpr int Repeats = 3;
 
-long StatusKb(const QString &file, const char *key)
-{
-    QFile status(file);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qsizetype(strlen(key))).trimmed().split(' ').front().toLong();
-    }
-    return 0;
-}
-
-long SelfKb(const char *key)
-{
-    return StatusKb(u"/proc/self/status"_s, key);
-}
-
 // CPU time of a process in milliseconds (user and system).
 double CpuMs(qint64 pid)
 {
@@ -75,13 +59,6 @@ double CpuMs(qint64 pid)
     const QByteArray text = stat.readAll();
     const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
     return f.size() > 12 ? (f[11].toDouble() + f[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK)) : 0;
-}
-
-void ResetPeak()
-{
-    QFile clear(u"/proc/self/clear_refs"_s);
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 bool CreateDatabase(const QString &file, int rows)
@@ -215,9 +192,9 @@ int ThroughServer(const QString &file, int packetRecords)
 
 int RunPhase(const QString &phase, const QString &file)
 {
-    const long base = SelfKb("VmRSS:");
+    const long base = ProcessStatus::Kb("VmRSS:");
     const double cpuBefore = CpuMs(QCoreApplication::applicationPid());
-    ResetPeak();
+    ProcessStatus::ResetPeak();
     QElapsedTimer timer;
     timer.start();
     int rows = -1;
@@ -235,7 +212,7 @@ int RunPhase(const QString &phase, const QString &file)
         return 1;
     }
     const qint64 ms = timer.elapsed();
-    std::printf("%lld %ld %ld %d %.0f\n", static_cast<long long>(ms), SelfKb("VmHWM:"), base, rows,
+    std::printf("%lld %ld %ld %d %.0f\n", static_cast<long long>(ms), ProcessStatus::Kb("VmHWM:"), base, rows,
                 CpuMs(QCoreApplication::applicationPid()) - cpuBefore);
     return rows >= 0 ? 0 : 1;
 }
@@ -304,7 +281,7 @@ int main(int argc, char **argv)
             return 1;
         }
         const qint64 pid = phase == u"direct" ? 0 : serverPid();
-        const long serverPeak = pid > 0 ? StatusKb(u"/proc/%1/status"_s.arg(pid), "VmHWM:") : 0;
+        const long serverPeak = pid > 0 ? ProcessStatus::Kb(u"/proc/%1/status"_s.arg(pid), "VmHWM:") : 0;
         const double serverCpu = pid > 0 ? (CpuMs(pid) - serverBefore) / Repeats : 0;
         if (phase == u"direct")
             direct = r->Ms;

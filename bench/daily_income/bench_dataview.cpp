@@ -15,7 +15,7 @@
 
 #include "DailyIncomeAnswer.h"
 #include "LayoutHost.h"
-#include "ProcessStatus.h"
+#include "bench/ProcessStatus.h"
 
 #include "daily_income/kqdrp11r.h"
 #include "report/RPBatchRun.h"

@@ -36,7 +36,7 @@
 #include "DailyIncomeAnswer.h"
 #include "LayoutHost.h"
 #include "PdfLibraries.h"
-#include "ProcessStatus.h"
+#include "bench/ProcessStatus.h"
 
 #include "daily_income/kqdrp11r.h"
 #include "report/RPBatchRun.h"

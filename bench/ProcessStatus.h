@@ -1,12 +1,16 @@
 #pragma once
 
-// The process's memory figures, as the daily income benchmarks report them.
+// Memory figures of the benchmark's process (or another), read from /proc.
+
+class QString;
 
 namespace ProcessStatus {
 
 /// A figure of /proc/self/status in kB, by its key ("VmHWM:", "VmRSS:");
 /// 0 when it cannot be read.
 long Kb(const char *key);
+/// The same from another process's status file ("/proc/PID/status").
+long Kb(const QString &statusFile, const char *key);
 
 /// The resident peak (VmHWM) in MB.
 long PeakMb();

@@ -1,8 +1,9 @@
-#include "ProcessStatus.h"
+#include "bench/ProcessStatus.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QString>
 
 using namespace Qt::StringLiterals;
 
@@ -10,7 +11,12 @@ namespace ProcessStatus {
 
 long Kb(const char *key)
 {
-    QFile status(u"/proc/self/status"_s);
+    return Kb(u"/proc/self/status"_s, key);
+}
+
+long Kb(const QString &statusFile, const char *key)
+{
+    QFile status(statusFile);
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> lines = status.readAll().split('\n');
